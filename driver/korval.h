@@ -1,0 +1,49 @@
+// KORVAL: makes the members of a Paradox table family (forms, reports,
+// settings and validity checks) agree with their table again, by copying
+// the table's match byte into byte 0 of each member.
+//
+// This chief header declares the run's shared data and every routine of the
+// program's own modules: driver/ (the run sequence and the argument split),
+// repair/ (the match byte and the member stamp) and screens/ (the banner
+// with its Y/N prompt, the usage screen and the beeps).
+#ifndef KORVAL_DRIVER_KORVAL_H
+#define KORVAL_DRIVER_KORVAL_H
+
+#include "os.h"
+
+enum {
+    FAMILY_NAME_MAX = 8,                        // characters of a DOS table name
+    PATH_SIZE = OS_PATH_MAX + 1,
+    FAMILY_NAME_SIZE = FAMILY_NAME_MAX + 1,
+    TABLE_NAME_SIZE = OS_TABLE_NAME_MAX + 1,
+    MEMBER_NAME_SIZE = OS_MEMBER_NAME_MAX + 1,
+    MATCH_BYTE_OFFSET = 46,
+};
+
+// The run's shared data, zero at start-up and alive for the whole run.
+extern char PATH[PATH_SIZE];                    // directory prefix of the argument
+extern char FAMILY_NAME[FAMILY_NAME_SIZE];      // the table name, as typed
+extern uint16_t MATCH_BYTE;                     // byte 46 of the table file
+extern FFBLK F_INFO;                            // the one directory-search record
+extern FILE_HANDLE CURRENT_FILE;                // the one open file
+
+// driver/: the argument split, as a rule that takes the separators and the
+// limits, so it can be checked for any target.
+enum SPLIT_RESULT { SPLIT_OK, SPLIT_NO_EXTENSION, SPLIT_IMPROPER };
+SPLIT_RESULT SPLIT_ARGUMENT(const char* full_path, const char* separators, size_t path_max,
+                            size_t table_name_max, char* path, char* family_name);
+void GET_PATH(const char* FULL_PATH);
+
+// repair/
+enum MEMBER_KIND { NOT_A_MEMBER, FAMILY_MEMBER };
+MEMBER_KIND KIND_OF_EXTENSION(const char* extension);
+int GET_MATCH_BYTE(const char* family_name, const char* path);
+void MATCH_OBJECT();
+
+// screens/
+int GO_AHEAD();
+void COPYRIGHT_AND_SYNTAX();
+void ERROR_BEEP();
+void REFUSAL_BEEP();
+
+#endif

@@ -1,0 +1,52 @@
+// Text output, the same on every target: "\n" becomes CR LF, "%s" takes a
+// name, and output is held in blocks of 512 bytes unless it goes to the
+// console, where every call is written through before it returns.
+#include "layer.h"
+#include "os.h"
+
+namespace {
+
+enum { BLOCK_SIZE = 512 };
+
+char block[BLOCK_SIZE];
+size_t block_used = 0;
+
+void put_char(char c) {
+    if (block_used == BLOCK_SIZE) {
+        FLUSH_OUTPUT();
+    }
+    block[block_used++] = c;
+}
+
+void put_text(const char* text, const char* name) {
+    OS_END_KEY_WAIT();
+    for (const char* p = text; *p != '\0'; ++p) {
+        if (*p == '\n') {
+            put_char('\r');
+            put_char('\n');
+        } else if (name != nullptr && p[0] == '%' && p[1] == 's') {
+            for (const char* n = name; *n != '\0'; ++n) {
+                put_char(*n);
+            }
+            ++p;
+        } else {
+            put_char(*p);
+        }
+    }
+    if (OS_OUTPUT_IS_CONSOLE()) {
+        FLUSH_OUTPUT();
+    }
+}
+
+}  // namespace
+
+void FLUSH_OUTPUT() {
+    if (block_used > 0) {
+        OS_WRITE_OUTPUT(block, block_used);
+        block_used = 0;
+    }
+}
+
+void PRINT(const char* text) { put_text(text, nullptr); }
+
+void PRINT_NAME(const char* text, const char* name) { put_text(text, name); }

@@ -1,0 +1,94 @@
+// The one interface between KORVAL's own logic and the system it runs on.
+//
+// Everything above platform/ reaches the console, the keyboard, the speaker,
+// the directory search and the files through these declarations only.  Each
+// target (posix, dos, windows) implements them in one layer of its own; the
+// DOS file-name rules and the text output that the layers share live in
+// platform/dosrules.  A target's limits come from the os_limits.h found on
+// that target's include path.
+#ifndef KORVAL_PLATFORM_OS_H
+#define KORVAL_PLATFORM_OS_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "os_limits.h"
+
+// The directory-search record, laid out byte for byte as DOS's find record
+// (43 bytes), so the DOS layer can hand it to INT 21h as the DTA.
+struct __attribute__((packed)) FFBLK {
+    char FF_RESERVED[21];   // search state kept between calls
+    unsigned char FF_ATTRIB;
+    uint16_t FF_FTIME;
+    uint16_t FF_FDATE;
+    int32_t FF_FSIZE;
+    char FF_NAME[13];       // found name, 8.3 form, upper case, zero-terminated
+};
+
+// Attribute bits of FF_ATTRIB, as DOS defines them.
+enum { FA_RDONLY = 0x01, FA_HIDDEN = 0x02, FA_SYSTEM = 0x04, FA_ARCH = 0x20 };
+
+// An open file; what the number means belongs to the layer.
+typedef intptr_t FILE_HANDLE;
+
+// Results of the file operations.
+enum { OS_OK = 0, OS_FAILED = -1 };
+
+// GETCH's answer when standard input holds no more data or cannot be read.
+enum { KEY_END_OF_INPUT = -1 };
+
+// Characters that end the directory prefix of an argument, most significant
+// first: the prefix ends just after the last occurrence of the first of them
+// that the argument holds.
+extern const char OS_PREFIX_SEPARATORS[];
+
+// The program's own entry, called by the layer's start-up with the words of
+// the command line.  It never returns.
+[[noreturn]] void MAIN(int ARGC, char** ARGV);
+
+// Screen.  TEXTATTR sets the attribute of later clears; CLRSCR clears the
+// whole screen to it and homes the cursor, on the display itself, never
+// through standard output.
+void TEXTATTR(int attribute);
+void CLRSCR();
+
+// Text output on standard output: "\n" goes out as CR LF, and in
+// PRINT_NAME the one "%s" is replaced by the name.
+void PRINT(const char* text);
+void PRINT_NAME(const char* text, const char* name);
+
+// One key from standard input, without echo; 0 first for an extended key;
+// KEY_END_OF_INPUT when there is nothing more to read.
+int GETCH();
+
+// Tone on the speaker (or the nearest thing the system has).
+void SOUND(unsigned hertz);
+void DELAY(unsigned milliseconds);
+void NOSOUND();
+
+// Directory search over normal files, with DOS wildcards.  Both answer 0
+// when a file was found and the record describes it, non-zero otherwise.
+int FINDFIRST(const char* pattern, FFBLK* ffblk, int attrib);
+int FINDNEXT(FFBLK* ffblk);
+
+// The table read: open an existing file for reading, in binary mode.
+int OPEN_FOR_READING(const char* name, FILE_HANDLE* file);
+// Reads the next byte: 1 when read, 0 at end of file, OS_FAILED on error.
+int READ_BYTE(FILE_HANDLE file, unsigned char* byte);
+
+// The member stamp: opens for update (no creation, no truncation) the very
+// file that the search just reported in FOUND, whose DOS name is NAME (the
+// directory prefix followed by FF_NAME).  Fails on a read-only file, a file
+// in use elsewhere, or one that is no longer the file the search found.
+int OPEN_FOUND_FOR_UPDATE(const char* name, const FFBLK* found, FILE_HANDLE* file);
+// Writes one byte at the current position (offset 0 after the open).
+int WRITE_BYTE(FILE_HANDLE file, unsigned char byte);
+// Makes what was written durable before the member is reported as changed.
+int COMMIT_FILE(FILE_HANDLE file);
+int CLOSE_FILE(FILE_HANDLE file);
+
+// Ends the program with STATUS after all output has been written out and
+// the console has been left as it was found.
+[[noreturn]] void EXIT_PROGRAM(int status);
+
+#endif

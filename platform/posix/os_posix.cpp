@@ -1,0 +1,531 @@
+// The POSIX layer: a DOS-like console, directory search and file access on
+// a POSIX terminal and file system.
+//
+// The directory search shows only regular files with valid 8.3 names, in
+// DOS's upper-case spelling, sorted, so a run's report does not depend on
+// the file system.  Opens never follow a symbolic link, never block, and
+// touch only regular files; the member stamp opens the very entry that the
+// search reported.
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#if __has_include(<linux/kd.h>)
+#include <linux/kd.h>   // the tone of a Linux virtual console
+#define HAVE_CONSOLE_TONE 1
+#else
+#define HAVE_CONSOLE_TONE 0
+#endif
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "dosname.h"
+#include "layer.h"
+#include "os.h"
+
+const char OS_PREFIX_SEPARATORS[] = "/";
+
+namespace {
+
+enum { PIT_CLOCK_HZ = 1193181, ESCAPE = 0x1B, KEY_SEQUENCE_WAIT_MS = 50 };
+
+const mode_t ANY_WRITE_PERMISSION = S_IWUSR | S_IWGRP | S_IWOTH;
+
+// ---- terminal --------------------------------------------------------------
+
+// The controlling terminal, for the screen clear and the tone: never
+// standard output, so both work when output is redirected.
+int terminal_fd = -1;
+bool terminal_is_virtual_console = false;
+bool terminal_colours_changed = false;
+int text_attribute = 7;
+
+// Standard input's terminal modes as found, and whether the key wait has
+// switched them; read by the signal handler.
+struct termios input_modes_found;
+bool input_is_terminal = false;
+volatile sig_atomic_t input_in_key_mode = 0;
+
+void write_all(int fd, const char* bytes, size_t count) {
+    while (count > 0) {
+        ssize_t n = write(fd, bytes, count);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return;   // nowhere left to report it
+        }
+        bytes += n;
+        count -= static_cast<size_t>(n);
+    }
+}
+
+void write_to_terminal(const char* text) {
+    if (terminal_fd >= 0) {
+        write_all(terminal_fd, text, strlen(text));
+    }
+}
+
+void leave_key_mode() {
+    if (input_in_key_mode) {
+        tcsetattr(STDIN_FILENO, TCSANOW, &input_modes_found);
+        input_in_key_mode = 0;
+    }
+}
+
+void enter_key_mode() {
+    if (!input_is_terminal || input_in_key_mode) {
+        return;
+    }
+    struct termios raw = input_modes_found;
+    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
+    raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON);
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0) {
+        input_in_key_mode = 1;
+    }
+}
+
+// Gives the terminal back as it was found: its modes, silence, its colours.
+void restore_terminal() {
+    leave_key_mode();
+    NOSOUND();
+    if (terminal_colours_changed) {
+        write_to_terminal("\x1b[0m");
+    }
+}
+
+void on_fatal_signal(int signal_number) {
+    restore_terminal();   // only async-signal-safe calls inside
+    signal(signal_number, SIG_DFL);
+    raise(signal_number);
+}
+
+void start_console() {
+    terminal_fd = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+#if HAVE_CONSOLE_TONE
+    int keyboard_type = 0;
+    terminal_is_virtual_console =
+        terminal_fd >= 0 && ioctl(terminal_fd, KDGKBTYPE, &keyboard_type) == 0;
+#endif
+    input_is_terminal = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &input_modes_found) == 0;
+    // A reader that goes away must not kill the run half way through a walk.
+    signal(SIGPIPE, SIG_IGN);
+    for (int s : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
+        signal(s, on_fatal_signal);
+    }
+}
+
+// The DOS attribute's colours as ANSI colour numbers (DOS counts blue as 1,
+// ANSI counts red as 1).
+void put_attribute_on_terminal(int attribute) {
+    static const char ansi_of_dos[] = "04261537";
+    char sequence[] = "\x1b[0;3f;4b;m";
+    sequence[5] = ansi_of_dos[attribute & 7];
+    sequence[8] = ansi_of_dos[(attribute >> 4) & 7];
+    if (attribute & 8) {
+        sequence[3] = '1';   // high intensity foreground
+    }
+    write_to_terminal(sequence);
+    terminal_colours_changed = true;
+}
+
+// ---- keys ------------------------------------------------------------------
+
+// One byte of standard input: false at end of input or on an error.
+bool read_input_byte(unsigned char* byte) {
+    for (;;) {
+        ssize_t n = read(STDIN_FILENO, byte, 1);
+        if (n == 1) {
+            return true;
+        }
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        return false;
+    }
+}
+
+bool input_arrives_within(int milliseconds) {
+    struct pollfd input = {STDIN_FILENO, POLLIN, 0};
+    for (;;) {
+        int ready = poll(&input, 1, milliseconds);
+        if (ready < 0 && errno == EINTR) {
+            continue;
+        }
+        return ready > 0;
+    }
+}
+
+// After ESC and one more byte: consumes the rest of a CSI or SS3 sequence
+// up to its final byte, so nothing of the key is left for the shell.
+void consume_key_sequence(unsigned char introducer) {
+    if (introducer != '[' && introducer != 'O') {
+        return;   // ESC and one character, as Alt+key sends
+    }
+    unsigned char byte = 0;
+    while (input_arrives_within(KEY_SEQUENCE_WAIT_MS) && read_input_byte(&byte)) {
+        if (byte >= 0x40 && byte <= 0x7E) {
+            return;
+        }
+    }
+}
+
+// ---- directory search -----------------------------------------------------
+
+struct FOUND_FILE {
+    std::string dos_name;
+    std::string host_name;
+    struct stat status;
+};
+
+// The one search in progress.  Its record carries the search's number and
+// the index of the file it describes.
+struct SEARCH {
+    int directory_fd = -1;
+    uint32_t number = 0;
+    std::vector<FOUND_FILE> files;
+} search;
+
+struct SEARCH_POSITION {
+    uint32_t number;
+    uint32_t index;
+};
+
+void end_search() {
+    if (search.directory_fd >= 0) {
+        close(search.directory_fd);
+        search.directory_fd = -1;
+    }
+    search.files.clear();
+    ++search.number;
+}
+
+// Splits a name into its directory (with its trailing '/', or "." for the
+// current directory) and its last component.
+std::string directory_of(const char* name) {
+    const char* slash = strrchr(name, '/');
+    return slash == nullptr ? std::string(".") : std::string(name, slash + 1);
+}
+
+const char* last_component_of(const char* name) {
+    const char* slash = strrchr(name, '/');
+    return slash == nullptr ? name : slash + 1;
+}
+
+int open_directory(const std::string& directory) {
+    return open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+// Calls VISIT with every name in the open directory, in one pass.
+template <typename VISIT>
+bool for_each_name(int directory_fd, VISIT visit) {
+    int listing_fd = dup(directory_fd);
+    DIR* listing = listing_fd >= 0 ? fdopendir(listing_fd) : nullptr;
+    if (listing == nullptr) {
+        if (listing_fd >= 0) {
+            close(listing_fd);
+        }
+        return false;
+    }
+    while (struct dirent* entry = readdir(listing)) {
+        visit(*entry);
+    }
+    closedir(listing);
+    return true;
+}
+
+uint16_t dos_time_of(const struct tm& t) {
+    return static_cast<uint16_t>((t.tm_hour << 11) | (t.tm_min << 5) | (t.tm_sec / 2));
+}
+
+uint16_t dos_date_of(const struct tm& t) {
+    if (t.tm_year < 80) {
+        return 0;   // before DOS's epoch of 1980
+    }
+    return static_cast<uint16_t>(((t.tm_year - 80) << 9) | ((t.tm_mon + 1) << 5) | t.tm_mday);
+}
+
+int describe_found_file(FFBLK* ffblk, uint32_t index) {
+    if (index >= search.files.size()) {
+        return 1;
+    }
+    const FOUND_FILE& file = search.files[index];
+    SEARCH_POSITION position = {search.number, index};
+    memset(ffblk, 0, sizeof *ffblk);
+    memcpy(ffblk->FF_RESERVED, &position, sizeof position);
+    bool read_only = (file.status.st_mode & ANY_WRITE_PERMISSION) == 0;
+    ffblk->FF_ATTRIB = static_cast<unsigned char>(FA_ARCH | (read_only ? FA_RDONLY : 0));
+    struct tm modified;
+    if (localtime_r(&file.status.st_mtime, &modified) != nullptr) {
+        ffblk->FF_FTIME = dos_time_of(modified);
+        ffblk->FF_FDATE = dos_date_of(modified);
+    }
+    ffblk->FF_FSIZE = static_cast<int32_t>(std::min<off_t>(file.status.st_size, INT32_MAX));
+    strcpy(ffblk->FF_NAME, file.dos_name.c_str());
+    return 0;
+}
+
+// The file a record describes, when it comes from the search in progress.
+const FOUND_FILE* found_file_of(const FFBLK* ffblk) {
+    SEARCH_POSITION position;
+    memcpy(&position, ffblk->FF_RESERVED, sizeof position);
+    if (position.number != search.number || position.index >= search.files.size()) {
+        return nullptr;
+    }
+    return &search.files[position.index];
+}
+
+bool is_unchanged_regular_file(int fd, const struct stat& found) {
+    struct stat now;
+    return fstat(fd, &now) == 0 && S_ISREG(now.st_mode) && now.st_dev == found.st_dev &&
+           now.st_ino == found.st_ino;
+}
+
+// Locks held by another process, of either kind, mean the file is in use.
+bool lock_for_update(int fd) {
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        return false;
+    }
+    struct flock whole_file = {};
+    whole_file.l_type = F_WRLCK;
+    whole_file.l_whence = SEEK_SET;
+    return fcntl(fd, F_SETLK, &whole_file) == 0;
+}
+
+const int OPEN_FLAGS = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+
+// The entry of the directory that is NAME without regard to letter case:
+// the exact spelling when there is one, else the only case-insensitive
+// match; empty when there is none, or several and none exact.
+std::string entry_named(int directory_fd, const char* name) {
+    std::string chosen;
+    int matches = 0;
+    for_each_name(directory_fd, [&](const struct dirent& entry) {
+        if (SAME_DOS_SPELLING(entry.d_name, name)) {
+            ++matches;
+            chosen = entry.d_name;
+        }
+    });
+    return matches == 1 ? chosen : std::string();
+}
+
+}  // namespace
+
+// ---- the interface ---------------------------------------------------------
+
+int main(int argc, char** argv) {
+    start_console();
+    MAIN(argc, argv);
+}
+
+void TEXTATTR(int attribute) { text_attribute = attribute; }
+
+void CLRSCR() {
+    FLUSH_OUTPUT();
+    leave_key_mode();
+    if (terminal_fd < 0) {
+        return;
+    }
+    put_attribute_on_terminal(text_attribute);
+    write_to_terminal("\x1b[H\x1b[2J");
+}
+
+bool OS_OUTPUT_IS_CONSOLE() {
+    static const bool console = isatty(STDOUT_FILENO);
+    return console;
+}
+
+void OS_WRITE_OUTPUT(const char* bytes, size_t count) { write_all(STDOUT_FILENO, bytes, count); }
+
+void OS_END_KEY_WAIT() { leave_key_mode(); }
+
+int GETCH() {
+    enter_key_mode();
+    unsigned char byte = 0;
+    if (!read_input_byte(&byte)) {
+        return KEY_END_OF_INPUT;
+    }
+    if (byte == ESCAPE && input_is_terminal && input_arrives_within(KEY_SEQUENCE_WAIT_MS)) {
+        unsigned char introducer = 0;
+        if (read_input_byte(&introducer)) {
+            consume_key_sequence(introducer);
+        }
+        return 0;   // an extended key
+    }
+    return byte;
+}
+
+void SOUND(unsigned hertz) {
+#if HAVE_CONSOLE_TONE
+    if (terminal_is_virtual_console) {
+        ioctl(terminal_fd, KIOCSOUND, PIT_CLOCK_HZ / hertz);
+        return;
+    }
+#endif
+    write_to_terminal("\a");
+}
+
+void DELAY(unsigned milliseconds) {
+    struct timespec left = {static_cast<time_t>(milliseconds / 1000),
+                            static_cast<long>(milliseconds % 1000) * 1000000L};
+    while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+    }
+}
+
+void NOSOUND() {
+#if HAVE_CONSOLE_TONE
+    if (terminal_is_virtual_console) {
+        ioctl(terminal_fd, KIOCSOUND, 0);
+    }
+#endif
+}
+
+int FINDFIRST(const char* pattern, FFBLK* ffblk, int /* attrib: normal files only */) {
+    leave_key_mode();
+    end_search();
+    char search_template[DOS_TEMPLATE_SIZE];
+    if (!MAKE_SEARCH_TEMPLATE(last_component_of(pattern), search_template)) {
+        return 1;
+    }
+    search.directory_fd = open_directory(directory_of(pattern));
+    if (search.directory_fd < 0) {
+        return 1;
+    }
+    for_each_name(search.directory_fd, [&](const struct dirent& entry) {
+        FOUND_FILE file;
+        char dos_name[DOS_NAME_SIZE];
+        if (!TO_DOS_NAME(entry.d_name, dos_name) || !MATCHES_TEMPLATE(search_template, dos_name)) {
+            return;
+        }
+        if (fstatat(search.directory_fd, entry.d_name, &file.status, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(file.status.st_mode)) {
+            return;   // directories, links, FIFOs, sockets and devices are not found
+        }
+        file.dos_name = dos_name;
+        file.host_name = entry.d_name;
+        search.files.push_back(std::move(file));
+    });
+    std::sort(search.files.begin(), search.files.end(),
+              [](const FOUND_FILE& a, const FOUND_FILE& b) {
+                  return a.dos_name != b.dos_name ? a.dos_name < b.dos_name
+                                                  : a.host_name < b.host_name;
+              });
+    return describe_found_file(ffblk, 0);
+}
+
+int FINDNEXT(FFBLK* ffblk) {
+    SEARCH_POSITION position;
+    memcpy(&position, ffblk->FF_RESERVED, sizeof position);
+    if (position.number != search.number) {
+        return 1;
+    }
+    return describe_found_file(ffblk, position.index + 1);
+}
+
+int OPEN_FOR_READING(const char* name, FILE_HANDLE* file) {
+    leave_key_mode();
+    const char* last = last_component_of(name);
+    if (*last == '\0' || strpbrk(last, "*?") != nullptr) {
+        return OS_FAILED;   // a name with wildcards is no file's name
+    }
+    int directory_fd = open_directory(directory_of(name));
+    if (directory_fd < 0) {
+        return OS_FAILED;
+    }
+    int flags = O_RDONLY | OPEN_FLAGS;
+    int fd = openat(directory_fd, last, flags);
+    if (fd < 0 && errno == ENOENT) {
+        std::string entry = entry_named(directory_fd, last);
+        if (!entry.empty()) {
+            fd = openat(directory_fd, entry.c_str(), flags);
+        }
+    }
+    close(directory_fd);
+    struct stat status;
+    if (fd < 0) {
+        return OS_FAILED;
+    }
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        close(fd);
+        return OS_FAILED;
+    }
+    *file = fd;
+    return OS_OK;
+}
+
+int READ_BYTE(FILE_HANDLE file, unsigned char* byte) {
+    for (;;) {
+        ssize_t n = read(static_cast<int>(file), byte, 1);
+        if (n >= 0) {
+            return static_cast<int>(n);
+        }
+        if (errno != EINTR) {
+            return OS_FAILED;
+        }
+    }
+}
+
+int OPEN_FOUND_FOR_UPDATE(const char* /* name: the search's entry is used */, const FFBLK* found,
+                          FILE_HANDLE* file) {
+    leave_key_mode();
+    const FOUND_FILE* entry = found_file_of(found);
+    if (entry == nullptr || (entry->status.st_mode & ANY_WRITE_PERMISSION) == 0) {
+        return OS_FAILED;   // read-only stays read-only, also for root
+    }
+    int fd = openat(search.directory_fd, entry->host_name.c_str(), O_RDWR | OPEN_FLAGS);
+    if (fd < 0) {
+        return OS_FAILED;
+    }
+    struct stat status;
+    if (!is_unchanged_regular_file(fd, entry->status) || fstat(fd, &status) != 0 ||
+        (status.st_mode & ANY_WRITE_PERMISSION) == 0 || !lock_for_update(fd)) {
+        close(fd);
+        return OS_FAILED;
+    }
+    *file = fd;
+    return OS_OK;
+}
+
+int WRITE_BYTE(FILE_HANDLE file, unsigned char byte) {
+    for (;;) {
+        ssize_t n = write(static_cast<int>(file), &byte, 1);
+        if (n == 1) {
+            return OS_OK;
+        }
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        return OS_FAILED;
+    }
+}
+
+int COMMIT_FILE(FILE_HANDLE file) {
+    int result;
+    do {
+        result = fdatasync(static_cast<int>(file));
+    } while (result != 0 && errno == EINTR);
+    return result == 0 ? OS_OK : OS_FAILED;
+}
+
+int CLOSE_FILE(FILE_HANDLE file) { return close(static_cast<int>(file)) == 0 ? OS_OK : OS_FAILED; }
+
+void EXIT_PROGRAM(int status) {
+    FLUSH_OUTPUT();
+    restore_terminal();
+    end_search();
+    exit(status);
+}

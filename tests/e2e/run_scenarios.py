@@ -1,0 +1,160 @@
+#!/usr/bin/env python3
+"""Runs the scenario table against one built program and checks every result.
+
+For each scenario that fits the target: lay its files out in a scratch
+folder, run the real program there, then compare standard output and the
+exit status exactly, and every file byte for byte with what it must hold.
+"""
+
+import argparse
+import os
+import shutil
+import stat
+import subprocess
+import sys
+import tempfile
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+from scenarios import SCENARIOS  # noqa: E402
+
+SEPARATORS = {"posix": "/", "dos": "\\", "windows": "\\"}
+RUN_TIMEOUT_SECONDS = 20
+
+
+def for_target(value, target):
+    sep = SEPARATORS[target]
+    if isinstance(value, bytes):
+        return value.replace(b"{sep}", sep.encode())
+    return value.replace("{sep}", sep)
+
+
+def lay_out(scenario, folder):
+    for name in scenario.folders:
+        (folder / name).mkdir(parents=True, exist_ok=True)
+    for name, content in scenario.files.items():
+        path = folder / name
+        path.parent.mkdir(parents=True, exist_ok=True)
+        path.write_bytes(content)
+    (folder / scenario.cwd).mkdir(parents=True, exist_ok=True)
+
+
+def snapshot(folder):
+    """Every entry under FOLDER: file contents, and what kind the others are."""
+    found = {}
+    for root, dirs, files in os.walk(folder):
+        for name in dirs + files:
+            path = Path(root) / name
+            key = str(path.relative_to(folder))
+            mode = path.lstat().st_mode
+            if stat.S_ISREG(mode):
+                found[key] = path.read_bytes()
+            elif not stat.S_ISDIR(mode):
+                found[key] = "special %o" % stat.S_IFMT(mode)
+    return found
+
+
+def expected_after(scenario, before):
+    after = dict(before)
+    for name in scenario.stamped:
+        old = before[name]
+        after[name] = bytes([scenario.match_byte]) + old[1:]
+    return after
+
+
+def describe_difference(name, want, got):
+    if got is None:
+        return "%s: vanished" % name
+    if want is None:
+        return "%s: appeared" % name
+    if isinstance(want, str) or isinstance(got, str):
+        return "%s: was %r, now %r" % (name, want, got)
+    if len(want) != len(got):
+        return "%s: length %d, expected %d" % (name, len(got), len(want))
+    first = next(i for i in range(len(want)) if want[i] != got[i])
+    return "%s: byte %d is %02X, expected %02X" % (name, first, got[first], want[first])
+
+
+def check(scenario, target, output, status, before, after):
+    problems = []
+    expected_output = for_target(scenario.expect, target)
+    if output != expected_output:
+        problems.append("standard output differs:\n  expected %r\n  got      %r"
+                        % (expected_output, output))
+    if status != scenario.status:
+        problems.append("exit status %s, expected %d" % (status, scenario.status))
+    want = expected_after(scenario, before)
+    for name in sorted(set(want) | set(after)):
+        if want.get(name) != after.get(name):
+            problems.append(describe_difference(name, want.get(name), after.get(name)))
+    return problems
+
+
+class PosixRunner:
+    """Runs the program directly, with no controlling terminal."""
+
+    def __init__(self, program):
+        self.program = program
+
+    def run(self, scenario, folder, keys_file):
+        args = [for_target(a, "posix") for a in scenario.args]
+        with open(keys_file, "rb") as keys:
+            try:
+                done = subprocess.run([self.program] + args, cwd=folder / scenario.cwd,
+                                      stdin=keys, stdout=subprocess.PIPE,
+                                      timeout=RUN_TIMEOUT_SECONDS, start_new_session=True)
+            except subprocess.TimeoutExpired as hung:
+                return hung.stdout or b"", "hung"
+        return done.stdout, done.returncode
+
+
+RUNNERS = {"posix": PosixRunner}
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--target", choices=sorted(RUNNERS), required=True)
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--only", help="run only scenarios whose name holds this text")
+    options = parser.parse_args()
+
+    runner = RUNNERS[options.target](os.path.abspath(options.program))
+    scenarios = [s for s in SCENARIOS if options.target in s.targets
+                 and (options.only is None or options.only in s.name)]
+    passed = failed = 0
+    scratch = Path(tempfile.mkdtemp(prefix="korval-scenarios-"))
+    try:
+        for number, scenario in enumerate(scenarios, 1):
+            case = scratch / ("S%03d" % number)
+            folder = case / "folder"
+            folder.mkdir(parents=True)
+            keys_file = case / "keys"
+            keys_file.write_bytes(scenario.keys)
+            lay_out(scenario, folder)
+            held = scenario.prepare(folder) if scenario.prepare else None
+            before = snapshot(folder)
+            try:
+                output, status = runner.run(scenario, folder, keys_file)
+            finally:
+                if held is not None:
+                    held.close()
+            problems = check(scenario, options.target, output, status, before, snapshot(folder))
+            if problems:
+                failed += 1
+                print("FAIL - %s" % scenario.name)
+                for problem in problems:
+                    print("    " + problem)
+            else:
+                passed += 1
+                print("ok   - %s" % scenario.name)
+    finally:
+        for root, dirs, _ in os.walk(scratch):
+            for name in dirs:
+                os.chmod(os.path.join(root, name), 0o755)
+        shutil.rmtree(scratch)
+    print("%d passed, %d failed" % (passed, failed))
+    return 1 if failed or not scenarios else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
