@@ -133,11 +133,11 @@ void start_console() {
 // ANSI counts red as 1).
 void put_attribute_on_terminal(int attribute) {
     static const char ansi_of_dos[] = "04261537";
-    char sequence[] = "\x1b[0;3f;4b;m";
+    char sequence[] = "\x1b[0;3f;4bm";
     sequence[5] = ansi_of_dos[attribute & 7];
     sequence[8] = ansi_of_dos[(attribute >> 4) & 7];
     if (attribute & 8) {
-        sequence[3] = '1';   // high intensity foreground
+        sequence[2] = '1';   // high intensity foreground
     }
     write_to_terminal(sequence);
     terminal_colours_changed = true;

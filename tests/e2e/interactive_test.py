@@ -1,0 +1,223 @@
+#!/usr/bin/env python3
+"""The confirmation prompt on a real terminal, driven through a pseudo-terminal.
+
+Each test starts the built program on a fresh family in a scratch folder,
+with a pseudo-terminal as its controlling terminal and its standard input
+and output, types keys at it, and reads what the terminal shows.
+"""
+
+import argparse
+import fcntl
+import os
+import select
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import termios
+import time
+import unittest
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+from scenarios import BANNER, DONE, MATCH, member, table  # noqa: E402
+
+PROGRAM = None
+BELL = b"\x07"
+CLEAR = b"\x1b[H\x1b[2J"
+GREY_ON_BLACK = b"\x1b[0;37;40m"
+COLOURS_RESTORED = b"\x1b[0m"
+PROMPT = b"Do you wish to continue? (Y/N)"
+
+
+class Terminal:
+    """The program running on a pseudo-terminal that the test holds both ends of."""
+
+    def __init__(self, args, folder, command=None):
+        self.master, self.slave = os.openpty()
+        # Show the program's bytes as they are: the terminal adds no CR of its own.
+        modes = termios.tcgetattr(self.slave)
+        modes[1] &= ~termios.ONLCR
+        termios.tcsetattr(self.slave, termios.TCSANOW, modes)
+        self.modes_before = termios.tcgetattr(self.slave)
+        self.seen = b""
+
+        def take_terminal():
+            os.setsid()
+            fcntl.ioctl(0, termios.TIOCSCTTY, 0)
+
+        self.process = subprocess.Popen(command or [PROGRAM] + args, cwd=folder,
+                                        stdin=self.slave, stdout=self.slave,
+                                        stderr=self.slave, preexec_fn=take_terminal)
+
+    def read_for(self, seconds):
+        end = time.monotonic() + seconds
+        while time.monotonic() < end:
+            ready, _, _ = select.select([self.master], [], [], max(0.0, end - time.monotonic()))
+            if not ready:
+                break
+            try:
+                chunk = os.read(self.master, 4096)
+            except OSError:
+                break
+            if not chunk:
+                break
+            self.seen += chunk
+        return self.seen
+
+    def wait_for(self, text, seconds=5.0):
+        end = time.monotonic() + seconds
+        while text not in self.seen and time.monotonic() < end:
+            self.read_for(0.05)
+        return text in self.seen
+
+    def type(self, keys):
+        os.write(self.master, keys)
+
+    def finish(self, seconds=10.0):
+        end = time.monotonic() + seconds
+        while self.process.poll() is None and time.monotonic() < end:
+            self.read_for(0.05)
+        self.read_for(0.1)
+        status = self.process.wait(timeout=1)
+        return status
+
+    def modes_now(self):
+        return termios.tcgetattr(self.slave)
+
+    def close(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+        os.close(self.master)
+        os.close(self.slave)
+
+
+class Prompt(unittest.TestCase):
+
+    def setUp(self):
+        self.folder = Path(tempfile.mkdtemp(prefix="korval-pty-"))
+        self.original = {"CUST.DB": table(MATCH), "CUST.F": member(), "CUST.VAL": member()}
+        for name, content in self.original.items():
+            (self.folder / name).write_bytes(content)
+        self.terminals = []
+
+    def tearDown(self):
+        for terminal in self.terminals:
+            terminal.close()
+        shutil.rmtree(self.folder)
+
+    def start(self, args=("CUST.*",), command=None):
+        terminal = Terminal(list(args), self.folder, command)
+        self.terminals.append(terminal)
+        self.assertTrue(terminal.wait_for(PROMPT), "the prompt never showed: %r" % terminal.seen)
+        return terminal
+
+    def assert_untouched(self):
+        for name, content in self.original.items():
+            self.assertEqual((self.folder / name).read_bytes(), content, name)
+
+    def assert_stamped(self):
+        for name in ("CUST.F", "CUST.VAL"):
+            self.assertEqual((self.folder / name).read_bytes()[0], MATCH, name)
+
+    def test_prompt_is_visible_before_a_key_and_follows_a_clear(self):
+        terminal = self.start()
+        screen = terminal.seen
+        self.assertTrue(screen.startswith(GREY_ON_BLACK + CLEAR), screen[:40])
+        self.assertTrue(screen.endswith(BANNER), screen[-80:])
+        self.assertIsNone(terminal.process.poll())
+
+    def test_refused_keys_ring_without_echo_and_the_prompt_waits(self):
+        terminal = self.start()
+        for key in (b"x", b"\r", b" ", b"\x03", b"\x1b"):
+            before = len(terminal.seen)
+            terminal.type(key)
+            terminal.read_for(0.4)
+            self.assertEqual(terminal.seen[before:], BELL, "after key %r" % key)
+            self.assertIsNone(terminal.process.poll(), "ended after key %r" % key)
+        self.assert_untouched()
+        terminal.type(b"y")
+        self.assertEqual(terminal.finish(), 0)
+        self.assertTrue(terminal.seen.endswith(DONE + COLOURS_RESTORED), terminal.seen[-40:])
+        self.assert_stamped()
+
+    def test_a_key_typed_during_the_beep_is_kept(self):
+        terminal = self.start()
+        terminal.type(b"x")
+        time.sleep(0.01)
+        terminal.type(b"Y")
+        self.assertEqual(terminal.finish(), 0)
+        self.assertNotIn(b"xY", terminal.seen)
+        self.assert_stamped()
+
+    def test_cursor_and_function_keys_end_the_run_and_leave_nothing_behind(self):
+        for key in (b"\x1b[A", b"\x1b[15~", b"\x1bOP", b"\x1by"):
+            with self.subTest(key=key):
+                # A second program on the same terminal reports what input is
+                # left after KORVAL has ended.
+                leftover = ("import os, select, tty; tty.setraw(0); "
+                            "r, _, _ = select.select([0], [], [], 0.5); "
+                            "os.write(1, b'LEFT[' + (os.read(0, 64) if r else b'') + b']')")
+                shell = ["/bin/sh", "-c", '"$0" "CUST.*"; echo "STATUS[$?]"; "$1" -c "$2"',
+                         PROGRAM, sys.executable, leftover]
+                terminal = self.start(command=shell)
+                prompt_end = len(terminal.seen)
+                terminal.type(key)
+                self.assertEqual(terminal.finish(), 0)
+                after = terminal.seen[prompt_end:]
+                self.assertIn(b"STATUS[0]", after)
+                self.assertIn(b"LEFT[]", after)
+                self.assertNotIn(CLEAR, after, "the banner must stay on the screen")
+                self.assert_untouched()
+
+    def test_n_clears_the_screen_and_ends_with_status_0(self):
+        terminal = self.start()
+        prompt_end = len(terminal.seen)
+        terminal.type(b"N")
+        self.assertEqual(terminal.finish(), 0)
+        self.assertEqual(terminal.seen[prompt_end:], GREY_ON_BLACK + CLEAR + COLOURS_RESTORED)
+        self.assert_untouched()
+
+    def test_terminal_modes_are_the_same_after_every_ending(self):
+        for keys in (b"n", b"y", b"\x1b[B"):
+            with self.subTest(keys=keys):
+                terminal = self.start()
+                terminal.type(keys)
+                self.assertEqual(terminal.finish(), 0)
+                self.assertEqual(terminal.modes_now(), terminal.modes_before)
+
+    def test_modes_are_raw_while_the_prompt_waits(self):
+        terminal = self.start()
+        terminal.type(b"x")
+        self.assertTrue(terminal.wait_for(BELL))
+        modes = terminal.modes_now()
+        self.assertEqual(modes[3] & (termios.ICANON | termios.ECHO | termios.ISIG), 0)
+        terminal.type(b"n")
+        self.assertEqual(terminal.finish(), 0)
+
+    def test_a_signal_at_the_prompt_restores_the_terminal_and_touches_nothing(self):
+        for signal_number in (signal.SIGTERM, signal.SIGHUP):
+            with self.subTest(signal=signal_number):
+                terminal = self.start()
+                terminal.type(b"x")   # the first key puts the terminal in key mode
+                self.assertTrue(terminal.wait_for(BELL))
+                terminal.process.send_signal(signal_number)
+                self.assertEqual(terminal.finish(), -signal_number)
+                self.assertEqual(terminal.modes_now(), terminal.modes_before)
+                self.assertTrue(terminal.seen.endswith(COLOURS_RESTORED), terminal.seen[-20:])
+                self.assert_untouched()
+
+
+def main():
+    global PROGRAM
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--program", required=True)
+    options, rest = parser.parse_known_args()
+    PROGRAM = os.path.abspath(options.program)
+    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+
+
+if __name__ == "__main__":
+    main()
