@@ -90,17 +90,33 @@ def check(scenario, target, output, status, before, after):
     return problems
 
 
+class Case:
+    """One scenario laid out in its own scratch folder."""
+
+    def __init__(self, scenario, root, number):
+        self.scenario = scenario
+        self.root = root / ("S%03d" % number)
+        self.folder = self.root / "F"
+        self.keys_file = self.root / "KEYS"
+        self.output = b""
+        self.status = None
+
+
 class PosixRunner:
     """Runs the program directly, with no controlling terminal."""
 
     def __init__(self, program):
         self.program = program
 
-    def run(self, scenario, folder, keys_file):
-        args = [for_target(a, "posix") for a in scenario.args]
-        with open(keys_file, "rb") as keys:
+    def run_all(self, cases):
+        for case in cases:
+            case.output, case.status = self.run(case)
+
+    def run(self, case):
+        args = [for_target(a, "posix") for a in case.scenario.args]
+        with open(case.keys_file, "rb") as keys:
             try:
-                done = subprocess.run([self.program] + args, cwd=folder / scenario.cwd,
+                done = subprocess.run([self.program] + args, cwd=case.folder / case.scenario.cwd,
                                       stdin=keys, stdout=subprocess.PIPE,
                                       timeout=RUN_TIMEOUT_SECONDS, start_new_session=True)
             except subprocess.TimeoutExpired as hung:
@@ -108,7 +124,82 @@ class PosixRunner:
         return done.stdout, done.returncode
 
 
-RUNNERS = {"posix": PosixRunner}
+class DosboxRunner:
+    """Runs every case in one DOSBox session, from one batch file.
+
+    The scratch folder is drive C:.  Each case's program run has its
+    standard input and output redirected to files, and the batch file writes
+    its ERRORLEVEL out beside them.
+    """
+
+    def __init__(self, program):
+        self.program = program
+
+    def run_all(self, cases):
+        root = cases[0].root.parent if cases else None
+        shutil.copy(self.program, root / "KORVAL.COM")
+        lines = ["@ECHO OFF"]
+        for case in cases:
+            here = "C:\\" + case.root.name
+            cwd = (here + "\\F\\" + case.scenario.cwd.replace("/", "\\")).rstrip("\\")
+            args = " ".join(for_target(a, "dos") for a in case.scenario.args)
+            tag = case.root.name
+            lines += ["CD " + cwd,
+                      "C:\\KORVAL.COM %s <%s\\KEYS >%s\\OUT" % (args, here, here),
+                      "IF ERRORLEVEL 2 GOTO X" + tag,
+                      "IF ERRORLEVEL 1 GOTO E" + tag,
+                      "ECHO 0>%s\\RC" % here,
+                      "GOTO N" + tag,
+                      ":E" + tag,
+                      "ECHO 1>%s\\RC" % here,
+                      "GOTO N" + tag,
+                      ":X" + tag,
+                      "ECHO 2>%s\\RC" % here,
+                      ":N" + tag]
+        lines += ["CD C:\\", "ECHO done>C:\\FINISHED"]
+        (root / "RUN.BAT").write_bytes("\r\n".join(lines).encode() + b"\r\n")
+        config = root.parent / "dosbox.conf"
+        config.write_text(DOSBOX_CONFIG % root)
+        environment = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy",
+                           HOME=str(root.parent))
+        subprocess.run(["dosbox", "-conf", str(config), "-noconsole"], env=environment,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                       timeout=DOSBOX_TIMEOUT_SECONDS, check=True)
+        if not (root / "FINISHED").exists():
+            raise RuntimeError("DOSBox did not finish the batch file")
+        for case in cases:
+            out = case.root / "OUT"
+            rc = case.root / "RC"
+            case.output = out.read_bytes() if out.exists() else b""
+            case.status = int(rc.read_text().strip()) if rc.exists() else "no status"
+            for name in ("OUT", "RC"):
+                if (case.root / name).exists():
+                    (case.root / name).unlink()
+
+
+DOSBOX_TIMEOUT_SECONDS = 600
+DOSBOX_CONFIG = """[sdl]
+fullscreen=false
+output=surface
+[dosbox]
+machine=svga_s3
+memsize=16
+[cpu]
+core=normal
+cputype=386
+cycles=max
+[mixer]
+nosound=true
+[speaker]
+pcspeaker=false
+[autoexec]
+mount c "%s"
+c:
+call RUN.BAT
+exit
+"""
+
+RUNNERS = {"posix": PosixRunner, "dos": DosboxRunner}
 
 
 def main():
@@ -123,34 +214,38 @@ def main():
                  and (options.only is None or options.only in s.name)]
     passed = failed = 0
     scratch = Path(tempfile.mkdtemp(prefix="korval-scenarios-"))
+    root = scratch / "C"
+    cases = [Case(s, root, n) for n, s in enumerate(scenarios, 1)]
+    held = []
     try:
-        for number, scenario in enumerate(scenarios, 1):
-            case = scratch / ("S%03d" % number)
-            folder = case / "folder"
-            folder.mkdir(parents=True)
-            keys_file = case / "keys"
-            keys_file.write_bytes(scenario.keys)
-            lay_out(scenario, folder)
-            held = scenario.prepare(folder) if scenario.prepare else None
-            before = snapshot(folder)
-            try:
-                output, status = runner.run(scenario, folder, keys_file)
-            finally:
-                if held is not None:
-                    held.close()
-            problems = check(scenario, options.target, output, status, before, snapshot(folder))
+        for case in cases:
+            case.folder.mkdir(parents=True)
+            case.keys_file.write_bytes(case.scenario.keys)
+            lay_out(case.scenario, case.folder)
+            if case.scenario.prepare:
+                held.append(case.scenario.prepare(case.folder))
+            case.before = snapshot(case.folder)
+        try:
+            runner.run_all(cases)
+        finally:
+            for h in held:
+                if h is not None:
+                    h.close()
+        for case in cases:
+            problems = check(case.scenario, options.target, case.output, case.status,
+                             case.before, snapshot(case.folder))
             if problems:
                 failed += 1
-                print("FAIL - %s" % scenario.name)
+                print("FAIL - %s" % case.scenario.name)
                 for problem in problems:
                     print("    " + problem)
             else:
                 passed += 1
-                print("ok   - %s" % scenario.name)
+                print("ok   - %s" % case.scenario.name)
     finally:
-        for root, dirs, _ in os.walk(scratch):
+        for walk_root, dirs, _ in os.walk(scratch):
             for name in dirs:
-                os.chmod(os.path.join(root, name), 0o755)
+                os.chmod(os.path.join(walk_root, name), 0o755)
         shutil.rmtree(scratch)
     print("%d passed, %d failed" % (passed, failed))
     return 1 if failed or not scenarios else 0

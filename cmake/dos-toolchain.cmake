@@ -1,0 +1,24 @@
+# Cross-builds KORVAL.COM for MS-DOS with the host's own GNU toolchain:
+# 32-bit code for real mode (g++ -m16), no C library, linked by GNU ld into
+# a .COM file with platform/dos/com.ld.
+set(CMAKE_SYSTEM_NAME Generic)
+set(CMAKE_SYSTEM_PROCESSOR i386)
+set(CMAKE_CXX_COMPILER g++)
+set(CMAKE_ASM_COMPILER gcc)
+set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
+
+execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=include
+                OUTPUT_VARIABLE KORVAL_GCC_INCLUDE OUTPUT_STRIP_TRAILING_WHITESPACE)
+
+# Only the compiler's own freestanding headers (stddef.h, stdint.h); the
+# string routines come from platform/dos/include.
+set(CMAKE_CXX_FLAGS_INIT
+    "-m16 -march=i386 -ffreestanding -fno-exceptions -fno-rtti -nostdlib -nostdinc \
+-isystem ${KORVAL_GCC_INCLUDE} -fno-pic -fno-pie -fno-stack-protector \
+-fno-asynchronous-unwind-tables -fno-threadsafe-statics -fno-builtin \
+-ffunction-sections -fdata-sections --param=min-pagesize=0")
+set(CMAKE_ASM_FLAGS_INIT "-m16")
+set(CMAKE_CXX_FLAGS_RELEASE_INIT "-Os")
+
+set(CMAKE_CXX_LINK_EXECUTABLE
+    "ld -m elf_i386 --gc-sections -T ${CMAKE_CURRENT_LIST_DIR}/../platform/dos/com.ld <OBJECTS> -o <TARGET> <LINK_LIBRARIES>")

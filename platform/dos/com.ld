@@ -1,0 +1,29 @@
+/* Lays out KORVAL.COM: one 64 KB segment from offset 100h, with the code,
+   read-only data, data, then BSS (not stored in the file) and the stack
+   that DOS places at the top of the segment. */
+OUTPUT_FORMAT(binary)
+OUTPUT_ARCH(i386)
+ENTRY(_start)
+
+SECTIONS
+{
+    . = 0x100;
+    .text : {
+        KEEP(*(.startup))
+        *(.text .text.*)
+    }
+    .rodata : { *(.rodata .rodata.*) }
+    .data : { *(.data .data.*) }
+    __bss_start = .;
+    .bss (NOLOAD) : { *(.bss .bss.*) *(COMMON) }
+    __bss_end = .;
+    .init_array : { *(.init_array .init_array.* .ctors .ctors.*) }
+    /DISCARD/ : { *(.comment) *(.note*) *(.eh_frame*) *(.fini_array*) *(.dtors*) }
+}
+
+/* Nothing runs static constructors here, so there must be none. */
+ASSERT(SIZEOF(.init_array) == 0, "KORVAL.COM: a global needs a constructor")
+
+/* Leave at least 8 KB between the end of BSS and the top of the segment
+   for the stack. */
+ASSERT(__bss_end <= 0xE000, "KORVAL.COM: code and data leave too little room for the stack")

@@ -1,0 +1,338 @@
+// The DOS layer: INT 21h for the command line, files, directory search,
+// keys, output and exit; the video BIOS (INT 10h) for the screen; the PC
+// timer and speaker ports for the tone.
+//
+// The program runs as a .COM file: one segment, so every near pointer is an
+// offset into it, and DOS's DS:DX name arguments are plain pointers.
+#include <string.h>
+
+#include "cmdtail.h"
+#include "layer.h"
+#include "os.h"
+
+const char OS_PREFIX_SEPARATORS[] = "\\:";
+
+namespace {
+
+// ---- machine access ---------------------------------------------------------
+
+struct REGISTERS {
+    uint32_t ax, bx, cx, dx, si, di;
+};
+
+// Calls interrupt 21h; answers false when DOS sets the carry flag.
+bool dos(REGISTERS& r) {
+    bool carry;
+    asm volatile("int $0x21"
+                 : "=@ccc"(carry), "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx), "+S"(r.si),
+                   "+D"(r.di)
+                 :
+                 : "memory");
+    return !carry;
+}
+
+void video_bios(REGISTERS& r) {
+    asm volatile("int $0x10"
+                 : "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx), "+S"(r.si), "+D"(r.di)
+                 :
+                 : "memory", "cc");
+}
+
+// INT 15h AH=86h: waits CX:DX microseconds; false where the BIOS lacks it.
+bool bios_wait(uint32_t microseconds) {
+    REGISTERS r = {0x8600, 0, microseconds >> 16, microseconds & 0xFFFF, 0, 0};
+    bool carry;
+    asm volatile("int $0x15"
+                 : "=@ccc"(carry), "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx), "+S"(r.si),
+                   "+D"(r.di)
+                 :
+                 : "memory");
+    return !carry;
+}
+
+uint8_t read_far_byte(uint16_t segment, uint16_t offset) {
+    uint8_t value;
+    asm volatile("movw %w1, %%fs\n\tmovb %%fs:(%k2), %0"
+                 : "=q"(value)
+                 : "r"(segment), "r"(static_cast<uint32_t>(offset))
+                 : "memory");
+    return value;
+}
+
+uint32_t read_far_dword(uint16_t segment, uint16_t offset) {
+    uint32_t value;
+    asm volatile("movw %w1, %%fs\n\tmovl %%fs:(%k2), %0"
+                 : "=r"(value)
+                 : "r"(segment), "r"(static_cast<uint32_t>(offset))
+                 : "memory");
+    return value;
+}
+
+uint8_t port_in(uint16_t port) {
+    uint8_t value;
+    asm volatile("inb %w1, %0" : "=a"(value) : "Nd"(port));
+    return value;
+}
+
+void port_out(uint16_t port, uint8_t value) { asm volatile("outb %0, %w1" : : "a"(value), "Nd"(port)); }
+
+// ---- DOS services -----------------------------------------------------------
+
+enum {
+    STDIN_HANDLE = 0,
+    STDOUT_HANDLE = 1,
+    DEVICE_BIT = 0x80,
+    CONSOLE_INPUT_BIT = 0x01,
+    CONSOLE_OUTPUT_BIT = 0x02,
+    OPEN_READ = 0,
+    OPEN_READ_WRITE = 2,
+};
+
+unsigned dos_version;   // major * 256 + minor
+
+bool is_console(uint16_t handle, uint32_t console_bit) {
+    REGISTERS r = {0x4400, handle, 0, 0, 0, 0};
+    return dos(r) && (r.dx & DEVICE_BIT) != 0 && (r.dx & console_bit) != 0;
+}
+
+// Reads up to COUNT bytes; answers the number read, or -1 on an error.
+int dos_read(uint16_t handle, void* buffer, uint16_t count) {
+    REGISTERS r = {0x3F00, handle, count, reinterpret_cast<uint32_t>(buffer), 0, 0};
+    return dos(r) ? static_cast<int>(r.ax & 0xFFFF) : -1;
+}
+
+int dos_write(uint16_t handle, const void* buffer, uint16_t count) {
+    REGISTERS r = {0x4000, handle, count, reinterpret_cast<uint32_t>(buffer), 0, 0};
+    return dos(r) ? static_cast<int>(r.ax & 0xFFFF) : -1;
+}
+
+int dos_open(const char* name, uint8_t mode, FILE_HANDLE* file) {
+    if (strchr(name, '/') != nullptr) {
+        return OS_FAILED;   // DOS would take '/' as a separator; this program does not
+    }
+    REGISTERS r = {static_cast<uint32_t>(0x3D00 | mode), 0, 0, reinterpret_cast<uint32_t>(name), 0, 0};
+    if (!dos(r)) {
+        return OS_FAILED;
+    }
+    *file = static_cast<FILE_HANDLE>(r.ax & 0xFFFF);
+    return OS_OK;
+}
+
+void set_dta(FFBLK* ffblk) {
+    REGISTERS r = {0x1A00, 0, 0, reinterpret_cast<uint32_t>(ffblk), 0, 0};
+    dos(r);
+}
+
+[[noreturn]] void dos_exit(int status) {
+    REGISTERS r = {static_cast<uint32_t>(0x4C00 | (status & 0xFF)), 0, 0, 0, 0, 0};
+    dos(r);
+    for (;;) {
+    }
+}
+
+// ---- screen -----------------------------------------------------------------
+
+enum { SCREEN_ROWS = 25, COLOUR_TEXT_80x25 = 3 };
+
+uint8_t screen_columns = 80;
+uint8_t screen_page = 0;
+uint8_t text_attribute = 7;
+
+bool is_standard_text_mode(uint8_t mode) { return mode <= 3 || mode == 7; }
+
+// Switches a display that is not in a 40- or 80-column text mode to 80x25
+// colour text, and learns its width and page.
+void set_up_screen() {
+    REGISTERS r = {0x0F00, 0, 0, 0, 0, 0};
+    video_bios(r);
+    if (!is_standard_text_mode(static_cast<uint8_t>(r.ax & 0x7F))) {
+        REGISTERS set = {COLOUR_TEXT_80x25, 0, 0, 0, 0, 0};
+        video_bios(set);
+        r = {0x0F00, 0, 0, 0, 0, 0};
+        video_bios(r);
+    }
+    screen_columns = static_cast<uint8_t>((r.ax >> 8) & 0xFF);
+    screen_page = static_cast<uint8_t>((r.bx >> 8) & 0xFF);
+}
+
+// ---- keys -------------------------------------------------------------------
+
+bool input_is_console;
+
+// ---- start-up ---------------------------------------------------------------
+
+enum { PSP_TAIL_LENGTH = 0x80, PSP_TAIL = 0x81, PSP_ENVIRONMENT = 0x2C, MAX_WORDS = 64 };
+
+char tail_words[128];
+char program_name[128] = "KORVAL.COM";
+char* argument_vector[MAX_WORDS + 2];
+
+// DOS 3 and later put the program's full name after the environment block.
+void read_program_name() {
+    if (dos_version < 0x0300) {
+        return;
+    }
+    uint16_t environment = *reinterpret_cast<const uint16_t*>(PSP_ENVIRONMENT);
+    uint16_t at = 0;
+    while (read_far_byte(environment, at) != 0 || read_far_byte(environment, at + 1) != 0) {
+        ++at;
+    }
+    at += 4;   // the two zeros, then a word that counts the strings that follow
+    unsigned n = 0;
+    for (; n + 1 < sizeof program_name; ++n) {
+        program_name[n] = static_cast<char>(read_far_byte(environment, at + n));
+        if (program_name[n] == '\0') {
+            break;
+        }
+    }
+    program_name[n] = '\0';
+}
+
+}  // namespace
+
+extern "C" [[noreturn]] void dos_start() {
+    // The command tail lives in the PSP where DOS's default DTA is: copy it
+    // out before any directory search can overwrite it.
+    char tail[128];
+    uint8_t length = *reinterpret_cast<const uint8_t*>(PSP_TAIL_LENGTH);
+    if (length > 126) {
+        length = 126;
+    }
+    memcpy(tail, reinterpret_cast<const char*>(PSP_TAIL), length);
+
+    REGISTERS version = {0x3000, 0, 0, 0, 0, 0};
+    dos(version);
+    dos_version = ((version.ax & 0xFF) << 8) | ((version.ax >> 8) & 0xFF);
+    read_program_name();
+
+    argument_vector[0] = program_name;
+    int words = SPLIT_COMMAND_TAIL(tail, length, tail_words, argument_vector + 1, MAX_WORDS);
+    argument_vector[words + 1] = nullptr;
+
+    input_is_console = is_console(STDIN_HANDLE, CONSOLE_INPUT_BIT);
+    set_up_screen();
+    MAIN(words + 1, argument_vector);
+}
+
+// ---- the interface ----------------------------------------------------------
+
+void TEXTATTR(int attribute) { text_attribute = static_cast<uint8_t>(attribute); }
+
+void CLRSCR() {
+    FLUSH_OUTPUT();
+    REGISTERS scroll = {0x0600, static_cast<uint32_t>(text_attribute) << 8, 0,
+                        static_cast<uint32_t>(((SCREEN_ROWS - 1) << 8) | (screen_columns - 1)), 0, 0};
+    video_bios(scroll);
+    REGISTERS home = {0x0200, static_cast<uint32_t>(screen_page) << 8, 0, 0, 0, 0};
+    video_bios(home);
+}
+
+bool OS_OUTPUT_IS_CONSOLE() {
+    static bool known = false;
+    static bool console = false;
+    if (!known) {
+        console = is_console(STDOUT_HANDLE, CONSOLE_OUTPUT_BIT);
+        known = true;
+    }
+    return console;
+}
+
+void OS_WRITE_OUTPUT(const char* bytes, size_t count) {
+    while (count > 0) {
+        int written = dos_write(STDOUT_HANDLE, bytes, static_cast<uint16_t>(count));
+        if (written <= 0) {
+            return;   // a full disk: nowhere left to report it
+        }
+        bytes += written;
+        count -= static_cast<size_t>(written);
+    }
+}
+
+void OS_END_KEY_WAIT() {}
+
+int GETCH() {
+    if (input_is_console) {
+        REGISTERS r = {0x0700, 0, 0, 0, 0, 0};   // no echo, no Ctrl-C check
+        dos(r);
+        return static_cast<int>(r.ax & 0xFF);
+    }
+    unsigned char byte = 0;
+    if (dos_read(STDIN_HANDLE, &byte, 1) != 1) {
+        return KEY_END_OF_INPUT;
+    }
+    return byte;
+}
+
+void SOUND(unsigned hertz) {
+    enum { PIT_CLOCK_HZ = 1193181, SPEAKER_PORT = 0x61, TIMER_CONTROL = 0x43, TIMER_2 = 0x42 };
+    uint32_t divisor = PIT_CLOCK_HZ / hertz;
+    uint8_t speaker = port_in(SPEAKER_PORT);
+    if ((speaker & 3) == 0) {
+        port_out(SPEAKER_PORT, static_cast<uint8_t>(speaker | 3));
+        port_out(TIMER_CONTROL, 0xB6);   // channel 2, low then high byte, square wave
+    }
+    port_out(TIMER_2, static_cast<uint8_t>(divisor & 0xFF));
+    port_out(TIMER_2, static_cast<uint8_t>(divisor >> 8));
+}
+
+void DELAY(unsigned milliseconds) {
+    if (bios_wait(static_cast<uint32_t>(milliseconds) * 1000)) {
+        return;
+    }
+    // The BIOS tick count at 0040:006C goes up 18.2 times a second.
+    enum { BIOS_DATA = 0x40, TICK_COUNT = 0x6C };
+    uint32_t ticks = (static_cast<uint32_t>(milliseconds) * 182 + 9999) / 10000;
+    uint32_t start = read_far_dword(BIOS_DATA, TICK_COUNT);
+    while (read_far_dword(BIOS_DATA, TICK_COUNT) - start < ticks) {
+    }
+}
+
+void NOSOUND() { port_out(0x61, static_cast<uint8_t>(port_in(0x61) & ~3)); }
+
+int FINDFIRST(const char* pattern, FFBLK* ffblk, int attrib) {
+    if (strchr(pattern, '/') != nullptr) {
+        return 1;   // no file specification of this program
+    }
+    set_dta(ffblk);
+    REGISTERS r = {0x4E00, 0, static_cast<uint32_t>(attrib), reinterpret_cast<uint32_t>(pattern), 0, 0};
+    return dos(r) ? 0 : 1;
+}
+
+int FINDNEXT(FFBLK* ffblk) {
+    set_dta(ffblk);
+    REGISTERS r = {0x4F00, 0, 0, 0, 0, 0};
+    return dos(r) ? 0 : 1;
+}
+
+int OPEN_FOR_READING(const char* name, FILE_HANDLE* file) { return dos_open(name, OPEN_READ, file); }
+
+int READ_BYTE(FILE_HANDLE file, unsigned char* byte) {
+    int n = dos_read(static_cast<uint16_t>(file), byte, 1);
+    return n < 0 ? OS_FAILED : n;
+}
+
+int OPEN_FOUND_FOR_UPDATE(const char* name, const FFBLK* /* DOS opens by name */, FILE_HANDLE* file) {
+    return dos_open(name, OPEN_READ_WRITE, file);
+}
+
+int WRITE_BYTE(FILE_HANDLE file, unsigned char byte) {
+    return dos_write(static_cast<uint16_t>(file), &byte, 1) == 1 ? OS_OK : OS_FAILED;
+}
+
+int COMMIT_FILE(FILE_HANDLE file) {
+    if (dos_version < 0x031E) {
+        return OS_OK;   // DOS before 3.30 has no commit; the close writes the file out
+    }
+    REGISTERS r = {0x6800, static_cast<uint32_t>(file), 0, 0, 0, 0};
+    return dos(r) ? OS_OK : OS_FAILED;
+}
+
+int CLOSE_FILE(FILE_HANDLE file) {
+    REGISTERS r = {0x3E00, static_cast<uint32_t>(file), 0, 0, 0, 0};
+    return dos(r) ? OS_OK : OS_FAILED;
+}
+
+void EXIT_PROGRAM(int status) {
+    FLUSH_OUTPUT();
+    dos_exit(status);
+}

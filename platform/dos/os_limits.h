@@ -1,0 +1,11 @@
+// Name limits of the DOS build: DOS's own.
+#ifndef KORVAL_PLATFORM_OS_LIMITS_H
+#define KORVAL_PLATFORM_OS_LIMITS_H
+
+enum {
+    OS_PATH_MAX = 59,           // directory prefix of the argument
+    OS_TABLE_NAME_MAX = 69,     // prefix, 8-character name and ".DB"
+    OS_MEMBER_NAME_MAX = 71,    // prefix and an 8.3 found name
+};
+
+#endif
