@@ -16,6 +16,7 @@ import tempfile
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
+import dosbox  # noqa: E402
 from scenarios import SCENARIOS  # noqa: E402
 
 SEPARATORS = {"posix": "/", "dos": "\\", "windows": "\\"}
@@ -136,68 +137,23 @@ class DosboxRunner:
         self.program = program
 
     def run_all(self, cases):
-        root = cases[0].root.parent if cases else None
-        shutil.copy(self.program, root / "KORVAL.COM")
-        lines = ["@ECHO OFF"]
+        if not cases:
+            return
+        drive_c = cases[0].root.parent
+        shutil.copy(self.program, drive_c / "KORVAL.COM")
+        lines = []
         for case in cases:
             here = "C:\\" + case.root.name
             cwd = (here + "\\F\\" + case.scenario.cwd.replace("/", "\\")).rstrip("\\")
             args = " ".join(for_target(a, "dos") for a in case.scenario.args)
-            tag = case.root.name
-            lines += ["CD " + cwd,
-                      "C:\\KORVAL.COM %s <%s\\KEYS >%s\\OUT" % (args, here, here),
-                      "IF ERRORLEVEL 2 GOTO X" + tag,
-                      "IF ERRORLEVEL 1 GOTO E" + tag,
-                      "ECHO 0>%s\\RC" % here,
-                      "GOTO N" + tag,
-                      ":E" + tag,
-                      "ECHO 1>%s\\RC" % here,
-                      "GOTO N" + tag,
-                      ":X" + tag,
-                      "ECHO 2>%s\\RC" % here,
-                      ":N" + tag]
-        lines += ["CD C:\\", "ECHO done>C:\\FINISHED"]
-        (root / "RUN.BAT").write_bytes("\r\n".join(lines).encode() + b"\r\n")
-        config = root.parent / "dosbox.conf"
-        config.write_text(DOSBOX_CONFIG % root)
-        environment = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy",
-                           HOME=str(root.parent))
-        subprocess.run(["dosbox", "-conf", str(config), "-noconsole"], env=environment,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                       timeout=DOSBOX_TIMEOUT_SECONDS, check=True)
-        if not (root / "FINISHED").exists():
-            raise RuntimeError("DOSBox did not finish the batch file")
+            lines += ["CD " + cwd, "C:\\KORVAL.COM %s <%s\\KEYS >%s\\OUT" % (args, here, here)]
+            lines += dosbox.errorlevel_lines(case.root.name, here + "\\RC")
+        dosbox.run_batch(drive_c, lines)
         for case in cases:
             out = case.root / "OUT"
-            rc = case.root / "RC"
             case.output = out.read_bytes() if out.exists() else b""
-            case.status = int(rc.read_text().strip()) if rc.exists() else "no status"
-            for name in ("OUT", "RC"):
-                if (case.root / name).exists():
-                    (case.root / name).unlink()
+            case.status = dosbox.read_status(case.root / "RC")
 
-
-DOSBOX_TIMEOUT_SECONDS = 600
-DOSBOX_CONFIG = """[sdl]
-fullscreen=false
-output=surface
-[dosbox]
-machine=svga_s3
-memsize=16
-[cpu]
-core=normal
-cputype=386
-cycles=max
-[mixer]
-nosound=true
-[speaker]
-pcspeaker=false
-[autoexec]
-mount c "%s"
-c:
-call RUN.BAT
-exit
-"""
 
 RUNNERS = {"posix": PosixRunner, "dos": DosboxRunner}
 

@@ -115,6 +115,17 @@ def family(match_byte=MATCH, **extra):
     return files
 
 
+MIXED_CASE_FAMILY = {"Cust.DB": table(MATCH), "cust.px": member(0x11), "cust.f": member(0x21),
+                     "Cust.F1": member(0x22), "cust.fam": member(0x23), "CUST.r": member(0x24),
+                     "cust.set": member(0x25), "CUST.val": member(0x26), "cust.xgl": member(0x27),
+                     "cust": member(0x28), "CASH.F": member(0x29)}
+
+ALL_OF_MIXED_CASE_FAMILY = [
+    not_changing("CUST.DB"), changing("CUST.F"), changing("CUST.F1"), changing("CUST.FAM"),
+    not_changing("CUST.PX"), changing("CUST.R"), changing("CUST.SET"), changing("CUST.VAL"),
+    not_changing("CUST.XGL")]
+EVERY_MIXED_CASE_MEMBER = ["cust.f", "Cust.F1", "cust.fam", "CUST.r", "cust.set", "CUST.val"]
+
 MEMBERS = ["CUST.F", "CUST.F1", "CUST.R", "CUST.SET", "CUST.VAL"]
 WHOLE_WALK = walk(not_changing("CUST.DB"), changing("CUST.F"), changing("CUST.F1"),
                   not_changing("CUST.PX"), changing("CUST.R"), changing("CUST.SET"),
@@ -191,6 +202,32 @@ SCENARIOS: List[Scenario] = [
              BANNER + unable_to_open("CU?T.DB"), 1, family()),
     Scenario("a typed lower-case table name opens the upper-case table", ["cust.f"],
              walk(changing("CUST.F")), 0, family(), ["CUST.F"]),
+
+    # DOS and Windows: names holding '/' are no file specification here.
+    Scenario("a forward slash in the argument finds nothing", ["SUB/CUST.F"],
+             BANNER + unable_to_find("SUB/CUST.DB"), 1,
+             {"SUB/CUST.DB": table(MATCH), "SUB/CUST.F": member(), "CUST.F": member()},
+             targets=DOS_NAMES),
+    # The DOS command tail, split by the program itself.
+    Scenario("a quoted argument between tabs is one word", ['\t"CUST.F"\t'],
+             walk(changing("CUST.F")), 0, family(), ["CUST.F"], targets=("dos",)),
+    Scenario("an empty pair of quotes is no word", ['"" CUST.R ""'],
+             walk(changing("CUST.R")), 0, family(), ["CUST.R"], targets=("dos",)),
+    Scenario("two quoted words are two arguments", ['"CUST.F"\t"CUST.R"'], USAGE, 1,
+             family(), targets=("dos",)),
+] + [
+    # Patterns over one mixed-case family: the same report on every target.
+    Scenario("the pattern %s over a mixed-case family" % pattern, [pattern],
+             walk(*lines), 0, MIXED_CASE_FAMILY, stamped)
+    for pattern, lines, stamped in [
+        ("cust.?", [changing("CUST.F"), changing("CUST.R")], ["cust.f", "CUST.r"]),
+        ("CUST.F*", [changing("CUST.F"), changing("CUST.F1"), changing("CUST.FAM")],
+         ["cust.f", "Cust.F1", "cust.fam"]),
+        ("CUST.*AL", ALL_OF_MIXED_CASE_FAMILY, EVERY_MIXED_CASE_MEMBER),   # after '*', nothing counts
+        ("CUST.S?T", [changing("CUST.SET")], ["cust.set"]),
+        ("cust.???", ALL_OF_MIXED_CASE_FAMILY, EVERY_MIXED_CASE_MEMBER),
+        ("CUST.D?", [not_changing("CUST.DB")], []),
+    ]
 ] + [
     Scenario("the match byte %02X is written as it is" % byte, ["CUST.*"],
              walk(not_changing("CUST.DB"), changing("CUST.SET")), 0,
