@@ -155,7 +155,35 @@ class DosboxRunner:
             case.status = dosbox.read_status(case.root / "RC")
 
 
-RUNNERS = {"posix": PosixRunner, "dos": DosboxRunner}
+class WineRunner(PosixRunner):
+    """Runs korval.exe under Wine, one case after another, in one Wine prefix."""
+
+    WINE = "/usr/lib/wine/wine64"
+
+    def __init__(self, program):
+        super().__init__(program)
+        prefix = os.environ.get("KORVAL_WINEPREFIX",
+                                os.path.join(os.path.dirname(program), "wineprefix"))
+        self.environment = dict(os.environ, WINEPREFIX=prefix, WINEDEBUG="-all",
+                                WINEDLLOVERRIDES="mscoree,mshtml=")
+
+    def run(self, case):
+        args = [for_target(a, "windows") for a in case.scenario.args]
+        with open(case.keys_file, "rb") as keys:
+            try:
+                done = subprocess.run([self.WINE, self.program] + args,
+                                      cwd=case.folder / case.scenario.cwd, stdin=keys,
+                                      stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                                      env=self.environment, timeout=WINE_TIMEOUT_SECONDS,
+                                      start_new_session=True)
+            except subprocess.TimeoutExpired as hung:
+                return hung.stdout or b"", "hung"
+        return done.stdout, done.returncode
+
+
+WINE_TIMEOUT_SECONDS = 120   # the first run also makes the Wine prefix
+
+RUNNERS = {"posix": PosixRunner, "dos": DosboxRunner, "windows": WineRunner}
 
 
 def main():

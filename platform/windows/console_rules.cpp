@@ -1,0 +1,59 @@
+#include "console_rules.h"
+
+const char* COMMAND_TAIL_OF(const char* command_line) {
+    const char* p = command_line;
+    if (*p == '"') {
+        ++p;
+        while (*p != '\0' && *p != '"') {
+            ++p;
+        }
+        if (*p == '"') {
+            ++p;
+        }
+    } else {
+        while (*p != '\0' && *p != ' ' && *p != '\t') {
+            ++p;
+        }
+    }
+    while (*p == ' ' || *p == '\t') {
+        ++p;
+    }
+    return p;
+}
+
+int KEY_CODE_OF(bool key_down, uint16_t virtual_key, uint16_t character) {
+    enum {
+        VK_SHIFT = 0x10, VK_CONTROL = 0x11, VK_MENU = 0x12, VK_CAPITAL = 0x14,
+        VK_NUMLOCK = 0x90, VK_SCROLL = 0x91, VK_LSHIFT = 0xA0, VK_RMENU = 0xA5,
+    };
+    if (!key_down) {
+        return NOT_A_KEY;
+    }
+    switch (virtual_key) {
+    case VK_SHIFT: case VK_CONTROL: case VK_MENU:
+    case VK_CAPITAL: case VK_NUMLOCK: case VK_SCROLL:
+        return NOT_A_KEY;
+    default:
+        break;
+    }
+    if (virtual_key >= VK_LSHIFT && virtual_key <= VK_RMENU) {
+        return NOT_A_KEY;
+    }
+    return character;   // 0 for a key with no character: an extended key
+}
+
+size_t WHOLE_UTF8_PREFIX(const char* text, size_t length) {
+    // Look back over at most three continuation bytes for the lead byte of
+    // the last sequence, and keep it only if it is complete.
+    size_t back = 0;
+    while (back < 3 && back < length &&
+           (static_cast<unsigned char>(text[length - 1 - back]) & 0xC0) == 0x80) {
+        ++back;
+    }
+    if (back == length) {
+        return length;   // no lead byte at all: stray bytes, passed on as they are
+    }
+    unsigned char lead = static_cast<unsigned char>(text[length - 1 - back]);
+    size_t needed = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    return back + 1 >= needed ? length : length - 1 - back;
+}

@@ -1,0 +1,23 @@
+// Rules of the Windows layer that do not need Windows itself, so they can
+// be checked on any host.
+#ifndef KORVAL_PLATFORM_WINDOWS_CONSOLE_RULES_H
+#define KORVAL_PLATFORM_WINDOWS_CONSOLE_RULES_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+// The command tail of a Windows command line: what follows the program's
+// name (quoted, or up to the first blank or tab) and the blanks after it.
+const char* COMMAND_TAIL_OF(const char* command_line);
+
+// What a console key event gives GETCH: its character; 0 for a key with no
+// character (function and cursor keys); NOT_A_KEY for a key release and for
+// keys that are only Shift, Ctrl, Alt or a lock key.
+enum { NOT_A_KEY = -2 };
+int KEY_CODE_OF(bool key_down, uint16_t virtual_key, uint16_t character);
+
+// The length of the longest start of TEXT that ends on a whole UTF-8
+// sequence, so console output never splits a character.
+size_t WHOLE_UTF8_PREFIX(const char* text, size_t length);
+
+#endif

@@ -1,0 +1,447 @@
+// The Windows layer: the Windows console and file system, with DOS's rules.
+//
+// Names are UTF-8 inside the program and UTF-16 at every Windows call.  The
+// directory search lists the named folder once and applies the same 8.3
+// filter and DOS template matching as the POSIX layer; it finds no
+// directories, hidden or system files, or reparse points (links), and
+// reports its matches sorted.  The member stamp opens the very entry the
+// search reported, with no sharing, and never a read-only file.
+#include <windows.h>
+
+#include <string.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "cmdtail.h"
+#include "console_rules.h"
+#include "dosname.h"
+#include "layer.h"
+#include "os.h"
+
+const char OS_PREFIX_SEPARATORS[] = "\\:";
+
+namespace {
+
+// ---- names --------------------------------------------------------------
+
+std::wstring wide_of(const std::string& text) {
+    if (text.empty()) {
+        return std::wstring();
+    }
+    int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring wide(static_cast<size_t>(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &wide[0], length);
+    return wide;
+}
+
+std::string utf8_of(const wchar_t* wide) {
+    int length = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
+    if (length <= 1) {
+        return std::string();
+    }
+    std::string text(static_cast<size_t>(length - 1), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide, -1, &text[0], length, nullptr, nullptr);
+    return text;
+}
+
+// A name as Windows takes it: beyond MAX_PATH, the extended form of its
+// full path.
+std::wstring windows_name_of(const std::string& name) {
+    std::wstring wide = wide_of(name);
+    if (wide.size() < MAX_PATH - 12) {
+        return wide;
+    }
+    DWORD length = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+    std::wstring full(length, L'\0');
+    length = GetFullPathNameW(wide.c_str(), length, &full[0], nullptr);
+    full.resize(length);
+    return full.compare(0, 4, L"\\\\?\\") == 0 ? full : L"\\\\?\\" + full;
+}
+
+// The folder part of a DOS file specification: up to its last backslash,
+// or else its colon.
+std::string folder_of(const char* name) {
+    const char* last = strrchr(name, '\\');
+    if (last == nullptr) {
+        last = strrchr(name, ':');
+    }
+    return last == nullptr ? std::string() : std::string(name, last + 1);
+}
+
+const char* last_component_of(const char* name) {
+    const char* last = strrchr(name, '\\');
+    if (last == nullptr) {
+        last = strrchr(name, ':');
+    }
+    return last == nullptr ? name : last + 1;
+}
+
+// A name holding '/' is no file specification of this program: Windows
+// would take it as a separator where the argument split does not.
+bool is_refused_name(const char* name) { return strchr(name, '/') != nullptr; }
+
+// ---- console ----------------------------------------------------------------
+
+HANDLE console_output = INVALID_HANDLE_VALUE;   // CONOUT$, also when output is redirected
+WORD console_attributes_found = 7;
+bool console_attributes_changed = false;
+WORD text_attribute = 7;
+
+HANDLE standard_input = INVALID_HANDLE_VALUE;
+HANDLE standard_output = INVALID_HANDLE_VALUE;
+bool input_is_console = false;
+bool output_is_console = false;
+DWORD input_mode_found = 0;
+volatile LONG input_in_key_mode = 0;
+
+// Bytes of a UTF-8 sequence that the last console write could not finish.
+std::string console_carry;
+
+void leave_key_mode() {
+    if (InterlockedExchange(&input_in_key_mode, 0) != 0) {
+        SetConsoleMode(standard_input, input_mode_found);
+    }
+}
+
+void enter_key_mode() {
+    // No line input, no echo, and Ctrl-C as an ordinary key.
+    if (input_is_console && input_in_key_mode == 0 && SetConsoleMode(standard_input, 0)) {
+        input_in_key_mode = 1;
+    }
+}
+
+void restore_console() {
+    leave_key_mode();
+    if (console_attributes_changed) {
+        SetConsoleTextAttribute(console_output, console_attributes_found);
+    }
+}
+
+BOOL WINAPI on_console_break(DWORD) {
+    restore_console();
+    return FALSE;   // and let Windows end the program
+}
+
+void start_console() {
+    standard_input = GetStdHandle(STD_INPUT_HANDLE);
+    standard_output = GetStdHandle(STD_OUTPUT_HANDLE);
+    DWORD mode = 0;
+    output_is_console = GetConsoleMode(standard_output, &mode) != 0;
+    input_is_console = GetConsoleMode(standard_input, &input_mode_found) != 0;
+    console_output = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                                 nullptr);
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (console_output != INVALID_HANDLE_VALUE && GetConsoleScreenBufferInfo(console_output, &info)) {
+        console_attributes_found = info.wAttributes;
+    } else if (console_output != INVALID_HANDLE_VALUE) {
+        CloseHandle(console_output);
+        console_output = INVALID_HANDLE_VALUE;
+    }
+    SetConsoleCtrlHandler(on_console_break, TRUE);
+}
+
+void write_to_console(const char* bytes, size_t count) {
+    console_carry.append(bytes, count);
+    size_t whole = WHOLE_UTF8_PREFIX(console_carry.data(), console_carry.size());
+    std::wstring wide = wide_of(console_carry.substr(0, whole));
+    console_carry.erase(0, whole);
+    const wchar_t* p = wide.data();
+    size_t left = wide.size();
+    while (left > 0) {
+        DWORD written = 0;
+        if (!WriteConsoleW(standard_output, p, static_cast<DWORD>(left), &written, nullptr) ||
+            written == 0) {
+            return;
+        }
+        p += written;
+        left -= written;
+    }
+}
+
+void write_to_file(const char* bytes, size_t count) {
+    while (count > 0) {
+        DWORD written = 0;
+        if (!WriteFile(standard_output, bytes, static_cast<DWORD>(count), &written, nullptr) ||
+            written == 0) {
+            return;   // nowhere left to report it
+        }
+        bytes += written;
+        count -= written;
+    }
+}
+
+// ---- tone -------------------------------------------------------------------
+
+unsigned tone_hertz = 0;
+
+// ---- directory search -----------------------------------------------------
+
+struct FOUND_FILE {
+    std::string dos_name;
+    std::string host_name;
+    DWORD attributes;
+    FILETIME written;
+    uint64_t size;
+};
+
+struct SEARCH {
+    std::string folder;
+    uint32_t number = 0;
+    std::vector<FOUND_FILE> files;
+} search;
+
+struct SEARCH_POSITION {
+    uint32_t number;
+    uint32_t index;
+};
+
+const DWORD NEVER_FOUND = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN |
+                          FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_REPARSE_POINT |
+                          FILE_ATTRIBUTE_DEVICE;
+
+int describe_found_file(FFBLK* ffblk, uint32_t index) {
+    if (index >= search.files.size()) {
+        return 1;
+    }
+    const FOUND_FILE& file = search.files[index];
+    SEARCH_POSITION position = {search.number, index};
+    memset(ffblk, 0, sizeof *ffblk);
+    memcpy(ffblk->FF_RESERVED, &position, sizeof position);
+    ffblk->FF_ATTRIB = static_cast<unsigned char>(
+        ((file.attributes & FILE_ATTRIBUTE_READONLY) ? FA_RDONLY : 0) |
+        ((file.attributes & FILE_ATTRIBUTE_ARCHIVE) ? FA_ARCH : 0));
+    FILETIME local;
+    WORD date = 0;
+    WORD time = 0;
+    if (FileTimeToLocalFileTime(&file.written, &local) && FileTimeToDosDateTime(&local, &date, &time)) {
+        ffblk->FF_FDATE = date;
+        ffblk->FF_FTIME = time;
+    }
+    ffblk->FF_FSIZE = static_cast<int32_t>(std::min<uint64_t>(file.size, INT32_MAX));
+    strcpy(ffblk->FF_NAME, file.dos_name.c_str());
+    return 0;
+}
+
+const FOUND_FILE* found_file_of(const FFBLK* ffblk) {
+    SEARCH_POSITION position;
+    memcpy(&position, ffblk->FF_RESERVED, sizeof position);
+    if (position.number != search.number || position.index >= search.files.size()) {
+        return nullptr;
+    }
+    return &search.files[position.index];
+}
+
+// Answers the handle when what was opened is an ordinary file on a disk.
+bool is_ordinary_file(HANDLE file) {
+    BY_HANDLE_FILE_INFORMATION information;
+    return GetFileType(file) == FILE_TYPE_DISK && GetFileInformationByHandle(file, &information) &&
+           (information.dwFileAttributes &
+            (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) == 0;
+}
+
+int open_file(const std::string& name, DWORD access, DWORD sharing, FILE_HANDLE* file) {
+    HANDLE handle = CreateFileW(windows_name_of(name).c_str(), access, sharing, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        return OS_FAILED;
+    }
+    if (!is_ordinary_file(handle)) {
+        CloseHandle(handle);
+        return OS_FAILED;
+    }
+    *file = reinterpret_cast<FILE_HANDLE>(handle);
+    return OS_OK;
+}
+
+HANDLE handle_of(FILE_HANDLE file) { return reinterpret_cast<HANDLE>(file); }
+
+// The words of the command line, kept for the whole run.
+std::string command_tail;
+std::vector<char> word_storage;
+std::vector<char*> argument_vector;
+
+}  // namespace
+
+// ---- the interface ----------------------------------------------------------
+
+int main() {
+    start_console();
+    std::string command_line = utf8_of(GetCommandLineW());
+    command_tail = COMMAND_TAIL_OF(command_line.c_str());
+    word_storage.assign(command_tail.size() + 1, '\0');
+    argument_vector.assign(command_tail.size() / 2 + 3, nullptr);
+    static char program_name[] = "korval";
+    argument_vector[0] = program_name;
+    int words = SPLIT_COMMAND_TAIL(command_tail.data(), command_tail.size(), word_storage.data(),
+                                   argument_vector.data() + 1,
+                                   static_cast<int>(argument_vector.size()) - 2);
+    MAIN(words + 1, argument_vector.data());
+}
+
+void TEXTATTR(int attribute) { text_attribute = static_cast<WORD>(attribute); }
+
+void CLRSCR() {
+    FLUSH_OUTPUT();
+    leave_key_mode();
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (console_output == INVALID_HANDLE_VALUE || !GetConsoleScreenBufferInfo(console_output, &info)) {
+        return;
+    }
+    DWORD cells = static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(info.dwSize.Y);
+    COORD origin = {0, 0};
+    DWORD done = 0;
+    FillConsoleOutputCharacterW(console_output, L' ', cells, origin, &done);
+    FillConsoleOutputAttribute(console_output, text_attribute, cells, origin, &done);
+    SetConsoleTextAttribute(console_output, text_attribute);
+    console_attributes_changed = true;
+    SetConsoleCursorPosition(console_output, origin);
+}
+
+bool OS_OUTPUT_IS_CONSOLE() { return output_is_console; }
+
+void OS_WRITE_OUTPUT(const char* bytes, size_t count) {
+    if (output_is_console) {
+        write_to_console(bytes, count);
+    } else {
+        write_to_file(bytes, count);
+    }
+}
+
+void OS_END_KEY_WAIT() { leave_key_mode(); }
+
+int GETCH() {
+    if (!input_is_console) {
+        unsigned char byte = 0;
+        DWORD read = 0;
+        if (!ReadFile(standard_input, &byte, 1, &read, nullptr) || read != 1) {
+            return KEY_END_OF_INPUT;
+        }
+        return byte;
+    }
+    enter_key_mode();
+    for (;;) {
+        INPUT_RECORD record;
+        DWORD read = 0;
+        if (!ReadConsoleInputW(standard_input, &record, 1, &read) || read != 1) {
+            return KEY_END_OF_INPUT;
+        }
+        if (record.EventType != KEY_EVENT) {
+            continue;
+        }
+        const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
+        int code = KEY_CODE_OF(key.bKeyDown != 0, key.wVirtualKeyCode, key.uChar.UnicodeChar);
+        if (code != NOT_A_KEY) {
+            return code;
+        }
+    }
+}
+
+void SOUND(unsigned hertz) { tone_hertz = hertz; }
+
+void DELAY(unsigned milliseconds) {
+    // Beep sounds and waits at once; where it cannot, or returns early, the
+    // rest of the time is waited here.
+    ULONGLONG start = GetTickCount64();
+    if (tone_hertz != 0) {
+        Beep(tone_hertz, milliseconds);
+    }
+    ULONGLONG elapsed = GetTickCount64() - start;
+    if (elapsed < milliseconds) {
+        Sleep(static_cast<DWORD>(milliseconds - elapsed));
+    }
+}
+
+void NOSOUND() { tone_hertz = 0; }
+
+int FINDFIRST(const char* pattern, FFBLK* ffblk, int /* attrib: normal files only */) {
+    leave_key_mode();
+    ++search.number;
+    search.files.clear();
+    char search_template[DOS_TEMPLATE_SIZE];
+    if (is_refused_name(pattern) || !MAKE_SEARCH_TEMPLATE(last_component_of(pattern), search_template)) {
+        return 1;
+    }
+    search.folder = folder_of(pattern);
+    WIN32_FIND_DATAW entry;
+    HANDLE listing = FindFirstFileW(windows_name_of(search.folder + "*").c_str(), &entry);
+    if (listing == INVALID_HANDLE_VALUE) {
+        return 1;
+    }
+    do {
+        std::string host_name = utf8_of(entry.cFileName);
+        char dos_name[DOS_NAME_SIZE];
+        if ((entry.dwFileAttributes & NEVER_FOUND) != 0 || !TO_DOS_NAME(host_name.c_str(), dos_name) ||
+            !MATCHES_TEMPLATE(search_template, dos_name)) {
+            continue;
+        }
+        uint64_t size = (static_cast<uint64_t>(entry.nFileSizeHigh) << 32) | entry.nFileSizeLow;
+        search.files.push_back({dos_name, host_name, entry.dwFileAttributes, entry.ftLastWriteTime, size});
+    } while (FindNextFileW(listing, &entry));
+    FindClose(listing);
+    std::sort(search.files.begin(), search.files.end(),
+              [](const FOUND_FILE& a, const FOUND_FILE& b) {
+                  return a.dos_name != b.dos_name ? a.dos_name < b.dos_name
+                                                  : a.host_name < b.host_name;
+              });
+    return describe_found_file(ffblk, 0);
+}
+
+int FINDNEXT(FFBLK* ffblk) {
+    SEARCH_POSITION position;
+    memcpy(&position, ffblk->FF_RESERVED, sizeof position);
+    if (position.number != search.number) {
+        return 1;
+    }
+    return describe_found_file(ffblk, position.index + 1);
+}
+
+int OPEN_FOR_READING(const char* name, FILE_HANDLE* file) {
+    leave_key_mode();
+    if (is_refused_name(name) || strpbrk(last_component_of(name), "*?") != nullptr) {
+        return OS_FAILED;   // a name with wildcards is no file's name
+    }
+    return open_file(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, file);
+}
+
+int READ_BYTE(FILE_HANDLE file, unsigned char* byte) {
+    DWORD read = 0;
+    if (!ReadFile(handle_of(file), byte, 1, &read, nullptr)) {
+        return OS_FAILED;
+    }
+    return static_cast<int>(read);
+}
+
+int OPEN_FOUND_FOR_UPDATE(const char* /* name: the search's entry is used */, const FFBLK* found,
+                          FILE_HANDLE* file) {
+    leave_key_mode();
+    const FOUND_FILE* entry = found_file_of(found);
+    if (entry == nullptr) {
+        return OS_FAILED;
+    }
+    std::string name = search.folder + entry->host_name;
+    // Checked here: Windows (and Wine run as root) may let a read-only
+    // file be opened for writing.
+    DWORD attributes = GetFileAttributesW(windows_name_of(name).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & (FILE_ATTRIBUTE_READONLY | NEVER_FOUND)) != 0) {
+        return OS_FAILED;
+    }
+    return open_file(name, GENERIC_READ | GENERIC_WRITE, 0, file);
+}
+
+int WRITE_BYTE(FILE_HANDLE file, unsigned char byte) {
+    DWORD written = 0;
+    return WriteFile(handle_of(file), &byte, 1, &written, nullptr) && written == 1 ? OS_OK : OS_FAILED;
+}
+
+int COMMIT_FILE(FILE_HANDLE file) { return FlushFileBuffers(handle_of(file)) ? OS_OK : OS_FAILED; }
+
+int CLOSE_FILE(FILE_HANDLE file) { return CloseHandle(handle_of(file)) ? OS_OK : OS_FAILED; }
+
+void EXIT_PROGRAM(int status) {
+    FLUSH_OUTPUT();
+    restore_console();
+    ExitProcess(static_cast<UINT>(status));
+}
