@@ -85,6 +85,11 @@ def check(scenario, target, output, status, before, after):
     if status != scenario.status:
         problems.append("exit status %s, expected %d" % (status, scenario.status))
     want = expected_after(scenario, before)
+    for name, content in scenario.after.items():
+        if content is None:
+            want.pop(name, None)
+        else:
+            want[name] = content
     for name in sorted(set(want) | set(after)):
         if want.get(name) != after.get(name):
             problems.append(describe_difference(name, want.get(name), after.get(name)))
@@ -106,8 +111,17 @@ class Case:
 class PosixRunner:
     """Runs the program directly, with no controlling terminal."""
 
-    def __init__(self, program):
+    def __init__(self, program, interposer=None):
         self.program = program
+        self.interposer = interposer
+
+    def environment(self, scenario):
+        if scenario.fault is None:
+            return None
+        if self.interposer is None:
+            raise RuntimeError("a fault scenario needs --interposer")
+        return dict(os.environ, LD_PRELOAD=self.interposer, KORVAL_FAULT=scenario.fault,
+                    ASAN_OPTIONS="verify_asan_link_order=0")
 
     def run_all(self, cases):
         for case in cases:
@@ -119,6 +133,7 @@ class PosixRunner:
             try:
                 done = subprocess.run([self.program] + args, cwd=case.folder / case.scenario.cwd,
                                       stdin=keys, stdout=subprocess.PIPE,
+                                      env=self.environment(case.scenario),
                                       timeout=RUN_TIMEOUT_SECONDS, start_new_session=True)
             except subprocess.TimeoutExpired as hung:
                 return hung.stdout or b"", "hung"
@@ -133,7 +148,7 @@ class DosboxRunner:
     its ERRORLEVEL out beside them.
     """
 
-    def __init__(self, program):
+    def __init__(self, program, interposer=None):
         self.program = program
 
     def run_all(self, cases):
@@ -160,7 +175,7 @@ class WineRunner(PosixRunner):
 
     WINE = "/usr/lib/wine/wine64"
 
-    def __init__(self, program):
+    def __init__(self, program, interposer=None):
         super().__init__(program)
         prefix = os.environ.get("KORVAL_WINEPREFIX",
                                 os.path.join(os.path.dirname(program), "wineprefix"))
@@ -190,10 +205,12 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--target", choices=sorted(RUNNERS), required=True)
     parser.add_argument("--program", required=True)
+    parser.add_argument("--interposer", help="the fault library, for the fault scenarios")
     parser.add_argument("--only", help="run only scenarios whose name holds this text")
     options = parser.parse_args()
 
-    runner = RUNNERS[options.target](os.path.abspath(options.program))
+    runner = RUNNERS[options.target](os.path.abspath(options.program),
+                                     options.interposer and os.path.abspath(options.interposer))
     scenarios = [s for s in SCENARIOS if options.target in s.targets
                  and (options.only is None or options.only in s.name)]
     passed = failed = 0

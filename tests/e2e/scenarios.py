@@ -104,6 +104,11 @@ class Scenario:
     # Host-only set-up: given the scratch folder, returns an object whose
     # close() ends whatever it holds (a lock) once the program has run.
     prepare: Optional[Callable] = None
+    # POSIX only: a fault made to happen to one file while the program runs
+    # (see tests/faults/interpose.cpp), and what the test itself leaves in
+    # place of files it changed (None: removed).
+    fault: Optional[str] = None
+    after: Dict[str, object] = field(default_factory=dict)
 
 
 def family(match_byte=MATCH, **extra):
@@ -349,5 +354,48 @@ SCENARIOS += [
              BANNER + IMPROPER, 1, family(), targets=POSIX),
     Scenario("a drive-like prefix is part of a POSIX table name", ["A:CUST.F"],
              BANNER + unable_to_find("A:CUST.DB"), 1, family(), targets=POSIX),
+]
+
+# Races and faults, made real by the preloaded fault library.
+THREE_MEMBERS = {"CUST.DB": table(MATCH), "CUST.F": member(), "CUST.R": member(),
+                 "CUST.SET": b"", "OUTSIDE/SECRET": member(0x33), "OTHER.DB": table(0x66)}
+SYMLINK = "special 120000"
+FIFO = "special 10000"
+
+SCENARIOS += [
+    Scenario("a member deleted between the search and the open", ["CUST.*"],
+             walk(not_changing("CUST.DB"), cannot_open("CUST.F"), changing("CUST.R"),
+                  changing("CUST.SET")), 0, THREE_MEMBERS, ["CUST.R", "CUST.SET"],
+             targets=POSIX, fault="open:CUST.F:delete", after={"CUST.F": None}),
+    Scenario("a member replaced by a link to a file outside", ["CUST.*"],
+             walk(not_changing("CUST.DB"), cannot_open("CUST.F"), changing("CUST.R"),
+                  changing("CUST.SET")), 0, THREE_MEMBERS, ["CUST.R", "CUST.SET"],
+             targets=POSIX, fault="open:CUST.F:symlink=../F/OUTSIDE/SECRET",
+             after={"CUST.F": SYMLINK}),
+    Scenario("a member replaced by another file", ["CUST.*"],
+             walk(not_changing("CUST.DB"), changing("CUST.F"), cannot_open("CUST.R"),
+                  changing("CUST.SET")), 0, THREE_MEMBERS, ["CUST.F", "CUST.SET"],
+             targets=POSIX, fault="open:CUST.R:replace", after={"CUST.R": b"another file"}),
+    Scenario("a table swapped for a FIFO before the open", ["CUST.*"],
+             BANNER + unable_to_open("CUST.DB"), 1, THREE_MEMBERS,
+             targets=POSIX, fault="open:CUST.DB:fifo", after={"CUST.DB": FIFO}),
+    Scenario("a table swapped for a link before the open", ["CUST.*"],
+             BANNER + unable_to_open("CUST.DB"), 1, THREE_MEMBERS,
+             targets=POSIX, fault="open:CUST.DB:symlink=OTHER.DB", after={"CUST.DB": SYMLINK}),
+    Scenario("no space left for the byte of an empty member", ["CUST.*"],
+             walk(not_changing("CUST.DB"), changing("CUST.F"), changing("CUST.R"),
+                  cannot_write("CUST.SET")), 0, THREE_MEMBERS, ["CUST.F", "CUST.R"],
+             targets=POSIX, fault="write:CUST.SET:ENOSPC"),
+    Scenario("an I/O error on the write", ["CUST.*"],
+             walk(not_changing("CUST.DB"), cannot_write("CUST.F"), changing("CUST.R"),
+                  changing("CUST.SET")), 0, THREE_MEMBERS, ["CUST.R", "CUST.SET"],
+             targets=POSIX, fault="write:CUST.F:EIO"),
+] + [
+    # The byte reached the file, but not surely the disk: reported as not written.
+    Scenario("an I/O error on the %s" % operation, ["CUST.*"],
+             walk(not_changing("CUST.DB"), changing("CUST.F"), cannot_write("CUST.R"),
+                  changing("CUST.SET")), 0, THREE_MEMBERS, ["CUST.F", "CUST.R", "CUST.SET"],
+             targets=POSIX, fault="%s:CUST.R:EIO" % operation)
+    for operation in ("fdatasync", "close")
 ]
 

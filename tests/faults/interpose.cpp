@@ -1,0 +1,184 @@
+// A test-only library, preloaded into the real program, that makes one
+// fault happen to one named file, so the fault tests can show what the
+// program does about it.
+//
+//   KORVAL_FAULT=open:NAME:delete        NAME vanishes just before it is opened
+//   KORVAL_FAULT=open:NAME:symlink=PATH  NAME becomes a link to PATH just before
+//   KORVAL_FAULT=open:NAME:fifo          NAME becomes a FIFO just before
+//   KORVAL_FAULT=open:NAME:replace       NAME becomes another file just before
+//   KORVAL_FAULT=write:NAME:ERRNO        writing to NAME fails (ENOSPC, EIO)
+//   KORVAL_FAULT=fdatasync:NAME:ERRNO    flushing NAME fails
+//   KORVAL_FAULT=close:NAME:ERRNO        closing NAME fails (after it is closed)
+//
+// NAME is compared with the last component of the name opened, or of the
+// file an fd refers to.  Each open fault happens once.
+#include <dlfcn.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <stdarg.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+namespace {
+
+struct FAULT {
+    std::string operation;
+    std::string name;
+    std::string action;
+    bool done = false;
+};
+
+FAULT& fault() {
+    static FAULT f = [] {
+        FAULT parsed;
+        const char* spec = getenv("KORVAL_FAULT");
+        if (spec != nullptr) {
+            std::string s = spec;
+            size_t first = s.find(':');
+            size_t second = s.find(':', first + 1);
+            if (first != std::string::npos && second != std::string::npos) {
+                parsed.operation = s.substr(0, first);
+                parsed.name = s.substr(first + 1, second - first - 1);
+                parsed.action = s.substr(second + 1);
+            }
+        }
+        return parsed;
+    }();
+    return f;
+}
+
+std::string last_component(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string path_of_fd(int fd) {
+    char link[64];
+    char target[4096];
+    snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    ssize_t n = readlink(link, target, sizeof target - 1);
+    if (n < 0) {
+        return std::string();
+    }
+    target[n] = '\0';
+    return target;
+}
+
+std::string path_at(int dirfd, const char* name) {
+    if (name[0] == '/' || dirfd == AT_FDCWD) {
+        return name;
+    }
+    return path_of_fd(dirfd) + "/" + name;
+}
+
+int errno_named(const std::string& name) {
+    if (name == "ENOSPC") return ENOSPC;
+    if (name == "EIO") return EIO;
+    if (name == "EDQUOT") return EDQUOT;
+    return EIO;
+}
+
+bool is_faulty(const std::string& operation, const std::string& path) {
+    const FAULT& f = fault();
+    return f.operation == operation && last_component(path) == f.name;
+}
+
+// Does to the file what the open fault says, just before the real open.
+void sabotage(const std::string& path) {
+    FAULT& f = fault();
+    if (f.done) {
+        return;
+    }
+    f.done = true;
+    if (f.action == "delete") {
+        unlink(path.c_str());
+    } else if (f.action.rfind("symlink=", 0) == 0) {
+        unlink(path.c_str());
+        symlink(f.action.substr(8).c_str(), path.c_str());
+    } else if (f.action == "fifo") {
+        unlink(path.c_str());
+        mkfifo(path.c_str(), 0644);
+    } else if (f.action == "replace") {
+        std::string other = path + ".other";
+        FILE* file = fopen(other.c_str(), "wb");
+        if (file != nullptr) {
+            fputs("another file", file);
+            fclose(file);
+        }
+        rename(other.c_str(), path.c_str());
+    }
+}
+
+template <typename FUNCTION>
+FUNCTION real(const char* name) {
+    return reinterpret_cast<FUNCTION>(dlsym(RTLD_NEXT, name));
+}
+
+int open_at(const char* symbol, int dirfd, const char* name, int flags, mode_t mode) {
+    using OPENAT = int (*)(int, const char*, int, ...);
+    static OPENAT real_openat = real<OPENAT>(symbol);
+    std::string path = path_at(dirfd, name);
+    if (is_faulty("open", path)) {
+        sabotage(path);
+    }
+    return real_openat(dirfd, name, flags, mode);
+}
+
+}  // namespace
+
+extern "C" {
+
+int openat(int dirfd, const char* name, int flags, ...) {
+    va_list arguments;
+    va_start(arguments, flags);
+    mode_t mode = (flags & O_CREAT) ? static_cast<mode_t>(va_arg(arguments, int)) : 0;
+    va_end(arguments);
+    return open_at("openat", dirfd, name, flags, mode);
+}
+
+int openat64(int dirfd, const char* name, int flags, ...) {
+    va_list arguments;
+    va_start(arguments, flags);
+    mode_t mode = (flags & O_CREAT) ? static_cast<mode_t>(va_arg(arguments, int)) : 0;
+    va_end(arguments);
+    return open_at("openat64", dirfd, name, flags, mode);
+}
+
+ssize_t write(int fd, const void* bytes, size_t count) {
+    using WRITE = ssize_t (*)(int, const void*, size_t);
+    static WRITE real_write = real<WRITE>("write");
+    if (fd > 2 && is_faulty("write", path_of_fd(fd))) {
+        errno = errno_named(fault().action);
+        return -1;
+    }
+    return real_write(fd, bytes, count);
+}
+
+int fdatasync(int fd) {
+    using FDATASYNC = int (*)(int);
+    static FDATASYNC real_fdatasync = real<FDATASYNC>("fdatasync");
+    if (is_faulty("fdatasync", path_of_fd(fd))) {
+        errno = errno_named(fault().action);
+        return -1;
+    }
+    return real_fdatasync(fd);
+}
+
+int close(int fd) {
+    using CLOSE = int (*)(int);
+    static CLOSE real_close = real<CLOSE>("close");
+    bool faulty = fd > 2 && is_faulty("close", path_of_fd(fd));
+    int result = real_close(fd);
+    if (faulty) {
+        errno = errno_named(fault().action);
+        return -1;
+    }
+    return result;
+}
+
+}  // extern "C"
