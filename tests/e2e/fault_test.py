@@ -126,15 +126,13 @@ class BigFolder(unittest.TestCase):
     def test_memory_does_not_grow_with_unmatched_entries(self):
         small = self.make_folder(100)
         big = self.make_folder(self.ENTRIES)
-        measure = ("import resource, subprocess, sys; "
-                   "subprocess.run([sys.argv[1], 'CUST.*'], cwd=sys.argv[2], input=b'Y', "
-                   "stdout=subprocess.DEVNULL, check=True); "
-                   "print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)")
         peaks = {}
         for name, folder in (("small", small), ("big", big)):
-            done = subprocess.run([sys.executable, "-c", measure, PROGRAM, str(folder)],
-                                  stdout=subprocess.PIPE, check=True, timeout=300)
-            peaks[name] = int(done.stdout)
+            # GNU time reports the peak resident size of the program alone.
+            done = subprocess.run(["/usr/bin/time", "-f", "%M", PROGRAM, "CUST.*"], cwd=folder,
+                                  input=b"Y", stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                  check=True, timeout=300)
+            peaks[name] = int(done.stderr.split()[-1])
         # One matching file either way: the 100,000 others may cost the
         # directory reading's buffers, not a record each.
         print("peak memory in KiB:", peaks, file=sys.stderr)
