@@ -1,0 +1,116 @@
+#!/usr/bin/env python3
+"""The release artefacts in dist/, tried as a user would: the Debian package
+installed into a scratch root and run, the DOS ZIP unpacked and its program
+run under DOSBox, the Windows ZIP unpacked and its program run under Wine.
+"""
+
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+import zipfile
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+from scenarios import MATCH, member, table  # noqa: E402
+
+DIST = None
+VERSION = None
+HERE = Path(__file__).resolve().parent
+FLOPPY_BYTES = 360 * 1024
+
+
+def run_scenarios(target, program, only):
+    done = subprocess.run([sys.executable, str(HERE / "run_scenarios.py"), "--target", target,
+                           "--program", str(program), "--only", only],
+                          stdout=subprocess.PIPE, text=True, timeout=600)
+    return done.returncode, done.stdout
+
+
+class Release(unittest.TestCase):
+
+    def setUp(self):
+        self.scratch = Path(tempfile.mkdtemp(prefix="korval-release-"))
+
+    def tearDown(self):
+        shutil.rmtree(self.scratch)
+
+    def unpack(self, name, expected_names):
+        archive = DIST / name
+        with zipfile.ZipFile(archive) as z:
+            self.assertEqual(sorted(z.namelist()), sorted(expected_names))
+            z.extractall(self.scratch)
+        guide = (self.scratch / "KORVAL.TXT").read_bytes()
+        self.assertNotIn(b"\r\n", guide.replace(b"\r\n", b""), "a CR without its LF")
+        self.assertEqual(guide.count(b"\n"), guide.count(b"\r\n"), "an LF without its CR")
+        guide.decode("ascii")
+        return archive
+
+    def test_the_dos_zip_fits_a_floppy_and_its_program_runs_under_dosbox(self):
+        archive = self.unpack("korval-%s-dos.zip" % VERSION, ["KORVAL.COM", "KORVAL.TXT"])
+        self.assertLess(archive.stat().st_size, FLOPPY_BYTES)
+        status, report = run_scenarios("dos", self.scratch / "KORVAL.COM", "whole family")
+        self.assertEqual(status, 0, report)
+        self.assertIn("1 passed, 0 failed", report)
+
+    def test_the_windows_zip_runs_under_wine(self):
+        self.unpack("korval-%s-windows.zip" % VERSION, ["korval.exe", "KORVAL.TXT"])
+        status, report = run_scenarios("windows", self.scratch / "korval.exe", "whole family")
+        self.assertEqual(status, 0, report)
+        self.assertIn("1 passed, 0 failed", report)
+
+    def test_the_debian_package_installs_runs_and_removes_cleanly(self):
+        package = DIST / ("korval_%s_amd64.deb" % VERSION)
+        fields = subprocess.run(["dpkg-deb", "-f", str(package)], stdout=subprocess.PIPE,
+                                text=True, check=True).stdout
+        self.assertIn("Package: korval\n", fields)
+        self.assertIn("Section: utils\n", fields)
+        self.assertIn("MIT License", fields)
+        depends = next(line for line in fields.splitlines() if line.startswith("Depends:"))
+        packages = {d.split()[0] for d in depends[len("Depends:"):].split(",")}
+        self.assertEqual(packages, {"libc6", "libstdc++6"})
+
+        root = self.scratch / "root"
+        for folder in ("var/lib/dpkg/info", "var/lib/dpkg/updates"):
+            (root / folder).mkdir(parents=True)
+        (root / "var/lib/dpkg/status").touch()
+        dpkg = ["dpkg", "--root=%s" % root, "--force-script-chrootless", "--force-depends",
+                "--log=/dev/null"]
+        subprocess.run(dpkg + ["-i", str(package)], check=True, stdout=subprocess.DEVNULL)
+        installed = root / "usr/bin/korval"
+        self.assertTrue((root / "usr/share/man/man1/korval.1.gz").exists())
+        self.assertTrue((root / "usr/share/doc/korval/copyright").exists())
+
+        family = self.scratch / "family"
+        family.mkdir()
+        (family / "CUST.DB").write_bytes(table(MATCH))
+        (family / "CUST.VAL").write_bytes(member())
+        done = subprocess.run([str(installed), "CUST.*"], cwd=family, input=b"Y",
+                              stdout=subprocess.PIPE, timeout=30)
+        self.assertEqual(done.returncode, 0)
+        self.assertIn(b"Changing/fixing CUST.VAL", done.stdout)
+        self.assertEqual((family / "CUST.VAL").read_bytes()[0], MATCH)
+
+        subprocess.run(dpkg + ["--purge", "korval"], check=True, stdout=subprocess.DEVNULL)
+        left = [str(p.relative_to(root)) for p in root.rglob("*")
+                if p.is_file() and not str(p.relative_to(root)).startswith("var/lib/dpkg")]
+        self.assertEqual(left, [])
+        self.assertFalse((root / "usr/bin").exists() and any((root / "usr/bin").iterdir()))
+
+
+def main():
+    global DIST, VERSION
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--dist", required=True)
+    parser.add_argument("--version", required=True)
+    options, rest = parser.parse_known_args()
+    DIST = Path(options.dist)
+    VERSION = options.version
+    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+
+
+if __name__ == "__main__":
+    main()
