@@ -1,6 +1,8 @@
 # Cross-builds KORVAL.COM for MS-DOS with the host's own GNU toolchain:
 # 32-bit code for real mode (g++ -m16), no C library, linked by GNU ld into
-# a .COM file with platform/dos/com.ld.
+# a .COM file with platform/dos/com.ld.  Build it as MinSizeRel (-Os).
+# -mregparm=3 passes arguments in registers: every module, the string
+# routines included, is built with it, as it requires.
 set(CMAKE_SYSTEM_NAME Generic)
 set(CMAKE_SYSTEM_PROCESSOR i386)
 set(CMAKE_CXX_COMPILER g++)
@@ -16,9 +18,9 @@ set(CMAKE_CXX_FLAGS_INIT
     "-m16 -march=i386 -ffreestanding -fno-exceptions -fno-rtti -nostdlib -nostdinc \
 -isystem ${KORVAL_GCC_INCLUDE} -fno-pic -fno-pie -fno-stack-protector \
 -fno-asynchronous-unwind-tables -fno-threadsafe-statics -fno-builtin \
--ffunction-sections -fdata-sections --param=min-pagesize=0")
+-ffunction-sections -fdata-sections --param=min-pagesize=0 \
+-mregparm=3 -mpreferred-stack-boundary=2")
 set(CMAKE_ASM_FLAGS_INIT "-m16")
-set(CMAKE_CXX_FLAGS_RELEASE_INIT "-Os")
 
 set(CMAKE_CXX_LINK_EXECUTABLE
     "ld -m elf_i386 --gc-sections -T ${CMAKE_CURRENT_LIST_DIR}/../platform/dos/com.ld <OBJECTS> -o <TARGET> <LINK_LIBRARIES>")
