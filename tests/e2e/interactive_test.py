@@ -24,6 +24,8 @@ sys.path.insert(0, str(Path(__file__).resolve().parent))
 from scenarios import BANNER, DONE, MATCH, member, table  # noqa: E402
 
 PROGRAM = None
+WINDOWS_PROGRAM = None
+WINE = "/usr/lib/wine/wine64"
 BELL = b"\x07"
 CLEAR = b"\x1b[H\x1b[2J"
 GREY_ON_BLACK = b"\x1b[0;37;40m"
@@ -210,12 +212,70 @@ class Prompt(unittest.TestCase):
                 self.assert_untouched()
 
 
+class WindowsConsole(Prompt):
+    """korval.exe on the console that Wine makes of a terminal: the keys
+    come through the console input API."""
+
+    def start(self, args=("CUST.*",), command=None):
+        program = os.environ["KORVAL_WINDOWS_PROGRAM"]
+        prefix = os.path.join(os.path.dirname(program), "wineprefix")
+        os.environ.update(WINEPREFIX=prefix, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
+        terminal = Terminal(list(args), self.folder, [WINE, program] + list(args))
+        self.terminals.append(terminal)
+        self.assertTrue(terminal.wait_for(PROMPT, seconds=60), "no prompt: %r" % terminal.seen)
+        return terminal
+
+    def test_refused_keys_keep_the_prompt_and_y_walks(self):
+        terminal = self.start()
+        # Ctrl-C is left out: Wine's console on a terminal lets the terminal
+        # turn it into a signal that ends Wine itself.
+        for key in (b"x", b" ", b"\r"):
+            terminal.type(key)
+            terminal.read_for(0.5)
+            self.assertIsNone(terminal.process.poll(), "ended after key %r" % key)
+        self.assert_untouched()
+        terminal.type(b"y")
+        self.assertEqual(terminal.finish(seconds=30), 0)
+        self.assertIn(b"Done!", terminal.seen)
+        self.assert_stamped()
+
+    def test_a_cursor_key_ends_the_run_and_touches_nothing(self):
+        terminal = self.start()
+        terminal.type(b"\x1b[A")
+        self.assertEqual(terminal.finish(seconds=30), 0)
+        self.assertNotIn(b"KORVAL is processing", terminal.seen)
+        self.assert_untouched()
+
+    def test_n_ends_the_run_and_touches_nothing(self):
+        terminal = self.start()
+        terminal.type(b"n")
+        self.assertEqual(terminal.finish(seconds=30), 0)
+        self.assert_untouched()
+
+    # The terminal-specific tests of the POSIX program do not apply here.
+    test_prompt_is_visible_before_a_key_and_follows_a_clear = None
+    test_refused_keys_ring_without_echo_and_the_prompt_waits = None
+    test_a_key_typed_during_the_beep_is_kept = None
+    test_cursor_and_function_keys_end_the_run_and_leave_nothing_behind = None
+    test_n_clears_the_screen_and_ends_with_status_0 = None
+    test_terminal_modes_are_the_same_after_every_ending = None
+    test_modes_are_raw_while_the_prompt_waits = None
+    test_a_signal_at_the_prompt_restores_the_terminal_and_touches_nothing = None
+
+
 def main():
     global PROGRAM
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--program", required=True)
+    parser.add_argument("--windows-program",
+                        help="also try korval.exe on Wine's console (only these tests then)")
     options, rest = parser.parse_known_args()
     PROGRAM = os.path.abspath(options.program)
+    if options.windows_program:
+        os.environ["KORVAL_WINDOWS_PROGRAM"] = os.path.abspath(options.windows_program)
+        rest = rest + ["WindowsConsole"]
+    else:
+        rest = rest + ["Prompt"]
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
 
 
