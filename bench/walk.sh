@@ -6,6 +6,8 @@
 # does not dominate, then once on a real disk to show the flush cost.
 #
 #   bench/walk.sh [PROGRAM] [N ...]     default: build/posix/korval 1000 10000 100000
+#
+# Also gives the peak memory of a walk; try N = 1000000 for a big folder.
 set -euo pipefail
 
 program=$(realpath "${1:-build/posix/korval}")
@@ -48,6 +50,11 @@ median_ms() {
 }
 
 run_korval() { (cd "$1" && echo Y | "$program" 'CUST.*'); }
+
+# Peak resident memory of one KORVAL walk, in KiB (GNU time).
+peak_kib() {
+    (cd "$1" && echo Y | /usr/bin/time -f %M "$program" 'CUST.*' 2>&1 >/dev/null | tail -1)
+}
 run_find() { find "$1" -maxdepth 1 -iname 'cust.*'; }
 run_dd_loop() {
     (cd "$1" &&
@@ -58,15 +65,15 @@ run_dd_loop() {
         rm -f match.byte)
 }
 
-printf '%-10s %-8s %12s %12s %12s %10s\n' where files korval_ms find_ms dd_loop_ms korval/find
+printf '%-10s %-8s %12s %12s %12s %10s %10s\n' where files korval_ms find_ms dd_loop_ms korval/find peak_kib
 for n in "${sizes[@]}"; do
     folder="$ram_root/korval-bench-$n"
     make_folder "$folder" "$n"
     k=$(median_ms run_korval "$folder")
     f=$(median_ms run_find "$folder")
     d=$(median_ms run_dd_loop "$folder")
-    printf '%-10s %-8s %12s %12s %12s %10s\n' ram "$n" "$k" "$f" "$d" \
-        "$(awk -v k="$k" -v f="$f" 'BEGIN { printf "%.2f", k / f }')"
+    printf '%-10s %-8s %12s %12s %12s %10s %10s\n' ram "$n" "$k" "$f" "$d" \
+        "$(awk -v k="$k" -v f="$f" 'BEGIN { printf "%.2f", k / f }')" "$(peak_kib "$folder")"
     rm -rf "$folder"
 done
 

@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "dosname.h"
+#include "found_files.h"
 #include "layer.h"
 #include "os.h"
 
@@ -186,32 +187,17 @@ void consume_key_sequence(unsigned char introducer) {
 
 // ---- directory search -----------------------------------------------------
 
-struct FOUND_FILE {
-    std::string dos_name;
-    std::string host_name;
-    struct stat status;
-};
-
-// The one search in progress.  Its record carries the search's number and
-// the index of the file it describes.
-struct SEARCH {
-    int directory_fd = -1;
-    uint32_t number = 0;
-    std::vector<FOUND_FILE> files;
-} search;
-
-struct SEARCH_POSITION {
-    uint32_t number;
-    uint32_t index;
-};
+// The one search in progress, and the folder it was made in, kept open so
+// the member stamp opens the very entry that the search reported.
+FOUND_FILES<struct stat> search;
+int search_directory_fd = -1;
 
 void end_search() {
-    if (search.directory_fd >= 0) {
-        close(search.directory_fd);
-        search.directory_fd = -1;
+    if (search_directory_fd >= 0) {
+        close(search_directory_fd);
+        search_directory_fd = -1;
     }
-    search.files.clear();
-    ++search.number;
+    search.start();
 }
 
 // Splits a name into its directory (with its trailing '/', or "." for the
@@ -259,34 +245,23 @@ uint16_t dos_date_of(const struct tm& t) {
     return static_cast<uint16_t>(((t.tm_year - 80) << 9) | ((t.tm_mon + 1) << 5) | t.tm_mday);
 }
 
-int describe_found_file(FFBLK* ffblk, uint32_t index) {
-    if (index >= search.files.size()) {
-        return 1;
-    }
-    const FOUND_FILE& file = search.files[index];
-    SEARCH_POSITION position = {search.number, index};
-    memset(ffblk, 0, sizeof *ffblk);
-    memcpy(ffblk->FF_RESERVED, &position, sizeof position);
-    bool read_only = (file.status.st_mode & ANY_WRITE_PERMISSION) == 0;
-    ffblk->FF_ATTRIB = static_cast<unsigned char>(FA_ARCH | (read_only ? FA_RDONLY : 0));
+FOUND_FILES<struct stat>::FILE_FOUND found_file(const char* dos_name, const char* host_name,
+                                                const struct stat& status) {
+    bool read_only = (status.st_mode & ANY_WRITE_PERMISSION) == 0;
+    uint16_t time = 0;
+    uint16_t date = 0;
     struct tm modified;
-    if (localtime_r(&file.status.st_mtime, &modified) != nullptr) {
-        ffblk->FF_FTIME = dos_time_of(modified);
-        ffblk->FF_FDATE = dos_date_of(modified);
+    if (localtime_r(&status.st_mtime, &modified) != nullptr) {
+        time = dos_time_of(modified);
+        date = dos_date_of(modified);
     }
-    ffblk->FF_FSIZE = static_cast<int32_t>(std::min<off_t>(file.status.st_size, INT32_MAX));
-    strcpy(ffblk->FF_NAME, file.dos_name.c_str());
-    return 0;
-}
-
-// The file a record describes, when it comes from the search in progress.
-const FOUND_FILE* found_file_of(const FFBLK* ffblk) {
-    SEARCH_POSITION position;
-    memcpy(&position, ffblk->FF_RESERVED, sizeof position);
-    if (position.number != search.number || position.index >= search.files.size()) {
-        return nullptr;
-    }
-    return &search.files[position.index];
+    return {dos_name,
+            host_name,
+            static_cast<unsigned char>(FA_ARCH | (read_only ? FA_RDONLY : 0)),
+            time,
+            date,
+            static_cast<int32_t>(std::min<off_t>(status.st_size, INT32_MAX)),
+            status};
 }
 
 bool is_unchanged_regular_file(int fd, const struct stat& found) {
@@ -401,40 +376,26 @@ int FINDFIRST(const char* pattern, FFBLK* ffblk, int /* attrib: normal files onl
     if (!MAKE_SEARCH_TEMPLATE(last_component_of(pattern), search_template)) {
         return 1;
     }
-    search.directory_fd = open_directory(directory_of(pattern));
-    if (search.directory_fd < 0) {
+    search_directory_fd = open_directory(directory_of(pattern));
+    if (search_directory_fd < 0) {
         return 1;
     }
-    for_each_name(search.directory_fd, [&](const struct dirent& entry) {
-        FOUND_FILE file;
+    for_each_name(search_directory_fd, [&](const struct dirent& entry) {
         char dos_name[DOS_NAME_SIZE];
+        struct stat status;
         if (!TO_DOS_NAME(entry.d_name, dos_name) || !MATCHES_TEMPLATE(search_template, dos_name)) {
             return;
         }
-        if (fstatat(search.directory_fd, entry.d_name, &file.status, AT_SYMLINK_NOFOLLOW) != 0 ||
-            !S_ISREG(file.status.st_mode)) {
+        if (fstatat(search_directory_fd, entry.d_name, &status, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(status.st_mode)) {
             return;   // directories, links, FIFOs, sockets and devices are not found
         }
-        file.dos_name = dos_name;
-        file.host_name = entry.d_name;
-        search.files.push_back(std::move(file));
+        search.add(found_file(dos_name, entry.d_name, status));
     });
-    std::sort(search.files.begin(), search.files.end(),
-              [](const FOUND_FILE& a, const FOUND_FILE& b) {
-                  return a.dos_name != b.dos_name ? a.dos_name < b.dos_name
-                                                  : a.host_name < b.host_name;
-              });
-    return describe_found_file(ffblk, 0);
+    return search.first(ffblk);
 }
 
-int FINDNEXT(FFBLK* ffblk) {
-    SEARCH_POSITION position;
-    memcpy(&position, ffblk->FF_RESERVED, sizeof position);
-    if (position.number != search.number) {
-        return 1;
-    }
-    return describe_found_file(ffblk, position.index + 1);
-}
+int FINDNEXT(FFBLK* ffblk) { return search.next(ffblk); }
 
 int OPEN_FOR_READING(const char* name, FILE_HANDLE* file) {
     leave_key_mode();
@@ -482,16 +443,16 @@ int READ_BYTE(FILE_HANDLE file, unsigned char* byte) {
 int OPEN_FOUND_FOR_UPDATE(const char* /* name: the search's entry is used */, const FFBLK* found,
                           FILE_HANDLE* file) {
     leave_key_mode();
-    const FOUND_FILE* entry = found_file_of(found);
-    if (entry == nullptr || (entry->status.st_mode & ANY_WRITE_PERMISSION) == 0) {
+    const auto* entry = search.described_by(found);
+    if (entry == nullptr || (entry->host.st_mode & ANY_WRITE_PERMISSION) == 0) {
         return OS_FAILED;   // read-only stays read-only, also for root
     }
-    int fd = openat(search.directory_fd, entry->host_name.c_str(), O_RDWR | OPEN_FLAGS);
+    int fd = openat(search_directory_fd, entry->host_name.c_str(), O_RDWR | OPEN_FLAGS);
     if (fd < 0) {
         return OS_FAILED;
     }
     struct stat status;
-    if (!is_unchanged_regular_file(fd, entry->status) || fstat(fd, &status) != 0 ||
+    if (!is_unchanged_regular_file(fd, entry->host) || fstat(fd, &status) != 0 ||
         (status.st_mode & ANY_WRITE_PERMISSION) == 0 || !lock_for_update(fd)) {
         close(fd);
         return OS_FAILED;

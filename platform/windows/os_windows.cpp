@@ -17,6 +17,7 @@
 #include "cmdtail.h"
 #include "console_rules.h"
 #include "dosname.h"
+#include "found_files.h"
 #include "layer.h"
 #include "os.h"
 
@@ -179,59 +180,33 @@ unsigned tone_hertz = 0;
 
 // ---- directory search -----------------------------------------------------
 
-struct FOUND_FILE {
-    std::string dos_name;
-    std::string host_name;
-    DWORD attributes;
-    FILETIME written;
-    uint64_t size;
-};
-
-struct SEARCH {
-    std::string folder;
-    uint32_t number = 0;
-    std::vector<FOUND_FILE> files;
-} search;
-
-struct SEARCH_POSITION {
-    uint32_t number;
-    uint32_t index;
-};
-
+// What the search never finds, as DOS's search for normal files does not.
 const DWORD NEVER_FOUND = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN |
                           FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_REPARSE_POINT |
                           FILE_ATTRIBUTE_DEVICE;
 
-int describe_found_file(FFBLK* ffblk, uint32_t index) {
-    if (index >= search.files.size()) {
-        return 1;
-    }
-    const FOUND_FILE& file = search.files[index];
-    SEARCH_POSITION position = {search.number, index};
-    memset(ffblk, 0, sizeof *ffblk);
-    memcpy(ffblk->FF_RESERVED, &position, sizeof position);
-    ffblk->FF_ATTRIB = static_cast<unsigned char>(
-        ((file.attributes & FILE_ATTRIBUTE_READONLY) ? FA_RDONLY : 0) |
-        ((file.attributes & FILE_ATTRIBUTE_ARCHIVE) ? FA_ARCH : 0));
-    FILETIME local;
-    WORD date = 0;
-    WORD time = 0;
-    if (FileTimeToLocalFileTime(&file.written, &local) && FileTimeToDosDateTime(&local, &date, &time)) {
-        ffblk->FF_FDATE = date;
-        ffblk->FF_FTIME = time;
-    }
-    ffblk->FF_FSIZE = static_cast<int32_t>(std::min<uint64_t>(file.size, INT32_MAX));
-    strcpy(ffblk->FF_NAME, file.dos_name.c_str());
-    return 0;
-}
+// The one search in progress, and the folder it was made in.
+FOUND_FILES<DWORD> search;   // keeps each match's Windows attributes
+std::string search_folder;
 
-const FOUND_FILE* found_file_of(const FFBLK* ffblk) {
-    SEARCH_POSITION position;
-    memcpy(&position, ffblk->FF_RESERVED, sizeof position);
-    if (position.number != search.number || position.index >= search.files.size()) {
-        return nullptr;
+FOUND_FILES<DWORD>::FILE_FOUND found_file(const char* dos_name, const std::string& host_name,
+                                          const WIN32_FIND_DATAW& entry) {
+    uint16_t date = 0;
+    uint16_t time = 0;
+    FILETIME local;
+    WORD dos_date = 0;
+    WORD dos_time = 0;
+    if (FileTimeToLocalFileTime(&entry.ftLastWriteTime, &local) &&
+        FileTimeToDosDateTime(&local, &dos_date, &dos_time)) {
+        date = dos_date;
+        time = dos_time;
     }
-    return &search.files[position.index];
+    uint64_t size = (static_cast<uint64_t>(entry.nFileSizeHigh) << 32) | entry.nFileSizeLow;
+    unsigned char attrib = static_cast<unsigned char>(
+        ((entry.dwFileAttributes & FILE_ATTRIBUTE_READONLY) ? FA_RDONLY : 0) |
+        ((entry.dwFileAttributes & FILE_ATTRIBUTE_ARCHIVE) ? FA_ARCH : 0));
+    return {dos_name, host_name, attrib, time, date,
+            static_cast<int32_t>(std::min<uint64_t>(size, INT32_MAX)), entry.dwFileAttributes};
 }
 
 // Answers the handle when what was opened is an ordinary file on a disk.
@@ -358,15 +333,14 @@ void NOSOUND() { tone_hertz = 0; }
 
 int FINDFIRST(const char* pattern, FFBLK* ffblk, int /* attrib: normal files only */) {
     leave_key_mode();
-    ++search.number;
-    search.files.clear();
+    search.start();
     char search_template[DOS_TEMPLATE_SIZE];
     if (is_refused_name(pattern) || !MAKE_SEARCH_TEMPLATE(last_component_of(pattern), search_template)) {
         return 1;
     }
-    search.folder = folder_of(pattern);
+    search_folder = folder_of(pattern);
     WIN32_FIND_DATAW entry;
-    HANDLE listing = FindFirstFileW(windows_name_of(search.folder + "*").c_str(), &entry);
+    HANDLE listing = FindFirstFileW(windows_name_of(search_folder + "*").c_str(), &entry);
     if (listing == INVALID_HANDLE_VALUE) {
         return 1;
     }
@@ -377,26 +351,13 @@ int FINDFIRST(const char* pattern, FFBLK* ffblk, int /* attrib: normal files onl
             !MATCHES_TEMPLATE(search_template, dos_name)) {
             continue;
         }
-        uint64_t size = (static_cast<uint64_t>(entry.nFileSizeHigh) << 32) | entry.nFileSizeLow;
-        search.files.push_back({dos_name, host_name, entry.dwFileAttributes, entry.ftLastWriteTime, size});
+        search.add(found_file(dos_name, host_name, entry));
     } while (FindNextFileW(listing, &entry));
     FindClose(listing);
-    std::sort(search.files.begin(), search.files.end(),
-              [](const FOUND_FILE& a, const FOUND_FILE& b) {
-                  return a.dos_name != b.dos_name ? a.dos_name < b.dos_name
-                                                  : a.host_name < b.host_name;
-              });
-    return describe_found_file(ffblk, 0);
+    return search.first(ffblk);
 }
 
-int FINDNEXT(FFBLK* ffblk) {
-    SEARCH_POSITION position;
-    memcpy(&position, ffblk->FF_RESERVED, sizeof position);
-    if (position.number != search.number) {
-        return 1;
-    }
-    return describe_found_file(ffblk, position.index + 1);
-}
+int FINDNEXT(FFBLK* ffblk) { return search.next(ffblk); }
 
 int OPEN_FOR_READING(const char* name, FILE_HANDLE* file) {
     leave_key_mode();
@@ -417,15 +378,16 @@ int READ_BYTE(FILE_HANDLE file, unsigned char* byte) {
 int OPEN_FOUND_FOR_UPDATE(const char* /* name: the search's entry is used */, const FFBLK* found,
                           FILE_HANDLE* file) {
     leave_key_mode();
-    const FOUND_FILE* entry = found_file_of(found);
+    const auto* entry = search.described_by(found);
     if (entry == nullptr) {
         return OS_FAILED;
     }
-    std::string name = search.folder + entry->host_name;
-    // Checked here: Windows (and Wine run as root) may let a read-only
-    // file be opened for writing.
+    std::string name = search_folder + entry->host_name;
+    // Checked here, as found and as it is now: Windows (and Wine run as
+    // root) may let a read-only file be opened for writing.
     DWORD attributes = GetFileAttributesW(windows_name_of(name).c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & (FILE_ATTRIBUTE_READONLY | NEVER_FOUND)) != 0) {
+    if (attributes == INVALID_FILE_ATTRIBUTES ||
+        ((attributes | entry->host) & (FILE_ATTRIBUTE_READONLY | NEVER_FOUND)) != 0) {
         return OS_FAILED;
     }
     return open_file(name, GENERIC_READ | GENERIC_WRITE, 0, file);
