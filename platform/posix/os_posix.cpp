@@ -29,7 +29,6 @@
 
 #include <algorithm>
 #include <string>
-#include <vector>
 
 #include "dosname.h"
 #include "found_files.h"
