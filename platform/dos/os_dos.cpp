@@ -20,34 +20,36 @@ struct REGISTERS {
     uint32_t ax, bx, cx, dx, si, di;
 };
 
-// Calls interrupt 21h; answers false when DOS sets the carry flag.
-bool dos(REGISTERS& r) {
+// Calls interrupt VECTOR with the registers; answers false when the carry
+// flag comes back set (DOS's and the BIOS's sign of an error).  Around the
+// video BIOS, BP is kept by hand: some BIOSes do not keep it across INT 10h.
+template <int VECTOR>
+bool call_interrupt(REGISTERS& r) {
     bool carry;
-    asm volatile("int $0x21"
-                 : "=@ccc"(carry), "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx), "+S"(r.si),
-                   "+D"(r.di)
-                 :
-                 : "memory");
+    if constexpr (VECTOR == 0x10) {
+        asm volatile("pushl %%ebp\n\tint %[vector]\n\tpopl %%ebp"
+                     : "=@ccc"(carry), "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx),
+                       "+S"(r.si), "+D"(r.di)
+                     : [vector] "i"(VECTOR)
+                     : "memory");
+    } else {
+        asm volatile("int %[vector]"
+                     : "=@ccc"(carry), "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx),
+                       "+S"(r.si), "+D"(r.di)
+                     : [vector] "i"(VECTOR)
+                     : "memory");
+    }
     return !carry;
 }
 
-void video_bios(REGISTERS& r) {
-    asm volatile("int $0x10"
-                 : "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx), "+S"(r.si), "+D"(r.di)
-                 :
-                 : "memory", "cc");
-}
+bool dos(REGISTERS& r) { return call_interrupt<0x21>(r); }
+
+void video_bios(REGISTERS& r) { call_interrupt<0x10>(r); }
 
 // INT 15h AH=86h: waits CX:DX microseconds; false where the BIOS lacks it.
 bool bios_wait(uint32_t microseconds) {
     REGISTERS r = {0x8600, 0, microseconds >> 16, microseconds & 0xFFFF, 0, 0};
-    bool carry;
-    asm volatile("int $0x15"
-                 : "=@ccc"(carry), "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx), "+S"(r.si),
-                   "+D"(r.di)
-                 :
-                 : "memory");
-    return !carry;
+    return call_interrupt<0x15>(r);
 }
 
 uint8_t read_far_byte(uint16_t segment, uint16_t offset) {
@@ -291,7 +293,7 @@ void NOSOUND() { port_out(0x61, static_cast<uint8_t>(port_in(0x61) & ~3)); }
 
 int FINDFIRST(const char* pattern, FFBLK* ffblk, int attrib) {
     if (strchr(pattern, '/') != nullptr) {
-        return 1;   // no file specification of this program
+        return 1;   // no name this program can search for
     }
     set_dta(ffblk);
     REGISTERS r = {0x4E00, 0, static_cast<uint32_t>(attrib), reinterpret_cast<uint32_t>(pattern), 0, 0};

@@ -61,7 +61,7 @@ std::wstring windows_name_of(const std::string& name) {
     return full.compare(0, 4, L"\\\\?\\") == 0 ? full : L"\\\\?\\" + full;
 }
 
-// The folder part of a DOS file specification: up to its last backslash,
+// The folder part of a DOS file name: up to its last backslash,
 // or else its colon.
 std::string folder_of(const char* name) {
     const char* last = strrchr(name, '\\');
@@ -79,7 +79,7 @@ const char* last_component_of(const char* name) {
     return last == nullptr ? name : last + 1;
 }
 
-// A name holding '/' is no file specification of this program: Windows
+// A name holding '/' is no file name this program takes: Windows
 // would take it as a separator where the argument split does not.
 bool is_refused_name(const char* name) { return strchr(name, '/') != nullptr; }
 

@@ -208,7 +208,7 @@ SCENARIOS: List[Scenario] = [
     Scenario("a typed lower-case table name opens the upper-case table", ["cust.f"],
              walk(changing("CUST.F")), 0, family(), ["CUST.F"]),
 
-    # DOS and Windows: names holding '/' are no file specification here.
+    # DOS and Windows: names holding '/' are no file names here.
     Scenario("a forward slash in the argument finds nothing", ["SUB/CUST.F"],
              BANNER + unable_to_find("SUB/CUST.DB"), 1,
              {"SUB/CUST.DB": table(MATCH), "SUB/CUST.F": member(), "CUST.F": member()},

@@ -36,9 +36,9 @@ struct FAULT {
 FAULT& fault() {
     static FAULT f = [] {
         FAULT parsed;
-        const char* spec = getenv("KORVAL_FAULT");
-        if (spec != nullptr) {
-            std::string s = spec;
+        const char* setting = getenv("KORVAL_FAULT");
+        if (setting != nullptr) {
+            std::string s = setting;
             size_t first = s.find(':');
             size_t second = s.find(':', first + 1);
             if (first != std::string::npos && second != std::string::npos) {
