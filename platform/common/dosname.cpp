@@ -1,5 +1,7 @@
 #include "dosname.h"
 
+#include <string.h>
+
 namespace {
 
 // Lays a name or a pattern out in template form; false when a character is
@@ -31,21 +33,24 @@ bool fill_field(const char* text, int length, int field_size, bool wildcards, ch
     return true;
 }
 
-int length_of(const char* text) {
-    int n = 0;
-    while (text[n] != '\0') {
-        ++n;
-    }
-    return n;
-}
+// A name or pattern divided at its first period: the name before it and
+// the extension after it (empty when there is no period).
+struct NAME_PARTS {
+    int length;
+    int period;   // -1 when there is none
+    int name_length;
+    const char* extension;
+    int extension_length;
+};
 
-int first_period(const char* text) {
-    for (int i = 0; text[i] != '\0'; ++i) {
-        if (text[i] == '.') {
-            return i;
-        }
+NAME_PARTS parts_of(const char* text) {
+    int length = static_cast<int>(strlen(text));
+    const char* period = strchr(text, '.');
+    if (period == nullptr) {
+        return {length, -1, length, text + length, 0};
     }
-    return -1;
+    int at = static_cast<int>(period - text);
+    return {length, at, at, period + 1, length - at - 1};
 }
 
 }  // namespace
@@ -69,49 +74,39 @@ bool IS_DOS_NAME_CHAR(char c) {
 }
 
 bool TO_DOS_NAME(const char* host_name, char dos_name[DOS_NAME_SIZE]) {
-    int length = length_of(host_name);
-    int period = first_period(host_name);
-    int name_length = period < 0 ? length : period;
-    int extension_length = period < 0 ? 0 : length - period - 1;
-    if (name_length < 1 || name_length > DOS_NAME_FIELD) {
+    NAME_PARTS parts = parts_of(host_name);
+    if (parts.name_length < 1 || parts.name_length > DOS_NAME_FIELD) {
         return false;
     }
-    if (period >= 0 && (extension_length < 1 || extension_length > DOS_EXTENSION_FIELD)) {
-        return false;   // also catches a second period, which is no legal character
+    if (parts.period >= 0 &&
+        (parts.extension_length < 1 || parts.extension_length > DOS_EXTENSION_FIELD)) {
+        return false;   // a second period is caught below: it is no legal character
     }
-    for (int i = 0; i < length; ++i) {
-        if (i != period && !IS_DOS_NAME_CHAR(host_name[i])) {
+    for (int i = 0; i < parts.length; ++i) {
+        if (i != parts.period && !IS_DOS_NAME_CHAR(host_name[i])) {
             return false;
         }
     }
-    for (int i = 0; i < length; ++i) {
+    for (int i = 0; i < parts.length; ++i) {
         dos_name[i] = DOS_UPPER(host_name[i]);
     }
-    dos_name[length] = '\0';
+    dos_name[parts.length] = '\0';
     return true;
 }
 
 bool MAKE_SEARCH_TEMPLATE(const char* pattern, char search_template[DOS_TEMPLATE_SIZE]) {
-    int length = length_of(pattern);
-    int period = first_period(pattern);
-    int name_length = period < 0 ? length : period;
-    const char* extension = period < 0 ? pattern + length : pattern + period + 1;
-    int extension_length = period < 0 ? 0 : length - period - 1;
-    return fill_field(pattern, name_length, DOS_NAME_FIELD, true, search_template) &&
-           fill_field(extension, extension_length, DOS_EXTENSION_FIELD, true,
+    NAME_PARTS parts = parts_of(pattern);
+    return fill_field(pattern, parts.name_length, DOS_NAME_FIELD, true, search_template) &&
+           fill_field(parts.extension, parts.extension_length, DOS_EXTENSION_FIELD, true,
                       search_template + DOS_NAME_FIELD);
 }
 
 bool MATCHES_TEMPLATE(const char search_template[DOS_TEMPLATE_SIZE], const char* dos_name) {
     char name_template[DOS_TEMPLATE_SIZE];
-    int length = length_of(dos_name);
-    int period = first_period(dos_name);
-    int name_length = period < 0 ? length : period;
-    const char* extension = period < 0 ? dos_name + length : dos_name + period + 1;
-    int extension_length = period < 0 ? 0 : length - period - 1;
-    if (name_length > DOS_NAME_FIELD || extension_length > DOS_EXTENSION_FIELD ||
-        !fill_field(dos_name, name_length, DOS_NAME_FIELD, false, name_template) ||
-        !fill_field(extension, extension_length, DOS_EXTENSION_FIELD, false,
+    NAME_PARTS parts = parts_of(dos_name);
+    if (parts.name_length > DOS_NAME_FIELD || parts.extension_length > DOS_EXTENSION_FIELD ||
+        !fill_field(dos_name, parts.name_length, DOS_NAME_FIELD, false, name_template) ||
+        !fill_field(parts.extension, parts.extension_length, DOS_EXTENSION_FIELD, false,
                     name_template + DOS_NAME_FIELD)) {
         return false;
     }
