@@ -199,16 +199,16 @@ void end_search() {
     search.start();
 }
 
-// Splits a name into its directory (with its trailing '/', or "." for the
-// current directory) and its last component.
-std::string directory_of(const char* name) {
-    const char* slash = strrchr(name, '/');
-    return slash == nullptr ? std::string(".") : std::string(name, slash + 1);
-}
-
+// A name's last component, and its directory (with its trailing '/', or
+// "." for the current directory).
 const char* last_component_of(const char* name) {
     const char* slash = strrchr(name, '/');
     return slash == nullptr ? name : slash + 1;
+}
+
+std::string directory_of(const char* name) {
+    const char* last = last_component_of(name);
+    return last == name ? std::string(".") : std::string(name, last);
 }
 
 int open_directory(const std::string& directory) {

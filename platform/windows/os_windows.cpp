@@ -61,16 +61,8 @@ std::wstring windows_name_of(const std::string& name) {
     return full.compare(0, 4, L"\\\\?\\") == 0 ? full : L"\\\\?\\" + full;
 }
 
-// The folder part of a DOS file name: up to its last backslash,
+// The last component of a DOS file name: what follows its last backslash,
 // or else its colon.
-std::string folder_of(const char* name) {
-    const char* last = strrchr(name, '\\');
-    if (last == nullptr) {
-        last = strrchr(name, ':');
-    }
-    return last == nullptr ? std::string() : std::string(name, last + 1);
-}
-
 const char* last_component_of(const char* name) {
     const char* last = strrchr(name, '\\');
     if (last == nullptr) {
@@ -78,6 +70,9 @@ const char* last_component_of(const char* name) {
     }
     return last == nullptr ? name : last + 1;
 }
+
+// The folder part, up to and including that backslash or colon.
+std::string folder_of(const char* name) { return std::string(name, last_component_of(name)); }
 
 // A name holding '/' is no file name this program takes: Windows
 // would take it as a separator where the argument split does not.
