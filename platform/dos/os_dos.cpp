@@ -52,19 +52,13 @@ bool bios_wait(uint32_t microseconds) {
     return call_interrupt<0x15>(r);
 }
 
-uint8_t read_far_byte(uint16_t segment, uint16_t offset) {
-    uint8_t value;
-    asm volatile("movw %w1, %%fs\n\tmovb %%fs:(%k2), %0"
+// Reads a byte or a dword at SEGMENT:OFFSET, outside the program's own
+// segment; the register operand sets the width of the move.
+template <typename VALUE>
+VALUE read_far(uint16_t segment, uint16_t offset) {
+    VALUE value;
+    asm volatile("movw %w1, %%fs\n\tmov %%fs:(%k2), %0"
                  : "=q"(value)
-                 : "r"(segment), "r"(static_cast<uint32_t>(offset))
-                 : "memory");
-    return value;
-}
-
-uint32_t read_far_dword(uint16_t segment, uint16_t offset) {
-    uint32_t value;
-    asm volatile("movw %w1, %%fs\n\tmovl %%fs:(%k2), %0"
-                 : "=r"(value)
                  : "r"(segment), "r"(static_cast<uint32_t>(offset))
                  : "memory");
     return value;
@@ -176,13 +170,13 @@ void read_program_name() {
     }
     uint16_t environment = *reinterpret_cast<const uint16_t*>(PSP_ENVIRONMENT);
     uint16_t at = 0;
-    while (read_far_byte(environment, at) != 0 || read_far_byte(environment, at + 1) != 0) {
+    while (read_far<uint8_t>(environment, at) != 0 || read_far<uint8_t>(environment, at + 1) != 0) {
         ++at;
     }
     at += 4;   // the two zeros, then a word that counts the strings that follow
     unsigned n = 0;
     for (; n + 1 < sizeof program_name; ++n) {
-        program_name[n] = static_cast<char>(read_far_byte(environment, at + n));
+        program_name[n] = static_cast<char>(read_far<uint8_t>(environment, at + n));
         if (program_name[n] == '\0') {
             break;
         }
@@ -284,8 +278,8 @@ void DELAY(unsigned milliseconds) {
     // The BIOS tick count at 0040:006C goes up 18.2 times a second.
     enum { BIOS_DATA = 0x40, TICK_COUNT = 0x6C };
     uint32_t ticks = (static_cast<uint32_t>(milliseconds) * 182 + 9999) / 10000;
-    uint32_t start = read_far_dword(BIOS_DATA, TICK_COUNT);
-    while (read_far_dword(BIOS_DATA, TICK_COUNT) - start < ticks) {
+    uint32_t start = read_far<uint32_t>(BIOS_DATA, TICK_COUNT);
+    while (read_far<uint32_t>(BIOS_DATA, TICK_COUNT) - start < ticks) {
     }
 }
 
