@@ -96,7 +96,8 @@ class Terminal:
         os.close(self.slave)
 
 
-class Prompt(unittest.TestCase):
+class TerminalCase(unittest.TestCase):
+    """A fresh family in a scratch folder, and the program on a terminal."""
 
     def setUp(self):
         self.folder = Path(tempfile.mkdtemp(prefix="korval-pty-"))
@@ -123,6 +124,11 @@ class Prompt(unittest.TestCase):
     def assert_stamped(self):
         for name in ("CUST.F", "CUST.VAL"):
             self.assertEqual((self.folder / name).read_bytes()[0], MATCH, name)
+
+
+
+class Prompt(TerminalCase):
+    """The POSIX program on a pseudo-terminal."""
 
     def test_prompt_is_visible_before_a_key_and_follows_a_clear(self):
         terminal = self.start()
@@ -212,7 +218,7 @@ class Prompt(unittest.TestCase):
                 self.assert_untouched()
 
 
-class WindowsConsole(Prompt):
+class WindowsConsole(TerminalCase):
     """korval.exe on the console that Wine makes of a terminal: the keys
     come through the console input API."""
 
@@ -251,16 +257,6 @@ class WindowsConsole(Prompt):
         terminal.type(b"n")
         self.assertEqual(terminal.finish(seconds=30), 0)
         self.assert_untouched()
-
-    # The terminal-specific tests of the POSIX program do not apply here.
-    test_prompt_is_visible_before_a_key_and_follows_a_clear = None
-    test_refused_keys_ring_without_echo_and_the_prompt_waits = None
-    test_a_key_typed_during_the_beep_is_kept = None
-    test_cursor_and_function_keys_end_the_run_and_leave_nothing_behind = None
-    test_n_clears_the_screen_and_ends_with_status_0 = None
-    test_terminal_modes_are_the_same_after_every_ending = None
-    test_modes_are_raw_while_the_prompt_waits = None
-    test_a_signal_at_the_prompt_restores_the_terminal_and_touches_nothing = None
 
 
 def main():
