@@ -23,5 +23,5 @@ set(CMAKE_CXX_FLAGS_INIT
 set(CMAKE_ASM_FLAGS_INIT "-m16")
 
 set(CMAKE_CXX_LINK_EXECUTABLE
-    "ld -m elf_i386 --gc-sections -T ${CMAKE_CURRENT_LIST_DIR}/../platform/dos/com.ld <OBJECTS> -o <TARGET> <LINK_LIBRARIES>")
+    "ld -m elf_i386 --gc-sections --no-warn-rwx-segments -z noexecstack -T ${CMAKE_CURRENT_LIST_DIR}/../platform/dos/com.ld <OBJECTS> -o <TARGET> <LINK_LIBRARIES>")
 set(CMAKE_ASM_LINK_EXECUTABLE "${CMAKE_CXX_LINK_EXECUTABLE}")

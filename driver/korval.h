@@ -26,6 +26,13 @@ extern char FAMILY_NAME[FAMILY_NAME_SIZE];      // the table name, as typed
 extern uint16_t MATCH_BYTE;                     // byte 46 of the table file
 extern FFBLK F_INFO;                            // the one directory-search record
 extern FILE_HANDLE CURRENT_FILE;                // the one open file
+extern bool CHECK_MODE;                         // errors come without a clear or a beep
+
+// driver/: what the command line asks for, by a rule that takes the
+// target's switch spellings.  The check takes the pattern as its second
+// word, the run as its only word.
+enum COMMAND { COMMAND_RUN, COMMAND_CHECK, COMMAND_HELP, COMMAND_VERSION, COMMAND_USAGE };
+COMMAND READ_COMMAND_LINE(int argc, char** argv, const SWITCH_SPELLINGS& switches);
 
 // driver/: the argument split, as a rule that takes the separators and the
 // limits, so it can be checked for any target.
@@ -37,13 +44,27 @@ void GET_PATH(const char* FULL_PATH);
 // repair/
 enum MEMBER_KIND { NOT_A_MEMBER, FAMILY_MEMBER };
 MEMBER_KIND KIND_OF_EXTENSION(const char* extension);
+void MAKE_TABLE_NAME(const char* family_name, const char* path, char* table_name);
 int GET_MATCH_BYTE(const char* family_name, const char* path);
 void MATCH_OBJECT();
+// What the check finds of one file; CHECK_OBJECT prints its line.
+enum CHECK_OUTCOME { CHECK_IN_STEP, CHECK_OUT_OF_STEP, CHECK_EMPTY, CHECK_UNREADABLE,
+                     CHECK_NOT_A_MEMBER, CHECK_NO_EXTENSION, CHECK_OUTCOMES };
+CHECK_OUTCOME CHECK_OBJECT();
 
 // screens/
 int GO_AHEAD();
 void COPYRIGHT_AND_SYNTAX();
-void ERROR_BEEP();
+void HELP_SCREEN();
+void VERSION_LINE();
+void CLEAR_FOR_ERROR();     // the screen clear before an error text, but not in a check
+void ERROR_BEEP();          // silent in a check
 void REFUSAL_BEEP();
+void PRINT_RULE();
+// Text output in columns: TEXT padded with blanks to WIDTH; a byte as two
+// upper-case hex digits; a count in decimal.
+void PRINT_PADDED(const char* text, size_t width);
+void PRINT_HEX_BYTE(unsigned byte);
+void PRINT_COUNT(unsigned long count);
 
 #endif

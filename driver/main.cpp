@@ -1,5 +1,6 @@
 // The run sequence: one fixed order of screens and steps, ending the
-// program with status 0 or 1.
+// program with status 0 or 1; and around it the check, help and version
+// that the command line may ask for instead.
 #include <string.h>
 
 #include "korval.h"
@@ -9,34 +10,35 @@ char FAMILY_NAME[FAMILY_NAME_SIZE];
 uint16_t MATCH_BYTE;
 FFBLK F_INFO;
 FILE_HANDLE CURRENT_FILE;
+bool CHECK_MODE;
 
 namespace {
 
-enum { ATTRIBUTE_LIGHT_GREY_ON_BLACK = 7, NORMAL_FILES = 0 };
+enum { ATTRIBUTE_LIGHT_GREY_ON_BLACK = 7, CHECK_FOUND_TROUBLE = 2 };
 
 void print_processing_header() {
-    PRINT("\n*******************************************************************************\n");
-    PRINT("\n   KORVAL is processing\n\n");
+    PRINT("\n");
+    PRINT_RULE();
+    PRINT("\n\n   KORVAL is processing\n\n");
 }
 
-}  // namespace
-
-void MAIN(int ARGC, char** ARGV) {
-    TEXTATTR(ATTRIBUTE_LIGHT_GREY_ON_BLACK);
-    if (ARGC != 2) {
-        COPYRIGHT_AND_SYNTAX();
-        EXIT_PROGRAM(1);
-    }
-    if (GO_AHEAD() == 0) {
-        EXIT_PROGRAM(0);
-    }
+// Splits PATTERN and reads the match byte, as the run does; ends the
+// program with status 1 on an argument or table error.
+void read_table_of(const char* pattern) {
     memset(PATH, 0, sizeof PATH);
     memset(FAMILY_NAME, 0, sizeof FAMILY_NAME);
-    GET_PATH(ARGV[1]);
+    GET_PATH(pattern);
     if (GET_MATCH_BYTE(FAMILY_NAME, PATH) == 0) {
         EXIT_PROGRAM(1);
     }
-    int DONE = FINDFIRST(ARGV[1], &F_INFO, NORMAL_FILES);
+}
+
+[[noreturn]] void run(const char* pattern) {
+    if (GO_AHEAD() == 0) {
+        EXIT_PROGRAM(0);
+    }
+    read_table_of(pattern);
+    int DONE = FINDFIRST(pattern, &F_INFO, NORMAL_FILES);
     CLRSCR();
     print_processing_header();
     while (DONE == 0) {
@@ -45,4 +47,63 @@ void MAIN(int ARGC, char** ARGV) {
     }
     PRINT("\n\n   Done!\n\n\n");
     EXIT_PROGRAM(0);
+}
+
+void print_check_heading(const char* pattern) {
+    char table_name[TABLE_NAME_SIZE];
+    MAKE_TABLE_NAME(FAMILY_NAME, PATH, table_name);
+    PRINT_NAME("KORVAL check of %s", pattern);
+    PRINT_NAME(" against %s, match byte ", table_name);
+    PRINT_HEX_BYTE(MATCH_BYTE & 0xFF);
+    PRINT("\n\n");
+}
+
+void print_check_counts(const unsigned long count[CHECK_OUTCOMES]) {
+    static const char* const names[] = {" in step, ", " out of step, ", " empty, ",
+                                        " unreadable\n"};
+    PRINT("\n   ");
+    for (int outcome = CHECK_IN_STEP; outcome <= CHECK_UNREADABLE; ++outcome) {
+        PRINT_COUNT(count[outcome]);
+        PRINT(names[outcome]);
+    }
+}
+
+// The check: which members of PATTERN are out of step with their table,
+// reading every file and writing none.  Status 0 when all found members
+// are in step, 2 when one is not (or is empty or unreadable).
+[[noreturn]] void check(const char* pattern) {
+    CHECK_MODE = true;
+    read_table_of(pattern);
+    unsigned long count[CHECK_OUTCOMES] = {};
+    int DONE = FINDFIRST(pattern, &F_INFO, NORMAL_FILES);
+    print_check_heading(pattern);
+    while (DONE == 0) {
+        ++count[CHECK_OBJECT()];
+        DONE = FINDNEXT(&F_INFO);
+    }
+    print_check_counts(count);
+    bool trouble = count[CHECK_OUT_OF_STEP] + count[CHECK_EMPTY] + count[CHECK_UNREADABLE] > 0;
+    EXIT_PROGRAM(trouble ? CHECK_FOUND_TROUBLE : 0);
+}
+
+}  // namespace
+
+void MAIN(int ARGC, char** ARGV) {
+    TEXTATTR(ATTRIBUTE_LIGHT_GREY_ON_BLACK);
+    switch (READ_COMMAND_LINE(ARGC, ARGV, OS_SWITCHES)) {
+    case COMMAND_RUN:
+        run(ARGV[1]);
+    case COMMAND_CHECK:
+        check(ARGV[2]);
+    case COMMAND_HELP:
+        HELP_SCREEN();
+        EXIT_PROGRAM(0);
+    case COMMAND_VERSION:
+        VERSION_LINE();
+        EXIT_PROGRAM(0);
+    case COMMAND_USAGE:
+        break;
+    }
+    COPYRIGHT_AND_SYNTAX();
+    EXIT_PROGRAM(1);
 }

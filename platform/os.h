@@ -4,13 +4,23 @@
 // the directory search and the files through these declarations only.  Each
 // target (posix, dos, windows) implements them in one layer of its own; the
 // DOS file-name rules and the text output that the layers share live in
-// platform/dosrules.  A target's limits come from the os_limits.h found on
-// that target's include path.
+// platform/common.  A target's limits and spellings come from the
+// os_limits.h found on that target's include path.
 #ifndef KORVAL_PLATFORM_OS_H
 #define KORVAL_PLATFORM_OS_H
 
 #include <stddef.h>
 #include <stdint.h>
+
+// The command-line switches as a target spells them: each has one or two
+// spellings (the second may be null); ANY_CASE when their letters may be
+// typed in either case.
+struct SWITCH_SPELLINGS {
+    const char* check[2];
+    const char* help[2];
+    const char* version[2];
+    bool any_case;
+};
 
 #include "os_limits.h"
 
@@ -28,6 +38,10 @@ struct __attribute__((packed)) FFBLK {
 // Attribute bits of FF_ATTRIB, as DOS defines them.
 enum { FA_RDONLY = 0x01, FA_HIDDEN = 0x02, FA_SYSTEM = 0x04, FA_ARCH = 0x20 };
 
+// The search attribute that selects normal files: read-only and archive
+// files match; hidden and system files, directories and labels do not.
+enum { NORMAL_FILES = 0 };
+
 // An open file; what the number means belongs to the layer.
 typedef intptr_t FILE_HANDLE;
 
@@ -36,11 +50,6 @@ enum { OS_OK = 0, OS_FAILED = -1 };
 
 // GETCH's answer when standard input holds no more data or cannot be read.
 enum { KEY_END_OF_INPUT = -1 };
-
-// Characters that end the directory prefix of an argument, most significant
-// first: the prefix ends just after the last occurrence of the first of them
-// that the argument holds.
-extern const char OS_PREFIX_SEPARATORS[];
 
 // The program's own entry, called by the layer's start-up with the words of
 // the command line.  It never returns.
@@ -81,6 +90,10 @@ int READ_BYTE(FILE_HANDLE file, unsigned char* byte);
 // directory prefix followed by FF_NAME).  Fails on a read-only file, a file
 // in use elsewhere, or one that is no longer the file the search found.
 int OPEN_FOUND_FOR_UPDATE(const char* name, const FFBLK* found, FILE_HANDLE* file);
+// The check: opens the very file that the search just reported for reading
+// only, as OPEN_FOUND_FOR_UPDATE does but without its read-only refusal and
+// without taking a lock or denying others any access.
+int OPEN_FOUND_FOR_READING(const char* name, const FFBLK* found, FILE_HANDLE* file);
 // Writes one byte at the current position (offset 0 after the open).
 int WRITE_BYTE(FILE_HANDLE file, unsigned char byte);
 // Makes what was written durable before the member is reported as changed.

@@ -1,12 +1,13 @@
 // The repair itself: read the table's match byte once, then stamp it into
-// byte 0 of every family member that the walk finds.
+// byte 0 of every family member that the walk finds; or, in a check, only
+// compare byte 0 of each member with it.
 #include <string.h>
 
 #include "korval.h"
 
 namespace {
 
-enum { EXTENSION_MAX = 3, NORMAL_FILES = 0 };
+enum { EXTENSION_MAX = 3, LABEL_WIDTH = 14, BYTE_WIDTH = 4 };
 
 bool read_byte_at_match_offset(FILE_HANDLE file, uint16_t* match_byte) {
     unsigned char byte = 0;
@@ -31,15 +32,69 @@ bool stamp_current_file() {
     return written && committed && closed;
 }
 
+// The found file's extension, or null when its name has no period.
+const char* extension_of_found_file(char temp_extension[EXTENSION_MAX + 1]) {
+    const char* PERIOD = strchr(F_INFO.FF_NAME, '.');
+    if (PERIOD == nullptr) {
+        return nullptr;
+    }
+    memset(temp_extension, 0, EXTENSION_MAX + 1);
+    strncpy(temp_extension, PERIOD + 1, EXTENSION_MAX);
+    return temp_extension;
+}
+
+// The found file's name where the search found it: the directory prefix,
+// then the found name.
+void make_member_name(char member_name[MEMBER_NAME_SIZE]) {
+    strcpy(member_name, PATH);
+    strcat(member_name, F_INFO.FF_NAME);
+}
+
+// Reads byte 0 of the found member, opened for reading only.
+CHECK_OUTCOME read_first_byte(unsigned char* byte) {
+    char member_name[MEMBER_NAME_SIZE];
+    make_member_name(member_name);
+    if (OPEN_FOUND_FOR_READING(member_name, &F_INFO, &CURRENT_FILE) != OS_OK) {
+        return CHECK_UNREADABLE;
+    }
+    int read = READ_BYTE(CURRENT_FILE, byte);
+    bool closed = CLOSE_FILE(CURRENT_FILE) == OS_OK;
+    if (read == OS_FAILED || !closed) {
+        return CHECK_UNREADABLE;
+    }
+    if (read == 0) {
+        return CHECK_EMPTY;
+    }
+    return *byte == (MATCH_BYTE & 0xFF) ? CHECK_IN_STEP : CHECK_OUT_OF_STEP;
+}
+
+void print_check_line(CHECK_OUTCOME outcome, unsigned char byte) {
+    static const char* const labels[] = {"in step", "out of step", "empty", "unreadable",
+                                         "not a member"};
+    PRINT("   ");
+    PRINT_PADDED(labels[outcome], LABEL_WIDTH);
+    if (outcome == CHECK_IN_STEP || outcome == CHECK_OUT_OF_STEP) {
+        PRINT_HEX_BYTE(byte);
+        PRINT_PADDED("", BYTE_WIDTH - 2);
+    } else {
+        PRINT_PADDED("", BYTE_WIDTH);
+    }
+    PRINT_NAME("%s\n", F_INFO.FF_NAME);
+}
+
 }  // namespace
+
+void MAKE_TABLE_NAME(const char* family_name, const char* path, char* table_name) {
+    memset(table_name, 0, TABLE_NAME_SIZE);
+    // The split has checked that the prefix, the name and ".DB" fit.
+    strcpy(table_name, path);
+    strcat(table_name, family_name);
+    strcat(table_name, ".DB");
+}
 
 int GET_MATCH_BYTE(const char* family_name, const char* path) {
     char TABLE_NAME[TABLE_NAME_SIZE];
-    memset(TABLE_NAME, 0, sizeof TABLE_NAME);
-    // The split has checked that the prefix, the name and ".DB" fit.
-    strcpy(TABLE_NAME, path);
-    strcat(TABLE_NAME, family_name);
-    strcat(TABLE_NAME, ".DB");
+    MAKE_TABLE_NAME(family_name, path, TABLE_NAME);
 
     if (FINDFIRST(TABLE_NAME, &F_INFO, NORMAL_FILES) != 0) {
         PRINT_NAME("\n\n   ERROR: Unable to find %s\n\n\n\n", TABLE_NAME);
@@ -47,7 +102,7 @@ int GET_MATCH_BYTE(const char* family_name, const char* path) {
         return 0;
     }
     if (OPEN_FOR_READING(TABLE_NAME, &CURRENT_FILE) != OS_OK) {
-        CLRSCR();
+        CLEAR_FOR_ERROR();
         PRINT_NAME("\n\n   ERROR: Unable to open file %s\n\n\n\n", TABLE_NAME);
         ERROR_BEEP();
         return 0;
@@ -56,7 +111,7 @@ int GET_MATCH_BYTE(const char* family_name, const char* path) {
     CLOSE_FILE(CURRENT_FILE);   // opened for reading only: nothing to lose
     if (!read) {
         // A table too short to hold the match byte stamps nothing.
-        CLRSCR();
+        CLEAR_FOR_ERROR();
         PRINT_NAME("\n\n   ERROR: Unable to read file %s\n\n\n\n", TABLE_NAME);
         ERROR_BEEP();
         return 0;
@@ -65,20 +120,16 @@ int GET_MATCH_BYTE(const char* family_name, const char* path) {
 }
 
 void MATCH_OBJECT() {
-    const char* PERIOD = strchr(F_INFO.FF_NAME, '.');
-    if (PERIOD == nullptr) {
+    char TEMP_EXTENSION[EXTENSION_MAX + 1];
+    if (extension_of_found_file(TEMP_EXTENSION) == nullptr) {
         return;
     }
-    char TEMP_EXTENSION[EXTENSION_MAX + 1];
-    memset(TEMP_EXTENSION, 0, sizeof TEMP_EXTENSION);
-    strncpy(TEMP_EXTENSION, PERIOD + 1, EXTENSION_MAX);
     if (KIND_OF_EXTENSION(TEMP_EXTENSION) == NOT_A_MEMBER) {
         PRINT_NAME("\n   Not changing/fixing %s", F_INFO.FF_NAME);
         return;
     }
     char member_name[MEMBER_NAME_SIZE];
-    strcpy(member_name, PATH);
-    strcat(member_name, F_INFO.FF_NAME);
+    make_member_name(member_name);
     if (OPEN_FOUND_FOR_UPDATE(member_name, &F_INFO, &CURRENT_FILE) != OS_OK) {
         PRINT_NAME("\n   Cannot open %s", F_INFO.FF_NAME);
         return;
@@ -88,4 +139,17 @@ void MATCH_OBJECT() {
     } else {
         PRINT_NAME("\n   Cannot write %s", F_INFO.FF_NAME);
     }
+}
+
+CHECK_OUTCOME CHECK_OBJECT() {
+    char TEMP_EXTENSION[EXTENSION_MAX + 1];
+    if (extension_of_found_file(TEMP_EXTENSION) == nullptr) {
+        return CHECK_NO_EXTENSION;
+    }
+    unsigned char byte = 0;
+    CHECK_OUTCOME outcome = KIND_OF_EXTENSION(TEMP_EXTENSION) == NOT_A_MEMBER
+                                ? CHECK_NOT_A_MEMBER
+                                : read_first_byte(&byte);
+    print_check_line(outcome, byte);
+    return outcome;
 }

@@ -1,7 +1,10 @@
 /* Lays out KORVAL.COM: one 64 KB segment from offset 100h, with the code,
    read-only data, data, then BSS (not stored in the file) and the stack
-   that DOS places at the top of the segment. */
-OUTPUT_FORMAT(binary)
+   that DOS places at the top of the segment.  The link makes an ELF file,
+   so unused sections go, equal strings merge and references into the one
+   kept copy of a shared constant resolve; objcopy then copies the loaded
+   bytes out as the .COM file. */
+OUTPUT_FORMAT(elf32-i386)
 OUTPUT_ARCH(i386)
 ENTRY(_start)
 

@@ -10,7 +10,6 @@
 #include "layer.h"
 #include "os.h"
 
-const char OS_PREFIX_SEPARATORS[] = "\\:";
 
 namespace {
 
@@ -82,6 +81,7 @@ enum {
     CONSOLE_OUTPUT_BIT = 0x02,
     OPEN_READ = 0,
     OPEN_READ_WRITE = 2,
+    OPEN_READ_DENY_NONE = 0x40,   // DOS 3 and later: others keep every access
 };
 
 unsigned dos_version;   // major * 256 + minor
@@ -309,6 +309,10 @@ int READ_BYTE(FILE_HANDLE file, unsigned char* byte) {
 
 int OPEN_FOUND_FOR_UPDATE(const char* name, const FFBLK* /* DOS opens by name */, FILE_HANDLE* file) {
     return dos_open(name, OPEN_READ_WRITE, file);
+}
+
+int OPEN_FOUND_FOR_READING(const char* name, const FFBLK* /* DOS opens by name */, FILE_HANDLE* file) {
+    return dos_open(name, OPEN_READ_DENY_NONE, file);
 }
 
 int WRITE_BYTE(FILE_HANDLE file, unsigned char byte) {

@@ -35,7 +35,6 @@
 #include "layer.h"
 #include "os.h"
 
-const char OS_PREFIX_SEPARATORS[] = "/";
 
 namespace {
 
@@ -453,6 +452,25 @@ int OPEN_FOUND_FOR_UPDATE(const char* /* name: the search's entry is used */, co
     struct stat status;
     if (!is_unchanged_regular_file(fd, entry->host) || fstat(fd, &status) != 0 ||
         (status.st_mode & ANY_WRITE_PERMISSION) == 0 || !lock_for_update(fd)) {
+        close(fd);
+        return OS_FAILED;
+    }
+    *file = fd;
+    return OS_OK;
+}
+
+int OPEN_FOUND_FOR_READING(const char* /* name: the search's entry is used */, const FFBLK* found,
+                           FILE_HANDLE* file) {
+    leave_key_mode();
+    const auto* entry = search.described_by(found);
+    if (entry == nullptr) {
+        return OS_FAILED;
+    }
+    int fd = openat(search_directory_fd, entry->host_name.c_str(), O_RDONLY | OPEN_FLAGS);
+    if (fd < 0) {
+        return OS_FAILED;
+    }
+    if (!is_unchanged_regular_file(fd, entry->host)) {
         close(fd);
         return OS_FAILED;
     }

@@ -21,7 +21,6 @@
 #include "layer.h"
 #include "os.h"
 
-const char OS_PREFIX_SEPARATORS[] = "\\:";
 
 namespace {
 
@@ -226,6 +225,14 @@ int open_file(const std::string& name, DWORD access, DWORD sharing, FILE_HANDLE*
     return OS_OK;
 }
 
+// True when NAME, as found and as it is now, has none of the attributes
+// REFUSED.
+bool still_found_as(const std::string& name, const FOUND_FILES<DWORD>::FILE_FOUND& entry,
+                    DWORD refused) {
+    DWORD attributes = GetFileAttributesW(windows_name_of(name).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && ((attributes | entry.host) & refused) == 0;
+}
+
 HANDLE handle_of(FILE_HANDLE file) { return reinterpret_cast<HANDLE>(file); }
 
 // The words of the command line, kept for the whole run.
@@ -380,12 +387,26 @@ int OPEN_FOUND_FOR_UPDATE(const char* /* name: the search's entry is used */, co
     std::string name = search_folder + entry->host_name;
     // Checked here, as found and as it is now: Windows (and Wine run as
     // root) may let a read-only file be opened for writing.
-    DWORD attributes = GetFileAttributesW(windows_name_of(name).c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES ||
-        ((attributes | entry->host) & (FILE_ATTRIBUTE_READONLY | NEVER_FOUND)) != 0) {
+    if (!still_found_as(name, *entry, FILE_ATTRIBUTE_READONLY | NEVER_FOUND)) {
         return OS_FAILED;
     }
     return open_file(name, GENERIC_READ | GENERIC_WRITE, 0, file);
+}
+
+int OPEN_FOUND_FOR_READING(const char* /* name: the search's entry is used */, const FFBLK* found,
+                           FILE_HANDLE* file) {
+    leave_key_mode();
+    const auto* entry = search.described_by(found);
+    if (entry == nullptr) {
+        return OS_FAILED;
+    }
+    std::string name = search_folder + entry->host_name;
+    if (!still_found_as(name, *entry, NEVER_FOUND)) {
+        return OS_FAILED;
+    }
+    // Full sharing: a check never stands in the way of another program.
+    return open_file(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                     file);
 }
 
 int WRITE_BYTE(FILE_HANDLE file, unsigned char byte) {

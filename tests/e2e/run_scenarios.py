@@ -2,8 +2,10 @@
 """Runs the scenario table against one built program and checks every result.
 
 For each scenario that fits the target: lay its files out in a scratch
-folder, run the real program there, then compare standard output and the
-exit status exactly, and every file byte for byte with what it must hold.
+folder, run the real program there (once, or once per step), then compare
+standard output and the exit status of each run exactly, every file byte
+for byte with what it must hold, and the modification time of every file
+that no run was to stamp.
 """
 
 import argparse
@@ -19,15 +21,25 @@ sys.path.insert(0, str(Path(__file__).resolve().parent))
 import dosbox  # noqa: E402
 from scenarios import SCENARIOS  # noqa: E402
 
-SEPARATORS = {"posix": "/", "dos": "\\", "windows": "\\"}
+SPELLINGS = {
+    "posix": {"{sep}": "/", "{check}": "--check", "{help}": "--help", "{version}": "--version"},
+    "dos": {"{sep}": "\\", "{check}": "/C", "{help}": "/?", "{version}": "/V"},
+}
+SPELLINGS["windows"] = SPELLINGS["dos"]
 RUN_TIMEOUT_SECONDS = 20
 
 
 def for_target(value, target):
-    sep = SEPARATORS[target]
-    if isinstance(value, bytes):
-        return value.replace(b"{sep}", sep.encode())
-    return value.replace("{sep}", sep)
+    """VALUE with the target's spellings in place of {sep}, {check}, {help}
+    and {version}; a dict of values by target gives the target's own."""
+    if isinstance(value, dict):
+        value = value[target]
+    for placeholder, spelling in SPELLINGS[target].items():
+        if isinstance(value, bytes):
+            value = value.replace(placeholder.encode(), spelling.encode())
+        else:
+            value = value.replace(placeholder, spelling)
+    return value
 
 
 def lay_out(scenario, folder):
@@ -55,6 +67,48 @@ def snapshot(folder):
     return found
 
 
+OLD_TIME_NS = 978_307_200 * 10**9   # 2001-01-01: any write by a run moves it
+
+
+def age_files(folder):
+    """Sets every regular file's modification time to OLD_TIME_NS."""
+    for root, _, files in os.walk(folder):
+        for name in files:
+            path = Path(root) / name
+            if path.is_file() and not path.is_symlink():
+                os.utime(path, ns=(OLD_TIME_NS, OLD_TIME_NS))
+
+
+def modification_times(folder):
+    """The modification time of every regular file under FOLDER."""
+    times = {}
+    for root, _, files in os.walk(folder):
+        for name in files:
+            path = Path(root) / name
+            if path.is_file() and not path.is_symlink():
+                times[str(path.relative_to(folder))] = path.stat().st_mtime_ns
+    return times
+
+
+SCREEN_ROWS = 24
+SCREEN_COLUMNS = 79
+
+
+def screen_problems(output):
+    """Where OUTPUT does not fit a screen of SCREEN_ROWS rows of
+    SCREEN_COLUMNS columns (tabs at every eighth column)."""
+    lines = output.split(b"\r\n")
+    if lines and lines[-1] == b"":
+        lines.pop()
+    problems = []
+    if len(lines) > SCREEN_ROWS:
+        problems.append("%d rows, more than a screen's %d" % (len(lines), SCREEN_ROWS))
+    for line in lines:
+        if len(line.expandtabs(8)) > SCREEN_COLUMNS:
+            problems.append("a line wider than %d columns: %r" % (SCREEN_COLUMNS, line))
+    return problems
+
+
 def expected_after(scenario, before):
     after = dict(before)
     for name in scenario.stamped:
@@ -76,15 +130,25 @@ def describe_difference(name, want, got):
     return "%s: byte %d is %02X, expected %02X" % (name, first, got[first], want[first])
 
 
-def check(scenario, target, output, status, before, after):
+def check(case, target, after, times_after):
+    scenario = case.scenario
     problems = []
-    expected_output = for_target(scenario.expect, target)
-    if output != expected_output:
-        problems.append("standard output differs:\n  expected %r\n  got      %r"
-                        % (expected_output, output))
-    if status != scenario.status:
-        problems.append("exit status %s, expected %d" % (status, scenario.status))
-    want = expected_after(scenario, before)
+    for number, (step, output, status) in enumerate(zip(case.steps, case.outputs,
+                                                        case.statuses), 1):
+        run = "" if len(case.steps) == 1 else "run %d: " % number
+        expected_output = for_target(step.expect, target)
+        if output != expected_output:
+            problems.append("%sstandard output differs:\n  expected %r\n  got      %r"
+                            % (run, expected_output, output))
+        if status != step.status:
+            problems.append("%sexit status %s, expected %d" % (run, status, step.status))
+        if step.fits_screen:
+            problems += screen_problems(output)
+    for name, time in case.times_before.items():
+        if name not in scenario.stamped and name not in scenario.after \
+                and times_after.get(name, time) != time:
+            problems.append("%s: modified, though no run was to stamp it" % name)
+    want = expected_after(scenario, before=case.before)
     for name, content in scenario.after.items():
         if content is None:
             want.pop(name, None)
@@ -97,15 +161,18 @@ def check(scenario, target, output, status, before, after):
 
 
 class Case:
-    """One scenario laid out in its own scratch folder."""
+    """One scenario laid out in its own scratch folder, with its runs."""
 
     def __init__(self, scenario, root, number):
         self.scenario = scenario
+        self.steps = scenario.steps()
         self.root = root / ("S%03d" % number)
         self.folder = self.root / "F"
-        self.keys_file = self.root / "KEYS"
-        self.output = b""
-        self.status = None
+        self.outputs = [b""] * len(self.steps)
+        self.statuses = [None] * len(self.steps)
+
+    def keys_file(self, step):
+        return self.root / ("KEYS%d" % step)
 
 
 class PosixRunner:
@@ -125,11 +192,12 @@ class PosixRunner:
 
     def run_all(self, cases):
         for case in cases:
-            case.output, case.status = self.run(case)
+            for n, step in enumerate(case.steps):
+                case.outputs[n], case.statuses[n] = self.run(case, n, step)
 
-    def run(self, case):
-        args = [for_target(a, "posix") for a in case.scenario.args]
-        with open(case.keys_file, "rb") as keys:
+    def run(self, case, n, step):
+        args = [for_target(a, "posix") for a in step.args]
+        with open(case.keys_file(n), "rb") as keys:
             try:
                 done = subprocess.run([self.program] + args, cwd=case.folder / case.scenario.cwd,
                                       stdin=keys, stdout=subprocess.PIPE,
@@ -160,14 +228,18 @@ class DosboxRunner:
         for case in cases:
             here = "C:\\" + case.root.name
             cwd = (here + "\\F\\" + case.scenario.cwd.replace("/", "\\")).rstrip("\\")
-            args = " ".join(for_target(a, "dos") for a in case.scenario.args)
-            lines += ["CD " + cwd, "C:\\KORVAL.COM %s <%s\\KEYS >%s\\OUT" % (args, here, here)]
-            lines += dosbox.errorlevel_lines(case.root.name, here + "\\RC")
+            for n, step in enumerate(case.steps):
+                args = " ".join(for_target(a, "dos") for a in step.args)
+                lines += ["CD " + cwd, "C:\\KORVAL.COM %s <%s\\KEYS%d >%s\\OUT%d"
+                          % (args, here, n, here, n)]
+                lines += dosbox.errorlevel_lines("%s%d" % (case.root.name, n),
+                                                 "%s\\RC%d" % (here, n))
         dosbox.run_batch(drive_c, lines)
         for case in cases:
-            out = case.root / "OUT"
-            case.output = out.read_bytes() if out.exists() else b""
-            case.status = dosbox.read_status(case.root / "RC")
+            for n in range(len(case.steps)):
+                out = case.root / ("OUT%d" % n)
+                case.outputs[n] = out.read_bytes() if out.exists() else b""
+                case.statuses[n] = dosbox.read_status(case.root / ("RC%d" % n))
 
 
 class WineRunner(PosixRunner):
@@ -182,9 +254,9 @@ class WineRunner(PosixRunner):
         self.environment = dict(os.environ, WINEPREFIX=prefix, WINEDEBUG="-all",
                                 WINEDLLOVERRIDES="mscoree,mshtml=")
 
-    def run(self, case):
-        args = [for_target(a, "windows") for a in case.scenario.args]
-        with open(case.keys_file, "rb") as keys:
+    def run(self, case, n, step):
+        args = [for_target(a, "windows") for a in step.args]
+        with open(case.keys_file(n), "rb") as keys:
             try:
                 done = subprocess.run([self.WINE, self.program] + args,
                                       cwd=case.folder / case.scenario.cwd, stdin=keys,
@@ -221,11 +293,14 @@ def main():
     try:
         for case in cases:
             case.folder.mkdir(parents=True)
-            case.keys_file.write_bytes(case.scenario.keys)
+            for n, step in enumerate(case.steps):
+                case.keys_file(n).write_bytes(step.keys)
             lay_out(case.scenario, case.folder)
             if case.scenario.prepare:
                 held.append(case.scenario.prepare(case.folder))
+            age_files(case.folder)
             case.before = snapshot(case.folder)
+            case.times_before = modification_times(case.folder)
         try:
             runner.run_all(cases)
         finally:
@@ -233,8 +308,8 @@ def main():
                 if h is not None:
                     h.close()
         for case in cases:
-            problems = check(case.scenario, options.target, case.output, case.status,
-                             case.before, snapshot(case.folder))
+            problems = check(case, options.target, snapshot(case.folder),
+                             modification_times(case.folder))
             if problems:
                 failed += 1
                 print("FAIL - %s" % case.scenario.name)

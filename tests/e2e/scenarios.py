@@ -6,12 +6,17 @@ output, the exit status and which files have their byte 0 stamped.  Every
 other byte of every file must stay as it was.
 
 In arguments, folder names and expected texts, "{sep}" stands for the
-target's directory separator ("/" on POSIX, a backslash on DOS and Windows).
+target's directory separator ("/" on POSIX, a backslash on DOS and Windows),
+and "{check}", "{help}" and "{version}" for the target's switches.  An
+expected text may also be a dict of texts by target.  A scenario may run
+the program more than once on the same folder (its "then" steps).
 """
 
 import os
+import re
 import subprocess
 import sys
+from pathlib import Path
 from dataclasses import dataclass, field
 from typing import Callable, Dict, List, Optional, Sequence
 
@@ -28,6 +33,10 @@ def text(s: str) -> bytes:
 
 RULE = "*" * 79
 
+# The version, from the one place it is set.
+VERSION = re.search(r"project\(korval VERSION (\S+)",
+                    (Path(__file__).resolve().parents[2] / "CMakeLists.txt").read_text()).group(1)
+
 BANNER = text(
     RULE + "\n"
     "\n" + " " * 25 + "KORVAL - Paradox Family Member Repair\n"
@@ -41,10 +50,10 @@ BANNER = text(
     "\n\n\n\tDo you wish to continue? (Y/N)")
 
 USAGE = text(
-    "\n\nKORVAL - Paradox Family Member Repair\n\n"
+    "\n\nKORVAL " + VERSION + " - Paradox Family Member Repair\n\n"
     "Copyright (C) 2026 the KORVAL developers\n"
     "Free software under the MIT License.\n\n"
-    "News of other KORVAL tools comes with its README.\n\n\n"
+    "News of other KORVAL tools comes with its guide, KORVAL.TXT or man korval.\n\n\n"
     "Usage:     KORVAL table.object\n"
     "   or:     KORVAL table.*\n\n"
     "Example:   KORVAL customer.f2\n\n\n\n\n\n\n\n\n\n")
@@ -89,10 +98,20 @@ MATCH = 0x42
 
 
 @dataclass
+class Step:
+    """One more run of the program, on the folder as the runs before left it."""
+    args: Sequence[str]
+    expect: object
+    status: int
+    keys: bytes = b""
+    fits_screen: bool = False
+
+
+@dataclass
 class Scenario:
     name: str
     args: Sequence[str]
-    expect: bytes
+    expect: object                        # bytes, or a dict of bytes by target
     status: int
     files: Dict[str, bytes] = field(default_factory=dict)
     stamped: Sequence[str] = ()          # files whose byte 0 becomes the match byte
@@ -109,6 +128,12 @@ class Scenario:
     # place of files it changed (None: removed).
     fault: Optional[str] = None
     after: Dict[str, object] = field(default_factory=dict)
+    then: Sequence[Step] = ()
+    fits_screen: bool = False             # the output fits one text screen
+
+    def steps(self):
+        return [Step(self.args, self.expect, self.status, self.keys, self.fits_screen)] \
+            + list(self.then)
 
 
 def family(match_byte=MATCH, **extra):
@@ -399,3 +424,197 @@ SCENARIOS += [
     for operation in ("fdatasync", "close")
 ]
 
+
+# The check: which members are out of step, touching nothing.
+
+HELP_TAIL = (
+    "At the prompt Y goes on; N, a function or cursor key, or the end of\n"
+    "input stops before any file is read; other keys beep.\n\n"
+    "Exit status:  0  done, answered No, or every member checked is in step\n"
+    "              1  wrong arguments, or no table to be found, opened or read\n"
+    "              2  the check found a member out of step, empty or unreadable\n\n"
+    "The guide: man korval, or KORVAL.TXT beside the program.\n")
+HELP_HEAD = (
+    "KORVAL " + VERSION + " - Paradox Family Member Repair\n\n"
+    "Copies a Paradox table's match byte (offset 46 of its .DB file) into\n"
+    "byte 0 of each member: forms, reports, settings and validity checks.\n\n")
+HELP_NAME_RULE = (
+    "A drive and folder may stand in front of the table name; the table name\n"
+    "has at most 8 characters (rename a family with a longer name first).\n")
+HELP_DOS = text(
+    HELP_HEAD +
+    "  KORVAL table.object        stamp one member, after a Y/N prompt\n"
+    "  KORVAL table.*             stamp every member of the table\n"
+    "  KORVAL /C table.*          show which members are out of step with\n"
+    "                             their table, changing nothing\n"
+    "  KORVAL /?                  this help (also /H)\n"
+    "  KORVAL /V                  the version\n\n" + HELP_NAME_RULE + HELP_TAIL)
+HELP = {
+    "posix": text(
+        HELP_HEAD +
+        "  korval table.object        stamp one member, after a Y/N prompt\n"
+        "  korval 'table.*'           stamp every member of the table\n"
+        "  korval --check 'table.*'   show which members are out of step with\n"
+        "                             their table, changing nothing (also -c)\n"
+        "  korval --help              this help (also -h)\n"
+        "  korval --version           the version\n\n" + HELP_NAME_RULE +
+        "Quote a pattern, so that the shell leaves its * alone.\n" + HELP_TAIL),
+    "dos": HELP_DOS,
+    "windows": HELP_DOS,
+}
+VERSION_LINE = text("KORVAL %s\n" % VERSION)
+
+
+def checked(pattern, table_name, match_byte, *lines, counts=(0, 0, 0, 0)):
+    """The check's whole output: heading, one line per file, the counts."""
+    return text("KORVAL check of %s against %s, match byte %02X\n\n" % (pattern, table_name,
+                                                                        match_byte)
+                + "".join(lines)
+                + "\n   %d in step, %d out of step, %d empty, %d unreadable\n" % counts)
+
+
+def in_step(name, byte=MATCH): return "   in step       %02X  %s\n" % (byte, name)
+def out_of_step(name, byte): return "   out of step   %02X  %s\n" % (byte, name)
+def empty(name): return "   empty             %s\n" % name
+def unreadable(name): return "   unreadable        %s\n" % name
+def not_a_member(name): return "   not a member      %s\n" % name
+
+
+# On POSIX the fault library ends the program at once if a check opens any
+# file for writing.
+NO_WRITING = "open-for-writing:*:abort"
+
+MIXED_STEPS = {"CUST.DB": table(MATCH), "CUST.F": member(MATCH), "CUST.F1": member(0x99),
+               "CUST.R": b"", "CUST.VAL": member(0x00), "CUST.PX": member(0x11),
+               "CUST": member(0x27), "CUST.SET": member(MATCH), "OTHER.F": member(0x28)}
+MIXED_STEPS_CHECKED = checked(
+    "CUST.*", "CUST.DB", MATCH, not_a_member("CUST.DB"), in_step("CUST.F"),
+    out_of_step("CUST.F1", 0x99), not_a_member("CUST.PX"), empty("CUST.R"), in_step("CUST.SET"),
+    out_of_step("CUST.VAL", 0x00), counts=(2, 2, 1, 0))
+EVERY_MEMBER_IN_STEP = checked(
+    "CUST.*", "CUST.DB", MATCH, not_a_member("CUST.DB"), in_step("CUST.F"), in_step("CUST.F1"),
+    not_a_member("CUST.PX"), in_step("CUST.R"), in_step("CUST.SET"), in_step("CUST.VAL"),
+    not_a_member("CUST.X02"), counts=(5, 0, 0, 0))
+
+SCENARIOS += [
+    Scenario("a check reports each file and touches none", ["{check}", "CUST.*"],
+             MIXED_STEPS_CHECKED, 2, MIXED_STEPS, fault=NO_WRITING),
+    Scenario("a check of one member in step", ["{check}", "CUST.F"],
+             checked("CUST.F", "CUST.DB", MATCH, in_step("CUST.F"), counts=(1, 0, 0, 0)), 0,
+             MIXED_STEPS, fault=NO_WRITING),
+    Scenario("a check of members only in step", ["{check}", "CUST.S*"],
+             checked("CUST.S*", "CUST.DB", MATCH, in_step("CUST.SET"), counts=(1, 0, 0, 0)), 0,
+             MIXED_STEPS, fault=NO_WRITING),
+    Scenario("a check that finds only non-members", ["{check}", "CUST.P?"],
+             checked("CUST.P?", "CUST.DB", MATCH, not_a_member("CUST.PX")), 0,
+             MIXED_STEPS, fault=NO_WRITING),
+    Scenario("a check that finds nothing", ["{check}", "CUST.ZZZ"],
+             checked("CUST.ZZZ", "CUST.DB", MATCH), 0, MIXED_STEPS, fault=NO_WRITING),
+    Scenario("a check in a folder, typed in lower case", ["{check}", "data{sep}cust.f?"],
+             checked("data{sep}cust.f?", "data{sep}cust.DB", 0x5A, in_step("CUST.F", 0x5A),
+                     out_of_step("CUST.F1", 0x99), counts=(1, 1, 0, 0)), 2,
+             {"DATA/CUST.DB": table(0x5A), "DATA/CUST.F": member(0x5A),
+              "DATA/CUST.F1": member(0x99), "CUST.DB": table(MATCH), "CUST.F": member()},
+             targets=DOS_NAMES, fault=NO_WRITING),
+    Scenario("a check in a folder", ["{check}", "DATA{sep}CUST.F?"],
+             checked("DATA{sep}CUST.F?", "DATA{sep}CUST.DB", 0x5A, in_step("CUST.F", 0x5A),
+                     out_of_step("CUST.F1", 0x99), counts=(1, 1, 0, 0)), 2,
+             {"DATA/CUST.DB": table(0x5A), "DATA/CUST.F": member(0x5A),
+              "DATA/CUST.F1": member(0x99), "CUST.DB": table(MATCH), "CUST.F": member()},
+             fault=NO_WRITING),
+    Scenario("a run, then a check that finds every member in step", ["CUST.*"], WHOLE_WALK, 0,
+             family(), MEMBERS, then=[Step(["{check}", "CUST.*"], EVERY_MEMBER_IN_STEP, 0)]),
+    Scenario("a check, a run, a check", ["{check}", "CUST.V*"],
+             checked("CUST.V*", "CUST.DB", MATCH, out_of_step("CUST.VAL", 0x25),
+                     counts=(0, 1, 0, 0)), 2, family(), ["CUST.VAL"],
+             then=[Step(["CUST.V*"], walk(changing("CUST.VAL")), 0, b"Y"),
+                   Step(["{check}", "CUST.V*"],
+                        checked("CUST.V*", "CUST.DB", MATCH, in_step("CUST.VAL"),
+                                counts=(1, 0, 0, 0)), 0)]),
+    Scenario("a check of a read-only member reads it, also as root", ["{check}", "CUST.*"],
+             checked("CUST.*", "CUST.DB", MATCH, not_a_member("CUST.DB"),
+                     out_of_step("CUST.F", 0x99), in_step("CUST.R"), counts=(1, 1, 0, 0)), 2,
+             {"CUST.DB": table(MATCH), "CUST.F": member(), "CUST.R": member(MATCH)},
+             targets=HOSTED, prepare=make_read_only("CUST.F"), fault=NO_WRITING),
+    Scenario("a check of a locked member reads it", ["{check}", "CUST.*"],
+             checked("CUST.*", "CUST.DB", MATCH, not_a_member("CUST.DB"),
+                     out_of_step("CUST.F", 0x99), counts=(0, 1, 0, 0)), 2,
+             {"CUST.DB": table(MATCH), "CUST.F": member()},
+             targets=POSIX, prepare=lock_with("fcntl write", "CUST.F")),
+    Scenario("a check of a member that vanishes before it is read", ["{check}", "CUST.*"],
+             checked("CUST.*", "CUST.DB", MATCH, not_a_member("CUST.DB"), unreadable("CUST.F"),
+                     in_step("CUST.R"), counts=(1, 0, 0, 1)), 2,
+             {"CUST.DB": table(MATCH), "CUST.F": member(), "CUST.R": member(MATCH)},
+             targets=POSIX, fault="open:CUST.F:delete", after={"CUST.F": None}),
+    Scenario("a check of a member that cannot be read", ["{check}", "CUST.*"],
+             checked("CUST.*", "CUST.DB", MATCH, not_a_member("CUST.DB"), unreadable("CUST.F"),
+                     in_step("CUST.R"), counts=(1, 0, 0, 1)), 2,
+             {"CUST.DB": table(MATCH), "CUST.F": member(), "CUST.R": member(MATCH)},
+             targets=POSIX, fault="read:CUST.F:EIO"),
+    Scenario("a check of a member replaced by a link", ["{check}", "CUST.*"],
+             checked("CUST.*", "CUST.DB", MATCH, not_a_member("CUST.DB"), unreadable("CUST.F"),
+                     in_step("CUST.R"), counts=(1, 0, 0, 1)), 2,
+             {"CUST.DB": table(MATCH), "CUST.F": member(), "CUST.R": member(MATCH),
+              "OUTSIDE/SECRET": member(MATCH)},
+             targets=POSIX, fault="open:CUST.F:symlink=OUTSIDE/SECRET",
+             after={"CUST.F": SYMLINK}),
+] + [
+    # The check's errors are the run's, without banner, clear or beep.
+    Scenario("a check: %s" % what, ["{check}"] + args, expect, 1, files, targets=targets,
+             fault=NO_WRITING)
+    for what, args, expect, files, targets in [
+        ("no period", ["CUST"], NO_EXTENSION, family(), ALL),
+        ("an empty table name", [".F"], IMPROPER, family(), ALL),
+        ("a table name of nine characters", ["CUSTOMERS.*"], IMPROPER,
+         {"CUSTOMERS.DB": table(MATCH)}, ALL),
+        ("a missing table", ["CUST.F"], unable_to_find("CUST.DB"), {"CUST.F": member()}, ALL),
+        ("a missing folder", ["NOWHERE{sep}CUST.F"], unable_to_find("NOWHERE{sep}CUST.DB"),
+         family(), ALL),
+        ("a table with wildcards", ["CU?T.F"], unable_to_open("CU?T.DB"), family(), ALL),
+        ("a table too short", ["CUST.*"], unable_to_read("CUST.DB"),
+         {"CUST.DB": table(MATCH, 46), "CUST.F": member()}, ALL),
+        ("a table that is a FIFO", ["CUST.F"], unable_to_find("CUST.DB"), {"CUST.F": member()},
+         POSIX),
+    ]
+]
+
+# Help, version, and what is neither a check nor a run.
+SCENARIOS += [
+    Scenario("help", ["{help}"], HELP, 0, family(), fits_screen=True),
+    Scenario("the version", ["{version}"], VERSION_LINE, 0, family()),
+    Scenario("a check switch alone is a run's argument", ["{check}"], BANNER + NO_EXTENSION, 1,
+             family()),
+    Scenario("three words show the usage screen", ["{check}", "CUST.*", "CUST.F"], USAGE, 1,
+             family()),
+    Scenario("a switch after the pattern shows the usage screen", ["CUST.*", "{check}"], USAGE,
+             1, family()),
+    Scenario("help with a pattern shows the usage screen", ["{help}", "CUST.*"], USAGE, 1,
+             family()),
+    Scenario("version with a pattern shows the usage screen", ["{version}", "CUST.*"], USAGE, 1,
+             family()),
+] + [
+    Scenario("the spelling %s is help" % spelling, [spelling], HELP, 0, family(),
+             targets=targets)
+    for spelling, targets in [("-h", POSIX), ("/H", DOS_NAMES), ("/h", DOS_NAMES)]
+] + [
+    Scenario("the spelling %s is a check" % spelling, [spelling, "CUST.F"],
+             checked("CUST.F", "CUST.DB", MATCH, out_of_step("CUST.F", 0x21),
+                     counts=(0, 1, 0, 0)), 2, family(), targets=targets, fault=NO_WRITING)
+    for spelling, targets in [("-c", POSIX), ("/c", DOS_NAMES)]
+] + [
+    Scenario("the spelling /v is the version", ["/v"], VERSION_LINE, 0, family(),
+             targets=DOS_NAMES),
+] + [
+    Scenario("%s before a pattern shows the usage screen" % word, [word, "CUST.*"], USAGE, 1,
+             family(), targets=targets)
+    for word, targets in [("-x", ALL), ("/X", DOS_NAMES), ("--", POSIX), ("-C", POSIX),
+                          ("--CHECK", POSIX), ("--check=x", POSIX), ("-ch", POSIX),
+                          ("/", DOS_NAMES), ("/CH", DOS_NAMES), ("-c", DOS_NAMES),
+                          ("/C", POSIX)]
+] + [
+    # One word that is no switch of the target is the run's argument.
+    Scenario("%s alone is a run's argument" % word, [word], BANNER, 0, family(), keys=b"N",
+             targets=targets)
+    for word, targets in [("-H", POSIX), ("--Version", POSIX), ("/?", POSIX), ("-h", DOS_NAMES),
+                          ("/VV", DOS_NAMES), ("--version", DOS_NAMES)]
+]

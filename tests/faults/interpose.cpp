@@ -6,6 +6,10 @@
 //   KORVAL_FAULT=open:NAME:symlink=PATH  NAME becomes a link to PATH just before
 //   KORVAL_FAULT=open:NAME:fifo          NAME becomes a FIFO just before
 //   KORVAL_FAULT=open:NAME:replace       NAME becomes another file just before
+//   KORVAL_FAULT=open-for-writing:*:abort  any open for writing, of any file
+//                                        outside /dev, ends the program
+//                                        at once with status 99
+//   KORVAL_FAULT=read:NAME:ERRNO         reading from NAME fails (EIO)
 //   KORVAL_FAULT=write:NAME:ERRNO        writing to NAME fails (ENOSPC, EIO)
 //   KORVAL_FAULT=fdatasync:NAME:ERRNO    flushing NAME fails
 //   KORVAL_FAULT=close:NAME:ERRNO        closing NAME fails (after it is closed)
@@ -119,14 +123,33 @@ FUNCTION real(const char* name) {
     return reinterpret_cast<FUNCTION>(dlsym(RTLD_NEXT, name));
 }
 
+// Ends the program when the fault forbids opening PATH with FLAGS.
+void refuse_writing(const std::string& path, int flags) {
+    const FAULT& f = fault();
+    bool writing = (flags & (O_WRONLY | O_RDWR | O_CREAT | O_TRUNC | O_APPEND)) != 0;
+    if (f.operation == "open-for-writing" && writing && path.rfind("/dev/", 0) != 0) {
+        static const char message[] = "korval_faults: opened for writing\n";
+        ::write(2, message, sizeof message - 1);
+        _exit(99);
+    }
+}
+
 int open_at(const char* symbol, int dirfd, const char* name, int flags, mode_t mode) {
     using OPENAT = int (*)(int, const char*, int, ...);
     static OPENAT real_openat = real<OPENAT>(symbol);
     std::string path = path_at(dirfd, name);
+    refuse_writing(path, flags);
     if (is_faulty("open", path)) {
         sabotage(path);
     }
     return real_openat(dirfd, name, flags, mode);
+}
+
+int open_path(const char* symbol, const char* name, int flags, mode_t mode) {
+    using OPEN = int (*)(const char*, int, ...);
+    static OPEN real_open = real<OPEN>(symbol);
+    refuse_writing(name, flags);
+    return real_open(name, flags, mode);
 }
 
 }  // namespace
@@ -147,6 +170,32 @@ int openat64(int dirfd, const char* name, int flags, ...) {
     mode_t mode = (flags & O_CREAT) ? static_cast<mode_t>(va_arg(arguments, int)) : 0;
     va_end(arguments);
     return open_at("openat64", dirfd, name, flags, mode);
+}
+
+int open(const char* name, int flags, ...) {
+    va_list arguments;
+    va_start(arguments, flags);
+    mode_t mode = (flags & O_CREAT) ? static_cast<mode_t>(va_arg(arguments, int)) : 0;
+    va_end(arguments);
+    return open_path("open", name, flags, mode);
+}
+
+int open64(const char* name, int flags, ...) {
+    va_list arguments;
+    va_start(arguments, flags);
+    mode_t mode = (flags & O_CREAT) ? static_cast<mode_t>(va_arg(arguments, int)) : 0;
+    va_end(arguments);
+    return open_path("open64", name, flags, mode);
+}
+
+ssize_t read(int fd, void* bytes, size_t count) {
+    using READ = ssize_t (*)(int, void*, size_t);
+    static READ real_read = real<READ>("read");
+    if (fd > 2 && is_faulty("read", path_of_fd(fd))) {
+        errno = errno_named(fault().action);
+        return -1;
+    }
+    return real_read(fd, bytes, count);
 }
 
 ssize_t write(int fd, const void* bytes, size_t count) {
