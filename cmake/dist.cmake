@@ -34,9 +34,9 @@ include(CPack)
 # The guide with DOS line ends, for both ZIP files.
 set(guide ${PROJECT_BINARY_DIR}/dist/KORVAL.TXT)
 add_custom_command(OUTPUT ${guide}
-    COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR}/doc/KORVAL.TXT -DTARGET=${guide}
-            -P ${PROJECT_SOURCE_DIR}/cmake/crlf.cmake
-    DEPENDS ${PROJECT_SOURCE_DIR}/doc/KORVAL.TXT ${PROJECT_SOURCE_DIR}/cmake/crlf.cmake)
+    COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR}/doc/KORVAL.TXT.in -DTARGET=${guide}
+            -DVERSION=${PROJECT_VERSION} -P ${PROJECT_SOURCE_DIR}/cmake/crlf.cmake
+    DEPENDS ${PROJECT_SOURCE_DIR}/doc/KORVAL.TXT.in ${PROJECT_SOURCE_DIR}/cmake/crlf.cmake)
 
 set(dos_zip ${KORVAL_DIST_DIR}/korval-${PROJECT_VERSION}-dos.zip)
 set(windows_zip ${KORVAL_DIST_DIR}/korval-${PROJECT_VERSION}-windows.zip)

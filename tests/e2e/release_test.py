@@ -5,6 +5,7 @@ run under DOSBox, the Windows ZIP unpacked and its program run under Wine.
 """
 
 import argparse
+import gzip
 import os
 import shutil
 import subprocess
@@ -47,6 +48,9 @@ class Release(unittest.TestCase):
         self.assertNotIn(b"\r\n", guide.replace(b"\r\n", b""), "a CR without its LF")
         self.assertEqual(guide.count(b"\n"), guide.count(b"\r\n"), "an LF without its CR")
         guide.decode("ascii")
+        self.assertTrue(guide.startswith(b"KORVAL %s - " % VERSION.encode()), guide[:40])
+        widths = [len(line) for line in guide.split(b"\r\n")]
+        self.assertLessEqual(max(widths), 79, "a line of the guide is wider than 79 columns")
         return archive
 
     def test_the_dos_zip_fits_a_floppy_and_its_program_runs_under_dosbox(self):
@@ -83,6 +87,13 @@ class Release(unittest.TestCase):
         installed = root / "usr/bin/korval"
         self.assertTrue((root / "usr/share/man/man1/korval.1.gz").exists())
         self.assertTrue((root / "usr/share/doc/korval/copyright").exists())
+        changelog = gzip.decompress((root / "usr/share/doc/korval/changelog.gz").read_bytes())
+        self.assertTrue(changelog.startswith(b"korval (%s) " % VERSION.encode()), changelog[:40])
+        manual = gzip.decompress((root / "usr/share/man/man1/korval.1.gz").read_bytes())
+        self.assertIn(b'"KORVAL %s"' % VERSION.encode(), manual.splitlines()[0])
+        version = subprocess.run([str(root / "usr/bin/korval"), "--version"],
+                                 stdout=subprocess.PIPE, check=True, timeout=30).stdout
+        self.assertEqual(version, b"KORVAL %s\r\n" % VERSION.encode())
 
         family = self.scratch / "family"
         family.mkdir()
