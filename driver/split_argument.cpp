@@ -8,14 +8,7 @@ SPLIT_RESULT SPLIT_ARGUMENT(const char* full_path, const char* separators, size_
                             size_t table_name_max, char* path, char* family_name) {
     // The table name starts after the last separator of the most significant
     // kind present (DOS: backslash before colon).
-    const char* family = full_path;
-    for (const char* s = separators; *s != '\0'; ++s) {
-        const char* last = strrchr(full_path, *s);
-        if (last != nullptr) {
-            family = last + 1;
-            break;
-        }
-    }
+    const char* family = LAST_COMPONENT_OF(full_path, separators);
     // Only a period of the last component opens the extension, so a period
     // in a directory name never cuts the table name short.
     const char* period = strchr(family, '.');

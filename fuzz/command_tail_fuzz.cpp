@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A command tail is text: it holds no zero byte.
     std::string tail = std::string(reinterpret_cast<const char*>(data + 1), size - 1).c_str();
     std::unique_ptr<char[]> storage(new char[tail.size() + 1]);
-    std::unique_ptr<char*[]> words(new char*[max_words > 0 ? max_words : 1]);
+    std::unique_ptr<char*[]> words(new char*[max_words > 0 ? static_cast<size_t>(max_words) : 1]);
     int count = SPLIT_COMMAND_TAIL(tail.data(), tail.size(), storage.get(), words.get(), max_words);
     std::vector<std::string> want = model(tail);
     if (want.size() > static_cast<size_t>(max_words)) {
@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         abort();
     }
     for (int i = 0; i < count; ++i) {
-        if (want[static_cast<size_t>(i)] != words[i]) {
+        if (want[static_cast<size_t>(i)] != words[static_cast<size_t>(i)]) {
             abort();
         }
     }

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "korval.h"
+#include "layer_definitions.h"
 
 namespace {
 
@@ -20,8 +20,8 @@ struct RULE {
 };
 
 const RULE RULES[] = {
-    {"\\:", 59, 69},      // DOS and Windows names within DOS's limits
-    {"/", 4083, 4095},    // POSIX
+    {dos_layer::OS_PREFIX_SEPARATORS, dos_layer::OS_PATH_MAX, dos_layer::OS_TABLE_NAME_MAX},
+    {OS_PREFIX_SEPARATORS, OS_PATH_MAX, OS_TABLE_NAME_MAX},
     {"/", 5, 12},         // small limits, to reach them often
 };
 

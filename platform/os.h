@@ -100,6 +100,22 @@ int WRITE_BYTE(FILE_HANDLE file, unsigned char byte);
 int COMMIT_FILE(FILE_HANDLE file);
 int CLOSE_FILE(FILE_HANDLE file);
 
+// Names, by rules that platform/common/names.cpp gives every target.
+// LAST_COMPONENT_OF: where the last component of NAME starts, just after
+// the last occurrence of the first of SEPARATORS (most significant first)
+// that NAME holds.  IS_REFUSED_NAME: true for a name holding '/' where '/'
+// is no separator (the system would take it for one, this program does
+// not).  NAMES_ONE_FILE: true when NAME can name one file: its last
+// component is not empty and holds no wildcard, and it is not refused.
+const char* LAST_COMPONENT_OF(const char* name, const char* separators);
+bool IS_REFUSED_NAME(const char* name);
+bool NAMES_ONE_FILE(const char* name);
+
+// Ends a wait for keys: the console gets back the modes it had before
+// GETCH.  GO_AHEAD calls it once it has its answer; a refusal beep between
+// two keys leaves the keyboard as GETCH set it.
+void END_KEY_WAIT();
+
 // Ends the program with STATUS after all output has been written out and
 // the console has been left as it was found.
 [[noreturn]] void EXIT_PROGRAM(int status);

@@ -19,6 +19,19 @@ void beep(unsigned milliseconds) {
     NOSOUND();
 }
 
+// Reads keys until one answers the prompt (Y, N, an extended key or the
+// end of input), with the refusal beep after each other key.
+int read_answer() {
+    for (;;) {
+        int key = GETCH();
+        if (key == 'Y' || key == 'y' || key == 'N' || key == 'n' || key == EXTENDED_KEY ||
+            key == KEY_END_OF_INPUT) {
+            return key;
+        }
+        REFUSAL_BEEP();
+    }
+}
+
 // One line of the help's command list: the program's name, an optional
 // switch and an argument, then what the command does, in a column.
 void print_help_command(const char* spelling, const char* argument, const char* what) {
@@ -105,20 +118,15 @@ int GO_AHEAD() {
     PRINT("\thave been marked as corrupt by copying from one generation of a\n");
     PRINT("\ttable to another, and are not damaged.\n");
     PRINT("\n\n\n\tDo you wish to continue? (Y/N)");
-    for (;;) {
-        int key = GETCH();
-        if (key == 'Y' || key == 'y') {
-            return 1;
-        }
-        if (key == 'N' || key == 'n') {
-            CLRSCR();
-            return 0;
-        }
-        if (key == EXTENDED_KEY || key == KEY_END_OF_INPUT) {
-            return 0;   // the banner stays on the screen
-        }
-        REFUSAL_BEEP();
+    int key = read_answer();
+    END_KEY_WAIT();
+    if (key == 'Y' || key == 'y') {
+        return 1;
     }
+    if (key == 'N' || key == 'n') {
+        CLRSCR();
+    }
+    return 0;   // after an extended key or the end of input the banner stays
 }
 
 void COPYRIGHT_AND_SYNTAX() {

@@ -1,9 +1,11 @@
-// What the shared parts of platform/ need from the layer of each target.
-// Nothing above platform/ includes this header.
+// Between the layers and the parts of platform/ that they share.  Nothing
+// above platform/ includes this header.
 #ifndef KORVAL_PLATFORM_LAYER_H
 #define KORVAL_PLATFORM_LAYER_H
 
 #include <stddef.h>
+
+// ---- provided by each layer, for the shared parts -------------------------
 
 // True when standard output is the console (written through at once),
 // false when it is a file or a pipe (written in blocks).
@@ -13,9 +15,10 @@ bool OS_OUTPUT_IS_CONSOLE();
 // the program has nowhere else to report it and the stamping must go on.
 void OS_WRITE_OUTPUT(const char* bytes, size_t count);
 
-// Called before any text is put out: a wait for a key is over, so the
-// layer can give the console back its ordinary modes.
-void OS_END_KEY_WAIT();
+// ---- provided by the shared parts, for the layers --------------------------
+
+// The PC timer's clock, of which a tone's pitch is a divisor.
+enum { PIT_CLOCK_HZ = 1193181 };
 
 // Writes out whatever text output is still held back (textout.cpp).  The
 // layers call it before they clear the screen, wait for a key or exit.

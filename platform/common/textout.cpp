@@ -19,7 +19,6 @@ void put_char(char c) {
 }
 
 void put_text(const char* text, const char* name) {
-    OS_END_KEY_WAIT();
     for (const char* p = text; *p != '\0'; ++p) {
         if (*p == '\n') {
             put_char('\r');

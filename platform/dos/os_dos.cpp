@@ -54,11 +54,11 @@ bool bios_wait(uint32_t microseconds) {
 // Reads a byte or a dword at SEGMENT:OFFSET, outside the program's own
 // segment; the register operand sets the width of the move.
 template <typename VALUE>
-VALUE read_far(uint16_t segment, uint16_t offset) {
+VALUE read_far(uint16_t segment, unsigned offset) {
     VALUE value;
     asm volatile("movw %w1, %%fs\n\tmov %%fs:(%k2), %0"
                  : "=q"(value)
-                 : "r"(segment), "r"(static_cast<uint32_t>(offset))
+                 : "r"(segment), "r"(static_cast<uint32_t>(offset & 0xFFFF))
                  : "memory");
     return value;
 }
@@ -103,8 +103,8 @@ int dos_write(uint16_t handle, const void* buffer, uint16_t count) {
 }
 
 int dos_open(const char* name, uint8_t mode, FILE_HANDLE* file) {
-    if (strchr(name, '/') != nullptr) {
-        return OS_FAILED;   // DOS would take '/' as a separator; this program does not
+    if (IS_REFUSED_NAME(name)) {
+        return OS_FAILED;
     }
     REGISTERS r = {static_cast<uint32_t>(0x3D00 | mode), 0, 0, reinterpret_cast<uint32_t>(name), 0, 0};
     if (!dos(r)) {
@@ -244,7 +244,7 @@ void OS_WRITE_OUTPUT(const char* bytes, size_t count) {
     }
 }
 
-void OS_END_KEY_WAIT() {}
+void END_KEY_WAIT() {}   // DOS's key read changes no console mode
 
 int GETCH() {
     if (input_is_console) {
@@ -260,7 +260,7 @@ int GETCH() {
 }
 
 void SOUND(unsigned hertz) {
-    enum { PIT_CLOCK_HZ = 1193181, SPEAKER_PORT = 0x61, TIMER_CONTROL = 0x43, TIMER_2 = 0x42 };
+    enum { SPEAKER_PORT = 0x61, TIMER_CONTROL = 0x43, TIMER_2 = 0x42 };
     uint32_t divisor = PIT_CLOCK_HZ / hertz;
     uint8_t speaker = port_in(SPEAKER_PORT);
     if ((speaker & 3) == 0) {
@@ -286,8 +286,8 @@ void DELAY(unsigned milliseconds) {
 void NOSOUND() { port_out(0x61, static_cast<uint8_t>(port_in(0x61) & ~3)); }
 
 int FINDFIRST(const char* pattern, FFBLK* ffblk, int attrib) {
-    if (strchr(pattern, '/') != nullptr) {
-        return 1;   // no name this program can search for
+    if (IS_REFUSED_NAME(pattern)) {
+        return 1;
     }
     set_dta(ffblk);
     REGISTERS r = {0x4E00, 0, static_cast<uint32_t>(attrib), reinterpret_cast<uint32_t>(pattern), 0, 0};

@@ -8,16 +8,6 @@ enum {
     OS_MEMBER_NAME_MAX = 71,    // prefix and an 8.3 found name
 };
 
-// Characters that end the directory prefix of an argument, most significant
-// first: the prefix ends just after the last backslash, or else just after
-// the drive's colon.
-inline constexpr char OS_PREFIX_SEPARATORS[] = "\\:";
-
-inline constexpr SWITCH_SPELLINGS OS_SWITCHES = {
-    {"/C", nullptr}, {"/?", "/H"}, {"/V", nullptr}, true};
-
-inline constexpr char OS_PROGRAM_NAME[] = "KORVAL";
-inline constexpr char OS_PATTERN_AS_TYPED[] = "table.*";
-inline constexpr char OS_QUOTING_NOTE[] = "";
+#include "dos_spellings.h"
 
 #endif

@@ -38,7 +38,7 @@
 
 namespace {
 
-enum { PIT_CLOCK_HZ = 1193181, ESCAPE = 0x1B, KEY_SEQUENCE_WAIT_MS = 50 };
+enum { ESCAPE = 0x1B, KEY_SEQUENCE_WAIT_MS = 50 };
 
 const mode_t ANY_WRITE_PERMISSION = S_IWUSR | S_IWGRP | S_IWOTH;
 
@@ -198,13 +198,11 @@ void end_search() {
     search.start();
 }
 
-// A name's last component, and its directory (with its trailing '/', or
-// "." for the current directory).
 const char* last_component_of(const char* name) {
-    const char* slash = strrchr(name, '/');
-    return slash == nullptr ? name : slash + 1;
+    return LAST_COMPONENT_OF(name, OS_PREFIX_SEPARATORS);
 }
 
+// A name's directory, with its trailing '/', or "." for the current one.
 std::string directory_of(const char* name) {
     const char* last = last_component_of(name);
     return last == name ? std::string(".") : std::string(name, last);
@@ -309,7 +307,6 @@ void TEXTATTR(int attribute) { text_attribute = attribute; }
 
 void CLRSCR() {
     FLUSH_OUTPUT();
-    leave_key_mode();
     if (terminal_fd < 0) {
         return;
     }
@@ -324,7 +321,7 @@ bool OS_OUTPUT_IS_CONSOLE() {
 
 void OS_WRITE_OUTPUT(const char* bytes, size_t count) { write_all(STDOUT_FILENO, bytes, count); }
 
-void OS_END_KEY_WAIT() { leave_key_mode(); }
+void END_KEY_WAIT() { leave_key_mode(); }
 
 int GETCH() {
     enter_key_mode();
@@ -368,7 +365,6 @@ void NOSOUND() {
 }
 
 int FINDFIRST(const char* pattern, FFBLK* ffblk, int /* attrib: normal files only */) {
-    leave_key_mode();
     end_search();
     char search_template[DOS_TEMPLATE_SIZE];
     if (!MAKE_SEARCH_TEMPLATE(last_component_of(pattern), search_template)) {
@@ -396,11 +392,10 @@ int FINDFIRST(const char* pattern, FFBLK* ffblk, int /* attrib: normal files onl
 int FINDNEXT(FFBLK* ffblk) { return search.next(ffblk); }
 
 int OPEN_FOR_READING(const char* name, FILE_HANDLE* file) {
-    leave_key_mode();
-    const char* last = last_component_of(name);
-    if (*last == '\0' || strpbrk(last, "*?") != nullptr) {
-        return OS_FAILED;   // a name with wildcards is no file's name
+    if (!NAMES_ONE_FILE(name)) {
+        return OS_FAILED;
     }
+    const char* last = last_component_of(name);
     int directory_fd = open_directory(directory_of(name));
     if (directory_fd < 0) {
         return OS_FAILED;
@@ -440,7 +435,6 @@ int READ_BYTE(FILE_HANDLE file, unsigned char* byte) {
 
 int OPEN_FOUND_FOR_UPDATE(const char* /* name: the search's entry is used */, const FFBLK* found,
                           FILE_HANDLE* file) {
-    leave_key_mode();
     const auto* entry = search.described_by(found);
     if (entry == nullptr || (entry->host.st_mode & ANY_WRITE_PERMISSION) == 0) {
         return OS_FAILED;   // read-only stays read-only, also for root
@@ -461,7 +455,6 @@ int OPEN_FOUND_FOR_UPDATE(const char* /* name: the search's entry is used */, co
 
 int OPEN_FOUND_FOR_READING(const char* /* name: the search's entry is used */, const FFBLK* found,
                            FILE_HANDLE* file) {
-    leave_key_mode();
     const auto* entry = search.described_by(found);
     if (entry == nullptr) {
         return OS_FAILED;

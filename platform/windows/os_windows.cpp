@@ -60,22 +60,12 @@ std::wstring windows_name_of(const std::string& name) {
     return full.compare(0, 4, L"\\\\?\\") == 0 ? full : L"\\\\?\\" + full;
 }
 
-// The last component of a DOS file name: what follows its last backslash,
-// or else its colon.
 const char* last_component_of(const char* name) {
-    const char* last = strrchr(name, '\\');
-    if (last == nullptr) {
-        last = strrchr(name, ':');
-    }
-    return last == nullptr ? name : last + 1;
+    return LAST_COMPONENT_OF(name, OS_PREFIX_SEPARATORS);
 }
 
-// The folder part, up to and including that backslash or colon.
+// The folder part, up to and including its last backslash or colon.
 std::string folder_of(const char* name) { return std::string(name, last_component_of(name)); }
-
-// A name holding '/' is no file name this program takes: Windows
-// would take it as a separator where the argument split does not.
-bool is_refused_name(const char* name) { return strchr(name, '/') != nullptr; }
 
 // ---- console ----------------------------------------------------------------
 
@@ -225,12 +215,19 @@ int open_file(const std::string& name, DWORD access, DWORD sharing, FILE_HANDLE*
     return OS_OK;
 }
 
-// True when NAME, as found and as it is now, has none of the attributes
-// REFUSED.
-bool still_found_as(const std::string& name, const FOUND_FILES<DWORD>::FILE_FOUND& entry,
-                    DWORD refused) {
+// Opens the entry that the search reported in FOUND, unless it has, as
+// found or as it is now, one of the attributes REFUSED.
+int open_found(const FFBLK* found, DWORD refused, DWORD access, DWORD sharing, FILE_HANDLE* file) {
+    const auto* entry = search.described_by(found);
+    if (entry == nullptr) {
+        return OS_FAILED;
+    }
+    std::string name = search_folder + entry->host_name;
     DWORD attributes = GetFileAttributesW(windows_name_of(name).c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && ((attributes | entry.host) & refused) == 0;
+    if (attributes == INVALID_FILE_ATTRIBUTES || ((attributes | entry->host) & refused) != 0) {
+        return OS_FAILED;
+    }
+    return open_file(name, access, sharing, file);
 }
 
 HANDLE handle_of(FILE_HANDLE file) { return reinterpret_cast<HANDLE>(file); }
@@ -262,7 +259,6 @@ void TEXTATTR(int attribute) { text_attribute = static_cast<WORD>(attribute); }
 
 void CLRSCR() {
     FLUSH_OUTPUT();
-    leave_key_mode();
     CONSOLE_SCREEN_BUFFER_INFO info;
     if (console_output == INVALID_HANDLE_VALUE || !GetConsoleScreenBufferInfo(console_output, &info)) {
         return;
@@ -287,7 +283,7 @@ void OS_WRITE_OUTPUT(const char* bytes, size_t count) {
     }
 }
 
-void OS_END_KEY_WAIT() { leave_key_mode(); }
+void END_KEY_WAIT() { leave_key_mode(); }
 
 int GETCH() {
     if (!input_is_console) {
@@ -334,10 +330,9 @@ void DELAY(unsigned milliseconds) {
 void NOSOUND() { tone_hertz = 0; }
 
 int FINDFIRST(const char* pattern, FFBLK* ffblk, int /* attrib: normal files only */) {
-    leave_key_mode();
     search.start();
     char search_template[DOS_TEMPLATE_SIZE];
-    if (is_refused_name(pattern) || !MAKE_SEARCH_TEMPLATE(last_component_of(pattern), search_template)) {
+    if (IS_REFUSED_NAME(pattern) || !MAKE_SEARCH_TEMPLATE(last_component_of(pattern), search_template)) {
         return 1;
     }
     search_folder = folder_of(pattern);
@@ -362,9 +357,8 @@ int FINDFIRST(const char* pattern, FFBLK* ffblk, int /* attrib: normal files onl
 int FINDNEXT(FFBLK* ffblk) { return search.next(ffblk); }
 
 int OPEN_FOR_READING(const char* name, FILE_HANDLE* file) {
-    leave_key_mode();
-    if (is_refused_name(name) || strpbrk(last_component_of(name), "*?") != nullptr) {
-        return OS_FAILED;   // a name with wildcards is no file's name
+    if (!NAMES_ONE_FILE(name)) {
+        return OS_FAILED;
     }
     return open_file(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, file);
 }
@@ -379,34 +373,18 @@ int READ_BYTE(FILE_HANDLE file, unsigned char* byte) {
 
 int OPEN_FOUND_FOR_UPDATE(const char* /* name: the search's entry is used */, const FFBLK* found,
                           FILE_HANDLE* file) {
-    leave_key_mode();
-    const auto* entry = search.described_by(found);
-    if (entry == nullptr) {
-        return OS_FAILED;
-    }
-    std::string name = search_folder + entry->host_name;
     // Checked here, as found and as it is now: Windows (and Wine run as
-    // root) may let a read-only file be opened for writing.
-    if (!still_found_as(name, *entry, FILE_ATTRIBUTE_READONLY | NEVER_FOUND)) {
-        return OS_FAILED;
-    }
-    return open_file(name, GENERIC_READ | GENERIC_WRITE, 0, file);
+    // root) may let a read-only file be opened for writing.  No sharing:
+    // nobody else may have the member open while it is stamped.
+    return open_found(found, FILE_ATTRIBUTE_READONLY | NEVER_FOUND, GENERIC_READ | GENERIC_WRITE, 0,
+                      file);
 }
 
 int OPEN_FOUND_FOR_READING(const char* /* name: the search's entry is used */, const FFBLK* found,
                            FILE_HANDLE* file) {
-    leave_key_mode();
-    const auto* entry = search.described_by(found);
-    if (entry == nullptr) {
-        return OS_FAILED;
-    }
-    std::string name = search_folder + entry->host_name;
-    if (!still_found_as(name, *entry, NEVER_FOUND)) {
-        return OS_FAILED;
-    }
     // Full sharing: a check never stands in the way of another program.
-    return open_file(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                     file);
+    return open_found(found, NEVER_FOUND, GENERIC_READ,
+                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, file);
 }
 
 int WRITE_BYTE(FILE_HANDLE file, unsigned char byte) {

@@ -2,15 +2,7 @@
 
 #include <vector>
 
-#include "korval.h"
-
-// Each layer's own spellings (the POSIX ones come with korval.h).
-namespace dos_layer {
-#include "../../platform/dos/os_limits.h"
-}
-namespace windows_layer {
-#include "../../platform/windows/os_limits.h"
-}
+#include "layer_definitions.h"
 
 namespace {
 

@@ -1,15 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
-#include "korval.h"
+#include "layer_definitions.h"
 
 namespace {
 
-// DOS's limits: a prefix of at most 59 characters, a table file name of at
-// most 69.
-const size_t DOS_PATH_MAX = 59;
-const size_t DOS_TABLE_NAME_MAX = 69;
+const char* const DOS_SEPARATORS = dos_layer::OS_PREFIX_SEPARATORS;
+const size_t DOS_PATH_MAX = dos_layer::OS_PATH_MAX;
+const size_t DOS_TABLE_NAME_MAX = dos_layer::OS_TABLE_NAME_MAX;
 
 struct SPLIT_CASE {
     const char* argument;
@@ -52,7 +52,9 @@ TEST(SplitArgument, DosRuleEndsThePrefixAtBackslashThenColon) {
         {"ABCDEFGHI.F", SPLIT_IMPROPER, nullptr, nullptr},
     };
     for (const SPLIT_CASE& c : cases) {
-        expect_split(c, "\\:", DOS_PATH_MAX, DOS_TABLE_NAME_MAX);
+        expect_split(c, DOS_SEPARATORS, DOS_PATH_MAX, DOS_TABLE_NAME_MAX);
+        expect_split(c, windows_layer::OS_PREFIX_SEPARATORS, windows_layer::OS_PATH_MAX,
+                     windows_layer::OS_TABLE_NAME_MAX);
     }
 }
 
@@ -70,23 +72,55 @@ TEST(SplitArgument, PosixRuleEndsThePrefixAtTheLastSlash) {
         {"v1.2/", SPLIT_NO_EXTENSION, nullptr, nullptr},
     };
     for (const SPLIT_CASE& c : cases) {
-        expect_split(c, "/", 4083, 4095);
+        expect_split(c, OS_PREFIX_SEPARATORS, OS_PATH_MAX, OS_TABLE_NAME_MAX);
     }
 }
 
 TEST(SplitArgument, DosLimitsOnPrefixAndTableName) {
-    std::string prefix59 = "C:\\" + std::string(55, 'D') + "\\";
-    ASSERT_EQ(prefix59.size(), 59u);
-    std::string prefix60 = "C:\\" + std::string(56, 'D') + "\\";
-    std::string fits = prefix59 + "ABCDEFG.F";          // 59 + 7 + ".DB" = 69: the most
-    std::string too_long = prefix59 + "ABCDEFGH.F";     // 59 + 8 + ".DB" = 70
-    std::string prefix_too_long = prefix60 + "A.F";
-    expect_split({fits.c_str(), SPLIT_OK, prefix59.c_str(), "ABCDEFG"}, "\\:", DOS_PATH_MAX,
-                 DOS_TABLE_NAME_MAX);
-    expect_split({too_long.c_str(), SPLIT_IMPROPER, nullptr, nullptr}, "\\:", DOS_PATH_MAX,
-                 DOS_TABLE_NAME_MAX);
-    expect_split({prefix_too_long.c_str(), SPLIT_IMPROPER, nullptr, nullptr}, "\\:",
+    // The longest prefix, then a table name that just fits with ".DB", and
+    // one character more of each.
+    std::string longest = "C:\\" + std::string(DOS_PATH_MAX - 4, 'D') + "\\";
+    std::string too_long_prefix = "C:\\" + std::string(DOS_PATH_MAX - 3, 'D') + "\\";
+    ASSERT_EQ(longest.size(), DOS_PATH_MAX);
+    std::string name(DOS_TABLE_NAME_MAX - DOS_PATH_MAX - 3, 'N');
+    ASSERT_LE(name.size(), FAMILY_NAME_MAX);
+    std::string fits = longest + name + ".F";
+    std::string too_long = longest + name + "N.F";
+    std::string prefix_too_long = too_long_prefix + "A.F";
+    expect_split({fits.c_str(), SPLIT_OK, longest.c_str(), name.c_str()}, DOS_SEPARATORS,
                  DOS_PATH_MAX, DOS_TABLE_NAME_MAX);
+    expect_split({too_long.c_str(), SPLIT_IMPROPER, nullptr, nullptr}, DOS_SEPARATORS,
+                 DOS_PATH_MAX, DOS_TABLE_NAME_MAX);
+    expect_split({prefix_too_long.c_str(), SPLIT_IMPROPER, nullptr, nullptr}, DOS_SEPARATORS,
+                 DOS_PATH_MAX, DOS_TABLE_NAME_MAX);
+}
+
+TEST(SplitArgument, HostedLimitsOnThePrefix) {
+    // POSIX and Windows: a prefix of OS_PATH_MAX characters fits, one more
+    // does not.
+    struct HOSTED {
+        const char* separators;
+        size_t path_max;
+        size_t table_name_max;
+        char separator;
+    } hosted[] = {
+        {OS_PREFIX_SEPARATORS, OS_PATH_MAX, OS_TABLE_NAME_MAX, '/'},
+        {windows_layer::OS_PREFIX_SEPARATORS, windows_layer::OS_PATH_MAX,
+         windows_layer::OS_TABLE_NAME_MAX, '\\'},
+    };
+    for (const HOSTED& h : hosted) {
+        std::string longest = std::string(h.path_max - 1, 'd') + h.separator;
+        std::string too_long = std::string(h.path_max, 'd') + h.separator;
+        std::string fits = longest + "CUSTOMER.F";
+        std::string refused = too_long + "CUSTOMER.F";
+        std::vector<char> path(h.path_max + 2);
+        char family_name[FAMILY_NAME_SIZE];
+        EXPECT_EQ(SPLIT_ARGUMENT(fits.c_str(), h.separators, h.path_max, h.table_name_max,
+                                 path.data(), family_name), SPLIT_OK);
+        EXPECT_EQ(std::string(path.data()), longest);
+        EXPECT_EQ(SPLIT_ARGUMENT(refused.c_str(), h.separators, h.path_max, h.table_name_max,
+                                 path.data(), family_name), SPLIT_IMPROPER);
+    }
 }
 
 TEST(SplitArgument, TableNameIsNeverTakenFromBeforeItsStart) {

@@ -1,0 +1,52 @@
+# What the host (POSIX) build adds around its program: the installed files,
+# the example run, the DOS and Windows programs beside it, the release
+# packages, the tests and the fuzz targets.
+
+include(GNUInstallDirs)
+install(TARGETS korval RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# Man page and changelog, installed compressed as Debian has them.
+configure_file(${PROJECT_SOURCE_DIR}/doc/korval.1.in ${PROJECT_BINARY_DIR}/korval.1 @ONLY)
+add_custom_command(OUTPUT korval.1.gz
+    COMMAND gzip -9 -n -c korval.1 > korval.1.gz
+    DEPENDS ${PROJECT_BINARY_DIR}/korval.1 VERBATIM)
+add_custom_target(man_page ALL DEPENDS korval.1.gz)
+install(FILES ${PROJECT_BINARY_DIR}/korval.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+add_custom_command(OUTPUT changelog.gz
+    COMMAND gzip -9 -n -c ${PROJECT_SOURCE_DIR}/doc/changelog > changelog.gz
+    DEPENDS ${PROJECT_SOURCE_DIR}/doc/changelog VERBATIM)
+add_custom_target(changelog ALL DEPENDS changelog.gz)
+install(FILES ${PROJECT_BINARY_DIR}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
+install(FILES ${PROJECT_SOURCE_DIR}/doc/lintian-overrides
+        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME korval)
+
+# Runs KORVAL on a fresh copy of the bundled example family, then says
+# where the copy is and how to see the stamp.
+add_custom_target(example
+    COMMAND ${CMAKE_COMMAND} -E rm -rf example
+    COMMAND ${CMAKE_COMMAND} -E copy_directory ${PROJECT_SOURCE_DIR}/example/family example
+    COMMAND ${CMAKE_COMMAND} -E chdir example $<TARGET_FILE:korval> CUST.*
+    COMMAND ${CMAKE_COMMAND} -E echo
+            "The stamped copy is in ${PROJECT_BINARY_DIR}/example (example/family is unchanged)."
+    COMMAND ${CMAKE_COMMAND} -E echo
+            "See the stamp with: $<TARGET_FILE:korval> --check '${PROJECT_BINARY_DIR}/example/CUST.*'"
+    DEPENDS korval
+    WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
+    USES_TERMINAL
+    VERBATIM)
+
+option(KORVAL_CROSS_BUILDS "Also build the DOS and Windows programs, and test them" OFF)
+if(KORVAL_CROSS_BUILDS)
+    include(${PROJECT_SOURCE_DIR}/cmake/cross-builds.cmake)
+    include(${PROJECT_SOURCE_DIR}/cmake/dist.cmake)
+endif()
+
+if(BUILD_TESTING)
+    add_subdirectory(${PROJECT_SOURCE_DIR}/tests ${PROJECT_BINARY_DIR}/tests)
+endif()
+
+option(KORVAL_FUZZ "Build the libFuzzer targets (clang)" OFF)
+if(KORVAL_FUZZ)
+    add_subdirectory(${PROJECT_SOURCE_DIR}/fuzz ${PROJECT_BINARY_DIR}/fuzz)
+endif()
