@@ -40,10 +40,16 @@ public:
 
     // Sorts the matches and describes the first; non-zero when there is none.
     int first(FFBLK* ffblk) {
-        std::sort(files_.begin(), files_.end(), [](const FILE_FOUND& a, const FILE_FOUND& b) {
-            return a.dos_name != b.dos_name ? a.dos_name < b.dos_name : a.host_name < b.host_name;
-        });
+        std::sort(files_.begin(), files_.end(), by_name);
         return describe(ffblk, 0);
+    }
+
+    // Sorts the matches added after the first, which stays first (it was
+    // found by its name before the folder was read).
+    void sort_after_first() {
+        if (!files_.empty()) {
+            std::sort(files_.begin() + 1, files_.end(), by_name);
+        }
     }
 
     // Describes the match after the one in the record; non-zero at the end.
@@ -67,6 +73,10 @@ private:
         uint32_t index;
     };
     static_assert(sizeof(POSITION) <= sizeof(FFBLK::FF_RESERVED), "the position fits the record");
+
+    static bool by_name(const FILE_FOUND& a, const FILE_FOUND& b) {
+        return a.dos_name != b.dos_name ? a.dos_name < b.dos_name : a.host_name < b.host_name;
+    }
 
     static POSITION position_of(const FFBLK* ffblk) {
         POSITION position;

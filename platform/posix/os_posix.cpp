@@ -6,6 +6,16 @@
 // the file system.  Opens never follow a symbolic link, never block, and
 // touch only regular files; the member stamp opens the very entry that the
 // search reported.
+//
+// Sections, each with its helpers and then its operations of os.h:
+//   terminal          start-up, TEXTATTR, CLRSCR, the text output's writes
+//   keys              GETCH, END_KEY_WAIT
+//   tone              SOUND, DELAY, NOSOUND
+//   directory search  FINDFIRST, FINDNEXT
+//   files             OPEN_FOR_READING, READ_BYTE, OPEN_FOUND_FOR_UPDATE,
+//                     OPEN_FOUND_FOR_READING, WRITE_BYTE, COMMIT_FILE,
+//                     CLOSE_FILE
+//   exit              EXIT_PROGRAM
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -35,20 +45,16 @@
 #include "layer.h"
 #include "os.h"
 
+// ---- terminal --------------------------------------------------------------
 
 namespace {
-
-enum { ESCAPE = 0x1B, KEY_SEQUENCE_WAIT_MS = 50 };
-
-const mode_t ANY_WRITE_PERMISSION = S_IWUSR | S_IWGRP | S_IWOTH;
-
-// ---- terminal --------------------------------------------------------------
 
 // The controlling terminal, for the screen clear and the tone: never
 // standard output, so both work when output is redirected.
 int terminal_fd = -1;
 bool terminal_is_virtual_console = false;
 bool terminal_colours_changed = false;
+bool output_is_terminal = false;
 int text_attribute = 7;
 
 // Standard input's terminal modes as found, and whether the key wait has
@@ -84,24 +90,12 @@ void leave_key_mode() {
     }
 }
 
-void enter_key_mode() {
-    if (!input_is_terminal || input_in_key_mode) {
-        return;
-    }
-    struct termios raw = input_modes_found;
-    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
-    raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON);
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0) {
-        input_in_key_mode = 1;
-    }
-}
+void NOSOUND_on_terminal();
 
 // Gives the terminal back as it was found: its modes, silence, its colours.
 void restore_terminal() {
     leave_key_mode();
-    NOSOUND();
+    NOSOUND_on_terminal();
     if (terminal_colours_changed) {
         write_to_terminal("\x1b[0m");
     }
@@ -120,6 +114,7 @@ void start_console() {
     terminal_is_virtual_console =
         terminal_fd >= 0 && ioctl(terminal_fd, KDGKBTYPE, &keyboard_type) == 0;
 #endif
+    output_is_terminal = isatty(STDOUT_FILENO);
     input_is_terminal = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &input_modes_found) == 0;
     // A reader that goes away must not kill the run half way through a walk.
     signal(SIGPIPE, SIG_IGN);
@@ -142,7 +137,47 @@ void put_attribute_on_terminal(int attribute) {
     terminal_colours_changed = true;
 }
 
+}  // namespace
+
+int main(int argc, char** argv) {
+    start_console();
+    MAIN(argc, argv);
+}
+
+void TEXTATTR(int attribute) { text_attribute = attribute; }
+
+void CLRSCR() {
+    FLUSH_OUTPUT();
+    if (terminal_fd < 0) {
+        return;
+    }
+    put_attribute_on_terminal(text_attribute);
+    write_to_terminal("\x1b[H\x1b[2J");
+}
+
+bool OS_OUTPUT_IS_CONSOLE() { return output_is_terminal; }
+
+void OS_WRITE_OUTPUT(const char* bytes, size_t count) { write_all(STDOUT_FILENO, bytes, count); }
+
 // ---- keys ------------------------------------------------------------------
+
+namespace {
+
+enum { ESCAPE = 0x1B, KEY_SEQUENCE_WAIT_MS = 50 };
+
+void enter_key_mode() {
+    if (!input_is_terminal || input_in_key_mode) {
+        return;
+    }
+    struct termios raw = input_modes_found;
+    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
+    raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON);
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0) {
+        input_in_key_mode = 1;
+    }
+}
 
 // One byte of standard input: false at end of input or on an error.
 bool read_input_byte(unsigned char* byte) {
@@ -183,18 +218,84 @@ void consume_key_sequence(unsigned char introducer) {
     }
 }
 
-// ---- directory search -----------------------------------------------------
+}  // namespace
+
+int GETCH() {
+    enter_key_mode();
+    unsigned char byte = 0;
+    if (!read_input_byte(&byte)) {
+        return KEY_END_OF_INPUT;
+    }
+    if (byte == ESCAPE && input_is_terminal && input_arrives_within(KEY_SEQUENCE_WAIT_MS)) {
+        unsigned char introducer = 0;
+        if (read_input_byte(&introducer)) {
+            consume_key_sequence(introducer);
+        }
+        return 0;   // an extended key
+    }
+    return byte;
+}
+
+void END_KEY_WAIT() { leave_key_mode(); }
+
+// ---- tone ------------------------------------------------------------------
+
+namespace {
+
+// Silence, also from the signal handler (an ioctl is async-signal-safe).
+void NOSOUND_on_terminal() {
+#if HAVE_CONSOLE_TONE
+    if (terminal_is_virtual_console) {
+        ioctl(terminal_fd, KIOCSOUND, 0);
+    }
+#endif
+}
+
+}  // namespace
+
+// A Linux virtual console sounds the tone itself; any other terminal rings
+// its bell.
+void SOUND(unsigned hertz) {
+#if HAVE_CONSOLE_TONE
+    if (terminal_is_virtual_console) {
+        ioctl(terminal_fd, KIOCSOUND, PIT_CLOCK_HZ / hertz);
+        return;
+    }
+#endif
+    write_to_terminal("\a");
+}
+
+void DELAY(unsigned milliseconds) {
+    struct timespec left = {static_cast<time_t>(milliseconds / 1000),
+                            static_cast<long>(milliseconds % 1000) * 1000000L};
+    while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+    }
+}
+
+void NOSOUND() { NOSOUND_on_terminal(); }
+
+// ---- directory search ------------------------------------------------------
+
+namespace {
+
+const mode_t ANY_WRITE_PERMISSION = S_IWUSR | S_IWGRP | S_IWOTH;
 
 // The one search in progress, and the folder it was made in, kept open so
-// the member stamp opens the very entry that the search reported.
+// the member stamp opens the very entry that the search reported.  A
+// search for one name that exists in that very spelling answers it without
+// reading the folder; the folder is read (for other spellings of the name)
+// only if FINDNEXT is asked for more.
 FOUND_FILES<struct stat> search;
 int search_directory_fd = -1;
+char search_template[DOS_TEMPLATE_SIZE];
+bool listing_pending = false;
 
 void end_search() {
     if (search_directory_fd >= 0) {
         close(search_directory_fd);
         search_directory_fd = -1;
     }
+    listing_pending = false;
     search.start();
 }
 
@@ -260,6 +361,93 @@ FOUND_FILES<struct stat>::FILE_FOUND found_file(const char* dos_name, const char
             status};
 }
 
+// Adds the entry HOST_NAME of the search's folder when it is a regular
+// file whose valid 8.3 name matches the template; true when it did.
+bool add_if_found(const char* host_name) {
+    char dos_name[DOS_NAME_SIZE];
+    struct stat status;
+    if (!TO_DOS_NAME(host_name, dos_name) || !MATCHES_TEMPLATE(search_template, dos_name)) {
+        return false;
+    }
+    if (fstatat(search_directory_fd, host_name, &status, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(status.st_mode)) {
+        return false;   // directories, links, FIFOs, sockets and devices are not found
+    }
+    search.add(found_file(dos_name, host_name, status));
+    return true;
+}
+
+// Reads the search's folder once, adding every match but SKIP (the entry
+// already found by its name, or empty).
+void list_matches(const std::string& skip) {
+    for_each_name(search_directory_fd, [&](const struct dirent& entry) {
+        if (skip != entry.d_name) {
+            add_if_found(entry.d_name);
+        }
+    });
+}
+
+}  // namespace
+
+int FINDFIRST(const char* pattern, FFBLK* ffblk, int /* attrib: normal files only */) {
+    end_search();
+    const char* last = last_component_of(pattern);
+    if (!MAKE_SEARCH_TEMPLATE(last, search_template)) {
+        return 1;
+    }
+    search_directory_fd = open_directory(directory_of(pattern));
+    if (search_directory_fd < 0) {
+        return 1;
+    }
+    if (strpbrk(last, "*?") == nullptr && add_if_found(last)) {
+        listing_pending = true;   // other spellings only if more is asked for
+        return search.first(ffblk);
+    }
+    list_matches(std::string());
+    return search.first(ffblk);
+}
+
+int FINDNEXT(FFBLK* ffblk) {
+    if (listing_pending && search.described_by(ffblk) != nullptr) {
+        listing_pending = false;
+        list_matches(search.described_by(ffblk)->host_name);
+        search.sort_after_first();
+    }
+    return search.next(ffblk);
+}
+
+// ---- files -----------------------------------------------------------------
+
+namespace {
+
+const int OPEN_FLAGS = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+
+// What READ_BYTE has read ahead of the one open file: the table's first 47
+// bytes come in one read.
+unsigned char read_ahead[512];
+size_t read_ahead_used = 0;
+size_t read_ahead_length = 0;
+
+void forget_read_ahead() {
+    read_ahead_used = 0;
+    read_ahead_length = 0;
+}
+
+// The entry of the directory that is NAME without regard to letter case:
+// the exact spelling when there is one, else the only case-insensitive
+// match; empty when there is none, or several and none exact.
+std::string entry_named(int directory_fd, const char* name) {
+    std::string chosen;
+    int matches = 0;
+    for_each_name(directory_fd, [&](const struct dirent& entry) {
+        if (SAME_DOS_SPELLING(entry.d_name, name)) {
+            ++matches;
+            chosen = entry.d_name;
+        }
+    });
+    return matches == 1 ? chosen : std::string();
+}
+
 bool is_unchanged_regular_file(int fd, const struct stat& found) {
     struct stat now;
     return fstat(fd, &now) == 0 && S_ISREG(now.st_mode) && now.st_dev == found.st_dev &&
@@ -277,119 +465,22 @@ bool lock_for_update(int fd) {
     return fcntl(fd, F_SETLK, &whole_file) == 0;
 }
 
-const int OPEN_FLAGS = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-
-// The entry of the directory that is NAME without regard to letter case:
-// the exact spelling when there is one, else the only case-insensitive
-// match; empty when there is none, or several and none exact.
-std::string entry_named(int directory_fd, const char* name) {
-    std::string chosen;
-    int matches = 0;
-    for_each_name(directory_fd, [&](const struct dirent& entry) {
-        if (SAME_DOS_SPELLING(entry.d_name, name)) {
-            ++matches;
-            chosen = entry.d_name;
-        }
-    });
-    return matches == 1 ? chosen : std::string();
+// Opens the entry that the search reported in FOUND, with FLAGS, when it is
+// still the regular file that was found.
+int open_found(const FFBLK* found, int flags) {
+    const auto* entry = search.described_by(found);
+    if (entry == nullptr) {
+        return -1;
+    }
+    int fd = openat(search_directory_fd, entry->host_name.c_str(), flags | OPEN_FLAGS);
+    if (fd >= 0 && !is_unchanged_regular_file(fd, entry->host)) {
+        close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 }  // namespace
-
-// ---- the interface ---------------------------------------------------------
-
-int main(int argc, char** argv) {
-    start_console();
-    MAIN(argc, argv);
-}
-
-void TEXTATTR(int attribute) { text_attribute = attribute; }
-
-void CLRSCR() {
-    FLUSH_OUTPUT();
-    if (terminal_fd < 0) {
-        return;
-    }
-    put_attribute_on_terminal(text_attribute);
-    write_to_terminal("\x1b[H\x1b[2J");
-}
-
-bool OS_OUTPUT_IS_CONSOLE() {
-    static const bool console = isatty(STDOUT_FILENO);
-    return console;
-}
-
-void OS_WRITE_OUTPUT(const char* bytes, size_t count) { write_all(STDOUT_FILENO, bytes, count); }
-
-void END_KEY_WAIT() { leave_key_mode(); }
-
-int GETCH() {
-    enter_key_mode();
-    unsigned char byte = 0;
-    if (!read_input_byte(&byte)) {
-        return KEY_END_OF_INPUT;
-    }
-    if (byte == ESCAPE && input_is_terminal && input_arrives_within(KEY_SEQUENCE_WAIT_MS)) {
-        unsigned char introducer = 0;
-        if (read_input_byte(&introducer)) {
-            consume_key_sequence(introducer);
-        }
-        return 0;   // an extended key
-    }
-    return byte;
-}
-
-void SOUND(unsigned hertz) {
-#if HAVE_CONSOLE_TONE
-    if (terminal_is_virtual_console) {
-        ioctl(terminal_fd, KIOCSOUND, PIT_CLOCK_HZ / hertz);
-        return;
-    }
-#endif
-    write_to_terminal("\a");
-}
-
-void DELAY(unsigned milliseconds) {
-    struct timespec left = {static_cast<time_t>(milliseconds / 1000),
-                            static_cast<long>(milliseconds % 1000) * 1000000L};
-    while (nanosleep(&left, &left) != 0 && errno == EINTR) {
-    }
-}
-
-void NOSOUND() {
-#if HAVE_CONSOLE_TONE
-    if (terminal_is_virtual_console) {
-        ioctl(terminal_fd, KIOCSOUND, 0);
-    }
-#endif
-}
-
-int FINDFIRST(const char* pattern, FFBLK* ffblk, int /* attrib: normal files only */) {
-    end_search();
-    char search_template[DOS_TEMPLATE_SIZE];
-    if (!MAKE_SEARCH_TEMPLATE(last_component_of(pattern), search_template)) {
-        return 1;
-    }
-    search_directory_fd = open_directory(directory_of(pattern));
-    if (search_directory_fd < 0) {
-        return 1;
-    }
-    for_each_name(search_directory_fd, [&](const struct dirent& entry) {
-        char dos_name[DOS_NAME_SIZE];
-        struct stat status;
-        if (!TO_DOS_NAME(entry.d_name, dos_name) || !MATCHES_TEMPLATE(search_template, dos_name)) {
-            return;
-        }
-        if (fstatat(search_directory_fd, entry.d_name, &status, AT_SYMLINK_NOFOLLOW) != 0 ||
-            !S_ISREG(status.st_mode)) {
-            return;   // directories, links, FIFOs, sockets and devices are not found
-        }
-        search.add(found_file(dos_name, entry.d_name, status));
-    });
-    return search.first(ffblk);
-}
-
-int FINDNEXT(FFBLK* ffblk) { return search.next(ffblk); }
 
 int OPEN_FOR_READING(const char* name, FILE_HANDLE* file) {
     if (!NAMES_ONE_FILE(name)) {
@@ -417,20 +508,27 @@ int OPEN_FOR_READING(const char* name, FILE_HANDLE* file) {
         close(fd);
         return OS_FAILED;
     }
+    forget_read_ahead();
     *file = fd;
     return OS_OK;
 }
 
 int READ_BYTE(FILE_HANDLE file, unsigned char* byte) {
-    for (;;) {
-        ssize_t n = read(static_cast<int>(file), byte, 1);
-        if (n >= 0) {
-            return static_cast<int>(n);
+    while (read_ahead_used == read_ahead_length) {
+        ssize_t n = read(static_cast<int>(file), read_ahead, sizeof read_ahead);
+        if (n == 0) {
+            return 0;
         }
-        if (errno != EINTR) {
+        if (n < 0 && errno != EINTR) {
             return OS_FAILED;
         }
+        if (n > 0) {
+            read_ahead_used = 0;
+            read_ahead_length = static_cast<size_t>(n);
+        }
     }
+    *byte = read_ahead[read_ahead_used++];
+    return 1;
 }
 
 int OPEN_FOUND_FOR_UPDATE(const char* /* name: the search's entry is used */, const FFBLK* found,
@@ -439,13 +537,13 @@ int OPEN_FOUND_FOR_UPDATE(const char* /* name: the search's entry is used */, co
     if (entry == nullptr || (entry->host.st_mode & ANY_WRITE_PERMISSION) == 0) {
         return OS_FAILED;   // read-only stays read-only, also for root
     }
-    int fd = openat(search_directory_fd, entry->host_name.c_str(), O_RDWR | OPEN_FLAGS);
+    int fd = open_found(found, O_RDWR);
     if (fd < 0) {
         return OS_FAILED;
     }
     struct stat status;
-    if (!is_unchanged_regular_file(fd, entry->host) || fstat(fd, &status) != 0 ||
-        (status.st_mode & ANY_WRITE_PERMISSION) == 0 || !lock_for_update(fd)) {
+    if (fstat(fd, &status) != 0 || (status.st_mode & ANY_WRITE_PERMISSION) == 0 ||
+        !lock_for_update(fd)) {
         close(fd);
         return OS_FAILED;
     }
@@ -455,18 +553,11 @@ int OPEN_FOUND_FOR_UPDATE(const char* /* name: the search's entry is used */, co
 
 int OPEN_FOUND_FOR_READING(const char* /* name: the search's entry is used */, const FFBLK* found,
                            FILE_HANDLE* file) {
-    const auto* entry = search.described_by(found);
-    if (entry == nullptr) {
-        return OS_FAILED;
-    }
-    int fd = openat(search_directory_fd, entry->host_name.c_str(), O_RDONLY | OPEN_FLAGS);
+    int fd = open_found(found, O_RDONLY);
     if (fd < 0) {
         return OS_FAILED;
     }
-    if (!is_unchanged_regular_file(fd, entry->host)) {
-        close(fd);
-        return OS_FAILED;
-    }
+    forget_read_ahead();
     *file = fd;
     return OS_OK;
 }
@@ -492,7 +583,12 @@ int COMMIT_FILE(FILE_HANDLE file) {
     return result == 0 ? OS_OK : OS_FAILED;
 }
 
-int CLOSE_FILE(FILE_HANDLE file) { return close(static_cast<int>(file)) == 0 ? OS_OK : OS_FAILED; }
+int CLOSE_FILE(FILE_HANDLE file) {
+    forget_read_ahead();
+    return close(static_cast<int>(file)) == 0 ? OS_OK : OS_FAILED;
+}
+
+// ---- exit ------------------------------------------------------------------
 
 void EXIT_PROGRAM(int status) {
     FLUSH_OUTPUT();

@@ -23,20 +23,20 @@ const char* COMMAND_TAIL_OF(const char* command_line) {
 
 int KEY_CODE_OF(bool key_down, uint16_t virtual_key, uint16_t character) {
     enum {
-        VK_SHIFT = 0x10, VK_CONTROL = 0x11, VK_MENU = 0x12, VK_CAPITAL = 0x14,
-        VK_NUMLOCK = 0x90, VK_SCROLL = 0x91, VK_LSHIFT = 0xA0, VK_RMENU = 0xA5,
+        KEY_VK_SHIFT = 0x10, KEY_VK_CONTROL = 0x11, KEY_VK_MENU = 0x12, KEY_VK_CAPITAL = 0x14,
+        KEY_VK_NUMLOCK = 0x90, KEY_VK_SCROLL = 0x91, KEY_VK_LSHIFT = 0xA0, KEY_VK_RMENU = 0xA5,
     };
     if (!key_down) {
         return NOT_A_KEY;
     }
     switch (virtual_key) {
-    case VK_SHIFT: case VK_CONTROL: case VK_MENU:
-    case VK_CAPITAL: case VK_NUMLOCK: case VK_SCROLL:
+    case KEY_VK_SHIFT: case KEY_VK_CONTROL: case KEY_VK_MENU:
+    case KEY_VK_CAPITAL: case KEY_VK_NUMLOCK: case KEY_VK_SCROLL:
         return NOT_A_KEY;
     default:
         break;
     }
-    if (virtual_key >= VK_LSHIFT && virtual_key <= VK_RMENU) {
+    if (virtual_key >= KEY_VK_LSHIFT && virtual_key <= KEY_VK_RMENU) {
         return NOT_A_KEY;
     }
     return character;   // 0 for a key with no character: an extended key

@@ -6,6 +6,18 @@
 // directories, hidden or system files, or reparse points (links), and
 // reports its matches sorted.  The member stamp opens the very entry the
 // search reported, with no sharing, and never a read-only file.
+//
+// Sections, each with its helpers and then its operations of os.h:
+//   names             UTF-8 and UTF-16, long names
+//   console           TEXTATTR, CLRSCR, the text output's writes, GETCH,
+//                     END_KEY_WAIT
+//   start-up          the command line, main
+//   tone              SOUND, DELAY, NOSOUND
+//   directory search  FINDFIRST, FINDNEXT
+//   files             OPEN_FOR_READING, READ_BYTE, OPEN_FOUND_FOR_UPDATE,
+//                     OPEN_FOUND_FOR_READING, WRITE_BYTE, COMMIT_FILE,
+//                     CLOSE_FILE
+//   exit              EXIT_PROGRAM
 #include <windows.h>
 
 #include <string.h>
@@ -21,10 +33,9 @@
 #include "layer.h"
 #include "os.h"
 
+// ---- names -----------------------------------------------------------------
 
 namespace {
-
-// ---- names --------------------------------------------------------------
 
 std::wstring wide_of(const std::string& text) {
     if (text.empty()) {
@@ -67,7 +78,11 @@ const char* last_component_of(const char* name) {
 // The folder part, up to and including its last backslash or colon.
 std::string folder_of(const char* name) { return std::string(name, last_component_of(name)); }
 
-// ---- console ----------------------------------------------------------------
+}  // namespace
+
+// ---- console ---------------------------------------------------------------
+
+namespace {
 
 HANDLE console_output = INVALID_HANDLE_VALUE;   // CONOUT$, also when output is redirected
 WORD console_attributes_found = 7;
@@ -158,11 +173,118 @@ void write_to_file(const char* bytes, size_t count) {
     }
 }
 
-// ---- tone -------------------------------------------------------------------
+}  // namespace
+
+void TEXTATTR(int attribute) { text_attribute = static_cast<WORD>(attribute); }
+
+void CLRSCR() {
+    FLUSH_OUTPUT();
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (console_output == INVALID_HANDLE_VALUE || !GetConsoleScreenBufferInfo(console_output, &info)) {
+        return;
+    }
+    DWORD cells = static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(info.dwSize.Y);
+    COORD origin = {0, 0};
+    DWORD done = 0;
+    FillConsoleOutputCharacterW(console_output, L' ', cells, origin, &done);
+    FillConsoleOutputAttribute(console_output, text_attribute, cells, origin, &done);
+    SetConsoleTextAttribute(console_output, text_attribute);
+    console_attributes_changed = true;
+    SetConsoleCursorPosition(console_output, origin);
+}
+
+bool OS_OUTPUT_IS_CONSOLE() { return output_is_console; }
+
+void OS_WRITE_OUTPUT(const char* bytes, size_t count) {
+    if (output_is_console) {
+        write_to_console(bytes, count);
+    } else {
+        write_to_file(bytes, count);
+    }
+}
+
+int GETCH() {
+    if (!input_is_console) {
+        unsigned char byte = 0;
+        DWORD read = 0;
+        if (!ReadFile(standard_input, &byte, 1, &read, nullptr) || read != 1) {
+            return KEY_END_OF_INPUT;
+        }
+        return byte;
+    }
+    enter_key_mode();
+    for (;;) {
+        INPUT_RECORD record;
+        DWORD read = 0;
+        if (!ReadConsoleInputW(standard_input, &record, 1, &read) || read != 1) {
+            return KEY_END_OF_INPUT;
+        }
+        if (record.EventType != KEY_EVENT) {
+            continue;
+        }
+        const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
+        int code = KEY_CODE_OF(key.bKeyDown != 0, key.wVirtualKeyCode, key.uChar.UnicodeChar);
+        if (code != NOT_A_KEY) {
+            return code;
+        }
+    }
+}
+
+void END_KEY_WAIT() { leave_key_mode(); }
+
+// ---- start-up --------------------------------------------------------------
+
+namespace {
+
+// The words of the command line, kept for the whole run.
+std::string command_tail;
+std::vector<char> word_storage;
+std::vector<char*> argument_vector;
+
+}  // namespace
+
+int main() {
+    start_console();
+    std::string command_line = utf8_of(GetCommandLineW());
+    command_tail = COMMAND_TAIL_OF(command_line.c_str());
+    word_storage.assign(command_tail.size() + 1, '\0');
+    argument_vector.assign(command_tail.size() / 2 + 3, nullptr);
+    static char program_name[] = "korval";
+    argument_vector[0] = program_name;
+    int words = SPLIT_COMMAND_TAIL(command_tail.data(), command_tail.size(), word_storage.data(),
+                                   argument_vector.data() + 1,
+                                   static_cast<int>(argument_vector.size()) - 2);
+    MAIN(words + 1, argument_vector.data());
+}
+
+// ---- tone ------------------------------------------------------------------
+
+namespace {
 
 unsigned tone_hertz = 0;
 
-// ---- directory search -----------------------------------------------------
+}  // namespace
+
+void SOUND(unsigned hertz) { tone_hertz = hertz; }
+
+void DELAY(unsigned milliseconds) {
+    // Beep sounds and waits at once; where it cannot, or returns early, the
+    // rest of the time is waited here.
+    ULONGLONG start = GetTickCount64();
+    if (tone_hertz != 0) {
+        Beep(tone_hertz, milliseconds);
+    }
+    ULONGLONG elapsed = GetTickCount64() - start;
+    if (elapsed < milliseconds) {
+        Sleep(static_cast<DWORD>(milliseconds - elapsed));
+    }
+}
+
+void NOSOUND() { tone_hertz = 0; }
+
+// ---- directory search ------------------------------------------------------
+
+namespace {
 
 // What the search never finds, as DOS's search for normal files does not.
 const DWORD NEVER_FOUND = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN |
@@ -192,6 +314,45 @@ FOUND_FILES<DWORD>::FILE_FOUND found_file(const char* dos_name, const std::strin
     return {dos_name, host_name, attrib, time, date,
             static_cast<int32_t>(std::min<uint64_t>(size, INT32_MAX)), entry.dwFileAttributes};
 }
+
+}  // namespace
+
+int FINDFIRST(const char* pattern, FFBLK* ffblk, int /* attrib: normal files only */) {
+    search.start();
+    char search_template[DOS_TEMPLATE_SIZE];
+    if (IS_REFUSED_NAME(pattern) ||
+        !MAKE_SEARCH_TEMPLATE(last_component_of(pattern), search_template)) {
+        return 1;
+    }
+    search_folder = folder_of(pattern);
+    // A name without wildcards is looked up by itself, not by reading the
+    // folder: Windows matches names without regard to case, so it finds
+    // the one file of that name.
+    const char* last = last_component_of(pattern);
+    std::string wanted = strpbrk(last, "*?") == nullptr ? std::string(last) : std::string("*");
+    WIN32_FIND_DATAW entry;
+    HANDLE listing = FindFirstFileW(windows_name_of(search_folder + wanted).c_str(), &entry);
+    if (listing == INVALID_HANDLE_VALUE) {
+        return 1;
+    }
+    do {
+        std::string host_name = utf8_of(entry.cFileName);
+        char dos_name[DOS_NAME_SIZE];
+        if ((entry.dwFileAttributes & NEVER_FOUND) != 0 || !TO_DOS_NAME(host_name.c_str(), dos_name) ||
+            !MATCHES_TEMPLATE(search_template, dos_name)) {
+            continue;
+        }
+        search.add(found_file(dos_name, host_name, entry));
+    } while (FindNextFileW(listing, &entry));
+    FindClose(listing);
+    return search.first(ffblk);
+}
+
+int FINDNEXT(FFBLK* ffblk) { return search.next(ffblk); }
+
+// ---- files -----------------------------------------------------------------
+
+namespace {
 
 // Answers the handle when what was opened is an ordinary file on a disk.
 bool is_ordinary_file(HANDLE file) {
@@ -232,129 +393,7 @@ int open_found(const FFBLK* found, DWORD refused, DWORD access, DWORD sharing, F
 
 HANDLE handle_of(FILE_HANDLE file) { return reinterpret_cast<HANDLE>(file); }
 
-// The words of the command line, kept for the whole run.
-std::string command_tail;
-std::vector<char> word_storage;
-std::vector<char*> argument_vector;
-
 }  // namespace
-
-// ---- the interface ----------------------------------------------------------
-
-int main() {
-    start_console();
-    std::string command_line = utf8_of(GetCommandLineW());
-    command_tail = COMMAND_TAIL_OF(command_line.c_str());
-    word_storage.assign(command_tail.size() + 1, '\0');
-    argument_vector.assign(command_tail.size() / 2 + 3, nullptr);
-    static char program_name[] = "korval";
-    argument_vector[0] = program_name;
-    int words = SPLIT_COMMAND_TAIL(command_tail.data(), command_tail.size(), word_storage.data(),
-                                   argument_vector.data() + 1,
-                                   static_cast<int>(argument_vector.size()) - 2);
-    MAIN(words + 1, argument_vector.data());
-}
-
-void TEXTATTR(int attribute) { text_attribute = static_cast<WORD>(attribute); }
-
-void CLRSCR() {
-    FLUSH_OUTPUT();
-    CONSOLE_SCREEN_BUFFER_INFO info;
-    if (console_output == INVALID_HANDLE_VALUE || !GetConsoleScreenBufferInfo(console_output, &info)) {
-        return;
-    }
-    DWORD cells = static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(info.dwSize.Y);
-    COORD origin = {0, 0};
-    DWORD done = 0;
-    FillConsoleOutputCharacterW(console_output, L' ', cells, origin, &done);
-    FillConsoleOutputAttribute(console_output, text_attribute, cells, origin, &done);
-    SetConsoleTextAttribute(console_output, text_attribute);
-    console_attributes_changed = true;
-    SetConsoleCursorPosition(console_output, origin);
-}
-
-bool OS_OUTPUT_IS_CONSOLE() { return output_is_console; }
-
-void OS_WRITE_OUTPUT(const char* bytes, size_t count) {
-    if (output_is_console) {
-        write_to_console(bytes, count);
-    } else {
-        write_to_file(bytes, count);
-    }
-}
-
-void END_KEY_WAIT() { leave_key_mode(); }
-
-int GETCH() {
-    if (!input_is_console) {
-        unsigned char byte = 0;
-        DWORD read = 0;
-        if (!ReadFile(standard_input, &byte, 1, &read, nullptr) || read != 1) {
-            return KEY_END_OF_INPUT;
-        }
-        return byte;
-    }
-    enter_key_mode();
-    for (;;) {
-        INPUT_RECORD record;
-        DWORD read = 0;
-        if (!ReadConsoleInputW(standard_input, &record, 1, &read) || read != 1) {
-            return KEY_END_OF_INPUT;
-        }
-        if (record.EventType != KEY_EVENT) {
-            continue;
-        }
-        const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
-        int code = KEY_CODE_OF(key.bKeyDown != 0, key.wVirtualKeyCode, key.uChar.UnicodeChar);
-        if (code != NOT_A_KEY) {
-            return code;
-        }
-    }
-}
-
-void SOUND(unsigned hertz) { tone_hertz = hertz; }
-
-void DELAY(unsigned milliseconds) {
-    // Beep sounds and waits at once; where it cannot, or returns early, the
-    // rest of the time is waited here.
-    ULONGLONG start = GetTickCount64();
-    if (tone_hertz != 0) {
-        Beep(tone_hertz, milliseconds);
-    }
-    ULONGLONG elapsed = GetTickCount64() - start;
-    if (elapsed < milliseconds) {
-        Sleep(static_cast<DWORD>(milliseconds - elapsed));
-    }
-}
-
-void NOSOUND() { tone_hertz = 0; }
-
-int FINDFIRST(const char* pattern, FFBLK* ffblk, int /* attrib: normal files only */) {
-    search.start();
-    char search_template[DOS_TEMPLATE_SIZE];
-    if (IS_REFUSED_NAME(pattern) || !MAKE_SEARCH_TEMPLATE(last_component_of(pattern), search_template)) {
-        return 1;
-    }
-    search_folder = folder_of(pattern);
-    WIN32_FIND_DATAW entry;
-    HANDLE listing = FindFirstFileW(windows_name_of(search_folder + "*").c_str(), &entry);
-    if (listing == INVALID_HANDLE_VALUE) {
-        return 1;
-    }
-    do {
-        std::string host_name = utf8_of(entry.cFileName);
-        char dos_name[DOS_NAME_SIZE];
-        if ((entry.dwFileAttributes & NEVER_FOUND) != 0 || !TO_DOS_NAME(host_name.c_str(), dos_name) ||
-            !MATCHES_TEMPLATE(search_template, dos_name)) {
-            continue;
-        }
-        search.add(found_file(dos_name, host_name, entry));
-    } while (FindNextFileW(listing, &entry));
-    FindClose(listing);
-    return search.first(ffblk);
-}
-
-int FINDNEXT(FFBLK* ffblk) { return search.next(ffblk); }
 
 int OPEN_FOR_READING(const char* name, FILE_HANDLE* file) {
     if (!NAMES_ONE_FILE(name)) {
@@ -395,6 +434,8 @@ int WRITE_BYTE(FILE_HANDLE file, unsigned char byte) {
 int COMMIT_FILE(FILE_HANDLE file) { return FlushFileBuffers(handle_of(file)) ? OS_OK : OS_FAILED; }
 
 int CLOSE_FILE(FILE_HANDLE file) { return CloseHandle(handle_of(file)) ? OS_OK : OS_FAILED; }
+
+// ---- exit ------------------------------------------------------------------
 
 void EXIT_PROGRAM(int status) {
     FLUSH_OUTPUT();

@@ -144,6 +144,10 @@ def check(case, target, after, times_after):
             problems.append("%sexit status %s, expected %d" % (run, status, step.status))
         if step.fits_screen:
             problems += screen_problems(output)
+        if step.listings is not None and target == "posix" \
+                and case.listings(number - 1) != step.listings:
+            problems.append("%sread a folder %d times, expected %d"
+                            % (run, case.listings(number - 1), step.listings))
     for name, time in case.times_before.items():
         if name not in scenario.stamped and name not in scenario.after \
                 and times_after.get(name, time) != time:
@@ -174,6 +178,13 @@ class Case:
     def keys_file(self, step):
         return self.root / ("KEYS%d" % step)
 
+    def listing_log(self, step):
+        return self.root / ("LISTINGS%d" % step)
+
+    def listings(self, step):
+        log = self.listing_log(step)
+        return log.read_text().count("\n") if log.exists() else 0
+
 
 class PosixRunner:
     """Runs the program directly, with no controlling terminal."""
@@ -182,13 +193,18 @@ class PosixRunner:
         self.program = program
         self.interposer = interposer
 
-    def environment(self, scenario):
-        if scenario.fault is None:
+    def environment(self, case, n, step):
+        if case.scenario.fault is None and step.listings is None:
             return None
         if self.interposer is None:
-            raise RuntimeError("a fault scenario needs --interposer")
-        return dict(os.environ, LD_PRELOAD=self.interposer, KORVAL_FAULT=scenario.fault,
-                    ASAN_OPTIONS="verify_asan_link_order=0")
+            raise RuntimeError("a fault or listing scenario needs --interposer")
+        environment = dict(os.environ, LD_PRELOAD=self.interposer,
+                           ASAN_OPTIONS="verify_asan_link_order=0")
+        if case.scenario.fault is not None:
+            environment["KORVAL_FAULT"] = case.scenario.fault
+        if step.listings is not None:
+            environment["KORVAL_LISTING_LOG"] = str(case.listing_log(n))
+        return environment
 
     def run_all(self, cases):
         for case in cases:
@@ -201,7 +217,7 @@ class PosixRunner:
             try:
                 done = subprocess.run([self.program] + args, cwd=case.folder / case.scenario.cwd,
                                       stdin=keys, stdout=subprocess.PIPE,
-                                      env=self.environment(case.scenario),
+                                      env=self.environment(case, n, step),
                                       timeout=RUN_TIMEOUT_SECONDS, start_new_session=True)
             except subprocess.TimeoutExpired as hung:
                 return hung.stdout or b"", "hung"

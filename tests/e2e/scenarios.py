@@ -105,6 +105,7 @@ class Step:
     status: int
     keys: bytes = b""
     fits_screen: bool = False
+    listings: Optional[int] = None        # POSIX: how often the run may read a folder
 
 
 @dataclass
@@ -130,10 +131,11 @@ class Scenario:
     after: Dict[str, object] = field(default_factory=dict)
     then: Sequence[Step] = ()
     fits_screen: bool = False             # the output fits one text screen
+    listings: Optional[int] = None        # POSIX: how often the run may read a folder
 
     def steps(self):
-        return [Step(self.args, self.expect, self.status, self.keys, self.fits_screen)] \
-            + list(self.then)
+        return [Step(self.args, self.expect, self.status, self.keys, self.fits_screen,
+                     self.listings)] + list(self.then)
 
 
 def family(match_byte=MATCH, **extra):
@@ -617,4 +619,20 @@ SCENARIOS += [
              targets=targets)
     for word, targets in [("-H", POSIX), ("--Version", POSIX), ("/?", POSIX), ("-h", DOS_NAMES),
                           ("/VV", DOS_NAMES), ("--version", DOS_NAMES)]
+]
+
+# How often a run reads the folder (POSIX, counted by the fault library):
+# once, for the walk, when the table is spelled as typed; a table in
+# another spelling is looked for in the folder first.
+SCENARIOS += [
+    Scenario("a run reads the folder once", ["CUST.*"], WHOLE_WALK, 0, family(), MEMBERS,
+             targets=POSIX, listings=1),
+    Scenario("a run over one member reads the folder once", ["CUST.F"],
+             walk(changing("CUST.F")), 0, family(), ["CUST.F"], targets=POSIX, listings=1),
+    Scenario("a check reads the folder once", ["{check}", "CUST.*"], EVERY_MEMBER_IN_STEP, 0,
+             family(**{m: member(MATCH) for m in MEMBERS}), targets=POSIX, listings=1),
+    Scenario("a table in another spelling is looked for first", ["cust.f"],
+             walk(changing("CUST.F")), 0, family(), ["CUST.F"], targets=POSIX, listings=3),
+    Scenario("a No reads no folder", ["CUST.*"], BANNER, 0, family(), keys=b"N",
+             targets=POSIX, listings=0),
 ]

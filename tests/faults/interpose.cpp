@@ -16,6 +16,10 @@
 //
 // NAME is compared with the last component of the name opened, or of the
 // file an fd refers to.  Each open fault happens once.
+//
+//   KORVAL_LISTING_LOG=PATH              each reading of a folder (opendir,
+//                                        fdopendir) adds a line to PATH
+#include <dirent.h>
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -152,9 +156,42 @@ int open_path(const char* symbol, const char* name, int flags, mode_t mode) {
     return real_open(name, flags, mode);
 }
 
+// Adds a line to the listing log, if there is one.
+void log_listing() {
+    const char* log = getenv("KORVAL_LISTING_LOG");
+    if (log == nullptr) {
+        return;
+    }
+    using OPEN = int (*)(const char*, int, ...);
+    using WRITE = ssize_t (*)(int, const void*, size_t);
+    using CLOSE = int (*)(int);
+    static OPEN real_open = real<OPEN>("open");
+    static WRITE real_write = real<WRITE>("write");
+    static CLOSE real_close = real<CLOSE>("close");
+    int fd = real_open(log, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+        real_write(fd, "listing\n", 8);
+        real_close(fd);
+    }
+}
+
 }  // namespace
 
 extern "C" {
+
+DIR* opendir(const char* name) {
+    using OPENDIR = DIR* (*)(const char*);
+    static OPENDIR real_opendir = real<OPENDIR>("opendir");
+    log_listing();
+    return real_opendir(name);
+}
+
+DIR* fdopendir(int fd) {
+    using FDOPENDIR = DIR* (*)(int);
+    static FDOPENDIR real_fdopendir = real<FDOPENDIR>("fdopendir");
+    log_listing();
+    return real_fdopendir(fd);
+}
 
 int openat(int dirfd, const char* name, int flags, ...) {
     va_list arguments;
