@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Times a KORVAL walk over CUST.* in folders of N unrelated 8.3 files plus a
-# 32-member family, against one `find -iname` pass over the same folder and
-# against the shell loop a user would otherwise write (dd, one member at a
-# time).  Runs on a RAM-backed folder so the per-member flush to the disk
+# 32-member family, against one `find -iname` pass over the same folder,
+# against the shell loop a user would otherwise write (the shell expands
+# CUST.F* CUST.R* CUST.SET CUST.VAL itself, then dd stamps one member at a
+# time), and against a dd loop over the 32 names known beforehand.  Counts
+# the folder listings of each (opendir and fdopendir, through the test
+# fault library, KORVAL_BENCH_INTERPOSER).  Runs on a RAM-backed folder so the per-member flush to the disk
 # does not dominate, then once on a real disk to show the flush cost.
 #
 #   bench/walk.sh [PROGRAM] [N ...]     default: build/posix/korval 1000 10000 100000
@@ -17,6 +20,7 @@ read -r -a sizes <<<"${sizes[*]}"
 runs=5
 ram_root=${KORVAL_BENCH_RAM:-/dev/shm}
 disk_root=${KORVAL_BENCH_DISK:-$(pwd)/build}
+interposer=$(realpath "${KORVAL_BENCH_INTERPOSER:-build/test/tests/libkorval_faults.so}")
 
 members() {
     echo CUST.F CUST.R CUST.SET CUST.VAL
@@ -56,6 +60,14 @@ peak_kib() {
     (cd "$1" && echo Y | /usr/bin/time -f %M "$program" 'CUST.*' 2>&1 >/dev/null | tail -1)
 }
 run_find() { find "$1" -maxdepth 1 -iname 'cust.*'; }
+run_shell_loop() {
+    (cd "$1" &&
+        dd if=CUST.DB of=match.byte bs=1 skip=46 count=1 status=none &&
+        for f in CUST.F* CUST.R* CUST.SET CUST.VAL; do
+            dd if=match.byte of="$f" bs=1 count=1 conv=notrunc status=none
+        done &&
+        rm -f match.byte)
+}
 run_dd_loop() {
     (cd "$1" &&
         dd if=CUST.DB of=match.byte bs=1 skip=46 count=1 status=none &&
@@ -65,15 +77,30 @@ run_dd_loop() {
         rm -f match.byte)
 }
 
-printf '%-10s %-8s %12s %12s %12s %10s %10s\n' where files korval_ms find_ms dd_loop_ms korval/find peak_kib
+# Folder listings of one run of a command (a shell function run in bash).
+listings() {
+    local log
+    log=$(mktemp)
+    program=$program LD_PRELOAD=$interposer KORVAL_LISTING_LOG=$log bash -c "$(declare -f "$1" members); $1 '$2'" \
+        >/dev/null 2>&1
+    wc -l <"$log"
+    rm -f "$log"
+}
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+
+printf '%-6s %-8s %10s %8s %10s %8s %9s %9s %13s %9s\n' where files korval_ms find_ms shell_ms dd_ms \
+    k/find k/shell listings:k/f/s peak_kib
 for n in "${sizes[@]}"; do
     folder="$ram_root/korval-bench-$n"
     make_folder "$folder" "$n"
     k=$(median_ms run_korval "$folder")
     f=$(median_ms run_find "$folder")
+    s=$(median_ms run_shell_loop "$folder")
     d=$(median_ms run_dd_loop "$folder")
-    printf '%-10s %-8s %12s %12s %12s %10s %10s\n' ram "$n" "$k" "$f" "$d" \
-        "$(awk -v k="$k" -v f="$f" 'BEGIN { printf "%.2f", k / f }')" "$(peak_kib "$folder")"
+    counts="$(listings run_korval "$folder")/$(listings run_find "$folder")/$(listings run_shell_loop "$folder")"
+    printf '%-6s %-8s %10s %8s %10s %8s %9s %9s %13s %9s\n' ram "$n" "$k" "$f" "$s" "$d" \
+        "$(ratio "$k" "$f")" "$(ratio "$k" "$s")" "$counts" "$(peak_kib "$folder")"
     rm -rf "$folder"
 done
 
@@ -81,5 +108,5 @@ folder="$disk_root/korval-bench-disk"
 make_folder "$folder" 1000
 k=$(median_ms run_korval "$folder")
 d=$(median_ms run_dd_loop "$folder")
-printf '%-10s %-8s %12s %12s %12s\n' disk 1000 "$k" - "$d"
+printf '%-6s %-8s %10s %8s %10s %8s\n' disk 1000 "$k" - - "$d"
 rm -rf "$folder"
