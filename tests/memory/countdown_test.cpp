@@ -1,0 +1,260 @@
+// The real core (driver/, repair/, screens/) over the in-memory layer: each
+// case runs once to count the layer calls that can fail, then once for
+// every N with the Nth of them failing, and every run must keep the
+// invariants below.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "memory_layer.h"
+
+namespace {
+
+const unsigned char MATCH = 0x42;
+
+std::vector<unsigned char> table(unsigned char match_byte, size_t size = 64) {
+    std::vector<unsigned char> bytes(size);
+    for (size_t i = 0; i < size; ++i) {
+        bytes[i] = static_cast<unsigned char>(i * 7 + 3);
+    }
+    if (size > 46) {
+        bytes[46] = match_byte;
+    }
+    return bytes;
+}
+
+std::vector<unsigned char> member(unsigned char first_byte, size_t size = 20) {
+    std::vector<unsigned char> bytes(size);
+    for (size_t i = 0; i < size; ++i) {
+        bytes[i] = static_cast<unsigned char>(i * 13 + 5);
+    }
+    if (size > 0) {
+        bytes[0] = first_byte;
+    }
+    return bytes;
+}
+
+MEMORY_FILE file(std::vector<unsigned char> bytes, unsigned char attrib = FA_ARCH) {
+    MEMORY_FILE f;
+    f.bytes = std::move(bytes);
+    f.attrib = attrib;
+    return f;
+}
+
+std::map<std::string, MEMORY_FILE> family(const std::string& folder = "") {
+    return {{folder + "CUST.DB", file(table(MATCH))},
+            {folder + "CUST.PX", file(member(0x11))},
+            {folder + "CUST.F", file(member(0x21))},
+            {folder + "CUST.F1", file(member(MATCH))},
+            {folder + "CUST.R", file(member(0x23), FA_ARCH | FA_RDONLY)},
+            {folder + "CUST.SET", file({})},
+            {folder + "CUST.VAL", file(member(0x25))},
+            {folder + "CUST", file(member(0x26))},
+            {folder + "CUST.HID", file(member(0x27), FA_HIDDEN)},
+            {folder + "OTHER.F", file(member(0x28))}};
+}
+
+struct COUNTDOWN_CASE {
+    const char* what;
+    std::vector<std::string> args;
+    std::map<std::string, MEMORY_FILE> files;
+    std::string table;   // the table's full name, whose byte 46 members may get
+    std::string keys;
+    bool check;
+};
+
+// The extension of a found name: members are recognised by it alone.
+bool is_member(const std::string& name) {
+    size_t period = name.find('.');
+    if (period == std::string::npos) {
+        return false;
+    }
+    std::string extension = name.substr(period + 1);
+    return extension[0] == 'F' || extension[0] == 'R' || extension == "VAL" ||
+           extension == "SET";
+}
+
+std::string last_component(const std::string& full) {
+    size_t at = full.find_last_of("\\:");
+    return at == std::string::npos ? full : full.substr(at + 1);
+}
+
+struct REPORT_LINE {
+    std::string kind;
+    std::string name;
+};
+
+// The report lines of a run ("\r\n   Changing/fixing NAME" and the like) or
+// of a check ("   in step       42  NAME\r\n").
+std::vector<REPORT_LINE> report_lines(const std::string& output, bool check) {
+    static const char* const run_kinds[] = {"Changing/fixing ", "Not changing/fixing ",
+                                            "Cannot open ", "Cannot write "};
+    static const char* const check_kinds[] = {"in step", "out of step", "empty", "unreadable",
+                                              "not a member"};
+    std::vector<REPORT_LINE> lines;
+    size_t start = 0;
+    while (start <= output.size()) {
+        size_t end = output.find("\r\n", start);
+        std::string line = output.substr(start, end == std::string::npos ? end : end - start);
+        start = end == std::string::npos ? output.size() + 1 : end + 2;
+        if (line.compare(0, 3, "   ") != 0) {
+            continue;
+        }
+        line = line.substr(3);
+        if (!check) {
+            for (const char* kind : run_kinds) {
+                if (line.compare(0, strlen(kind), kind) == 0) {
+                    lines.push_back({kind, line.substr(strlen(kind))});
+                }
+            }
+            continue;
+        }
+        for (const char* kind : check_kinds) {
+            if (line.size() > 18 && line.compare(0, strlen(kind), kind) == 0 &&
+                line.find_first_not_of(' ', strlen(kind)) >= 14) {
+                lines.push_back({kind, line.substr(18)});
+                break;
+            }
+        }
+    }
+    return lines;
+}
+
+void expect_invariants(const COUNTDOWN_CASE& c, int fail_at) {
+    const MEMORY_SYSTEM& after = MEMORY;
+    std::string where = std::string(c.what) + ", failing call " + std::to_string(fail_at) +
+                        (after.failed_call.empty() ? "" : " (" + after.failed_call + ")");
+    int status = after.status;
+    EXPECT_TRUE(status == 0 || status == 1 || (c.check && status == 2)) << where << ": " << status;
+    EXPECT_EQ(after.open_files, 0) << where << ": a file left open";
+    EXPECT_FALSE(!c.check && after.opened_before_yes) << where << ": a file opened before Y";
+
+    // No byte that was not there before, except byte 0 of a member, which
+    // may become the table's byte 46; a check changes nothing.
+    unsigned char match = c.files.at(c.table).bytes[46];
+    for (const auto& entry : c.files) {
+        const std::vector<unsigned char>& was = entry.second.bytes;
+        const std::vector<unsigned char>& now = after.files.at(entry.first).bytes;
+        if (now == was) {
+            continue;
+        }
+        std::vector<unsigned char> stamped = was.empty() ? std::vector<unsigned char>{match} : was;
+        stamped[0] = match;
+        EXPECT_TRUE(!c.check && is_member(last_component(entry.first)) && now == stamped)
+            << where << ": " << entry.first << " changed";
+    }
+
+    std::vector<REPORT_LINE> lines = report_lines(after.output, c.check);
+    bool error = after.output.find("ERROR:") != std::string::npos;
+    if (status == 1) {
+        EXPECT_TRUE(error) << where << ": status 1 without an error text";
+        EXPECT_TRUE(lines.empty()) << where << ": report lines and an error";
+        return;
+    }
+    EXPECT_FALSE(error) << where << ": an error text and status " << status;
+    bool finished = c.check ? after.output.find(" unreadable\r\n") != std::string::npos
+                            : after.output.find("   Done!") != std::string::npos;
+    if (!finished) {
+        // Only the prompt may end a run early: end of input, nothing touched.
+        EXPECT_FALSE(c.check) << where << ": a check ended early";
+        EXPECT_EQ(status, 0) << where;
+        EXPECT_TRUE(after.stamps.empty()) << where << ": a member opened after a No";
+        EXPECT_TRUE(lines.empty()) << where;
+        return;
+    }
+    // Exactly one line per found file with an extension, in the search's order.
+    std::vector<std::string> with_extension;
+    for (const std::string& name : after.found) {
+        if (name.find('.') != std::string::npos) {
+            with_extension.push_back(name);
+        }
+    }
+    ASSERT_EQ(lines.size(), with_extension.size()) << where << "\n" << after.output;
+    bool trouble = false;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(lines[i].name, with_extension[i]) << where;
+        std::string full = c.table.substr(0, c.table.size() - strlen("CUST.DB")) + lines[i].name;
+        auto stamp = after.stamps.find(full);
+        bool stamped = stamp != after.stamps.end() && stamp->second.written &&
+                       stamp->second.committed && stamp->second.closed;
+        if (lines[i].kind == "Changing/fixing ") {
+            EXPECT_TRUE(stamped) << where << ": " << full << " reported changed";
+        }
+        if (lines[i].kind == "Cannot write ") {
+            EXPECT_FALSE(stamped) << where << ": " << full << " was stamped";
+        }
+        trouble = trouble || lines[i].kind == "out of step" || lines[i].kind == "empty" ||
+                  lines[i].kind == "unreadable";
+    }
+    if (c.check) {
+        EXPECT_TRUE(after.stamps.empty()) << where << ": a check opened a file for update";
+        EXPECT_EQ(status, trouble ? 2 : 0) << where;
+    } else {
+        EXPECT_EQ(status, 0) << where;
+    }
+}
+
+void set_up(const COUNTDOWN_CASE& c, int fail_at) {
+    MEMORY = MEMORY_SYSTEM();
+    MEMORY.files = c.files;
+    MEMORY.keys = c.keys;
+    MEMORY.fail_at = fail_at;
+}
+
+TEST(Countdown, EveryFailingCallKeepsTheInvariants) {
+    std::map<std::string, MEMORY_FILE> short_table = family();
+    short_table["CUST.DB"] = file(table(MATCH, 46));
+    const COUNTDOWN_CASE cases[] = {
+        {"a whole family", {"CUST.*"}, family(), "CUST.DB", "xY", false},
+        {"one member", {"cust.val"}, family(), "CUST.DB", "Y", false},
+        {"a family in a folder", {"C:\\DATA\\CUST.F?"}, family("C:\\DATA\\"),
+         "C:\\DATA\\CUST.DB", "Y", false},
+        {"a table too short", {"CUST.*"}, short_table, "CUST.DB", "Y", false},
+        {"a check of a whole family", {"/C", "CUST.*"}, family(), "CUST.DB", "", true},
+        {"a check of a family in a folder", {"/c", "C:\\DATA\\CUST.*"}, family("C:\\DATA\\"),
+         "C:\\DATA\\CUST.DB", "", true},
+    };
+    for (const COUNTDOWN_CASE& c : cases) {
+        set_up(c, 0);
+        RUN_PROGRAM(c.args);
+        int count = MEMORY.calls;
+        expect_invariants(c, 0);
+        EXPECT_GT(count, 0) << c.what;
+        for (int n = 1; n <= count; ++n) {
+            set_up(c, n);
+            RUN_PROGRAM(c.args);
+            EXPECT_EQ(MEMORY.failed_call.empty(), false) << c.what << ": call " << n;
+            expect_invariants(c, n);
+        }
+        std::printf("%s: %d fault points\n", c.what, count);
+    }
+}
+
+// The paths that no real system reaches in the tests, seen as the core
+// sees them.
+TEST(Countdown, ARunWithoutFaultsStampsEveryWritableMember) {
+    COUNTDOWN_CASE c = {"a whole family", {"CUST.*"}, family(), "CUST.DB", "Y", false};
+    set_up(c, 0);
+    EXPECT_EQ(RUN_PROGRAM(c.args), 0);
+    EXPECT_EQ(MEMORY.files["CUST.F"].bytes[0], MATCH);
+    EXPECT_EQ(MEMORY.files["CUST.SET"].bytes, std::vector<unsigned char>{MATCH});
+    EXPECT_EQ(MEMORY.files["CUST.R"].bytes, member(0x23));         // read-only
+    EXPECT_EQ(MEMORY.files["CUST.HID"].bytes, member(0x27));       // hidden: never found
+    EXPECT_NE(MEMORY.output.find("\r\n   Cannot open CUST.R"), std::string::npos);
+}
+
+TEST(Countdown, AReadErrorInsideTheTableStampsNothing) {
+    COUNTDOWN_CASE c = {"a whole family", {"CUST.*"}, family(), "CUST.DB", "Y", false};
+    // The calls before the table's bytes: GETCH, the table's search, its
+    // open; then the 47 reads.  Fail the 20th read.
+    set_up(c, 3 + 20);
+    EXPECT_EQ(RUN_PROGRAM(c.args), 1);
+    EXPECT_EQ(MEMORY.failed_call, "READ_BYTE");
+    EXPECT_NE(MEMORY.output.find("ERROR: Unable to read file CUST.DB"), std::string::npos);
+    EXPECT_EQ(MEMORY.open_files, 0);
+    EXPECT_TRUE(MEMORY.stamps.empty());
+}
+
+}  // namespace

@@ -1,0 +1,266 @@
+// The in-memory layer of os.h; see memory_layer.h.
+#include "memory_layer.h"
+
+#include <string.h>
+
+#include <algorithm>
+
+#include "dosname.h"
+#include "korval.h"
+#include "layer.h"
+
+MEMORY_SYSTEM MEMORY;
+
+namespace {
+
+struct OPEN_FILE {
+    std::string name;
+    size_t position = 0;
+    bool update = false;
+};
+
+std::map<FILE_HANDLE, OPEN_FILE> handles;
+FILE_HANDLE next_handle = 5;
+
+// The one search in progress: its matches, and its number (so a record of
+// an earlier search finds nothing).
+std::vector<std::string> search_matches;   // full names
+uint32_t search_number = 0;
+
+void record(const std::string& call) { MEMORY.transcript.push_back(call); }
+
+// Counts a call that can fail; true when this is the one to fail.
+bool fails(const std::string& call) {
+    record(call);
+    if (++MEMORY.calls == MEMORY.fail_at) {
+        MEMORY.failed_call = call;
+        return true;
+    }
+    return false;
+}
+
+std::string upper(const std::string& name) {
+    std::string u = name;
+    for (char& c : u) {
+        c = DOS_UPPER(c);
+    }
+    return u;
+}
+
+MEMORY_FILE* file_named(const std::string& name) {
+    auto it = MEMORY.files.find(upper(name));
+    return it == MEMORY.files.end() ? nullptr : &it->second;
+}
+
+int open_handle(const std::string& name, bool update, FILE_HANDLE* file) {
+    FILE_HANDLE handle = next_handle++;
+    handles[handle] = {upper(name), 0, update};
+    ++MEMORY.open_files;
+    if (update) {
+        MEMORY.stamps[upper(name)] = MEMORY_STAMP();
+    }
+    *file = handle;
+    return OS_OK;
+}
+
+int describe(FFBLK* ffblk, uint32_t index) {
+    if (index >= search_matches.size()) {
+        return 1;
+    }
+    const std::string& full = search_matches[index];
+    memset(ffblk, 0, sizeof *ffblk);
+    memcpy(ffblk->FF_RESERVED, &search_number, sizeof search_number);
+    memcpy(ffblk->FF_RESERVED + 4, &index, sizeof index);
+    const char* name = LAST_COMPONENT_OF(full.c_str(), OS_PREFIX_SEPARATORS);
+    strcpy(ffblk->FF_NAME, name);
+    const MEMORY_FILE& file = MEMORY.files[full];
+    ffblk->FF_ATTRIB = file.attrib;
+    ffblk->FF_FSIZE = static_cast<int32_t>(file.bytes.size());
+    MEMORY.found.push_back(name);
+    return 0;
+}
+
+// Every open is a file touched; a run may touch none before its Y.
+void note_open() {
+    if (!MEMORY.answered_yes) {
+        MEMORY.opened_before_yes = true;
+    }
+}
+
+}  // namespace
+
+int RUN_PROGRAM(const std::vector<std::string>& args) {
+    memset(PATH, 0, sizeof PATH);
+    memset(FAMILY_NAME, 0, sizeof FAMILY_NAME);
+    MATCH_BYTE = 0;
+    memset(&F_INFO, 0, sizeof F_INFO);
+    CURRENT_FILE = 0;
+    CHECK_MODE = false;
+    handles.clear();
+    search_matches.clear();
+    std::vector<std::string> words = {"KORVAL.COM"};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) {
+        argv.push_back(&word[0]);
+    }
+    argv.push_back(nullptr);
+    try {
+        MAIN(static_cast<int>(words.size()), argv.data());
+    } catch (const PROGRAM_EXITED& exited) {
+        MEMORY.status = exited.status;
+    }
+    return MEMORY.status;
+}
+
+void TEXTATTR(int) { record("TEXTATTR"); }
+
+void CLRSCR() {
+    FLUSH_OUTPUT();
+    record("CLRSCR");
+}
+
+bool OS_OUTPUT_IS_CONSOLE() { return false; }
+
+void OS_WRITE_OUTPUT(const char* bytes, size_t count) { MEMORY.output.append(bytes, count); }
+
+int GETCH() {
+    if (fails("GETCH") || MEMORY.keys.empty()) {
+        return KEY_END_OF_INPUT;
+    }
+    char key = MEMORY.keys[0];
+    MEMORY.keys.erase(0, 1);
+    if (key == 'Y' || key == 'y') {
+        MEMORY.answered_yes = true;
+    }
+    return static_cast<unsigned char>(key);
+}
+
+void END_KEY_WAIT() { record("END_KEY_WAIT"); }
+
+void SOUND(unsigned) { record("SOUND"); }
+void DELAY(unsigned) { record("DELAY"); }
+void NOSOUND() { record("NOSOUND"); }
+
+int FINDFIRST(const char* pattern, FFBLK* ffblk, int attrib) {
+    ++search_number;
+    search_matches.clear();
+    MEMORY.found.clear();
+    if (fails(std::string("FINDFIRST ") + pattern)) {
+        return 1;
+    }
+    char search_template[DOS_TEMPLATE_SIZE];
+    const char* last = LAST_COMPONENT_OF(pattern, OS_PREFIX_SEPARATORS);
+    if (IS_REFUSED_NAME(pattern) || !MAKE_SEARCH_TEMPLATE(last, search_template)) {
+        return 1;
+    }
+    std::string folder = upper(std::string(pattern, last));
+    for (const auto& entry : MEMORY.files) {   // a map: in name order
+        const std::string& full = entry.first;
+        const char* name = LAST_COMPONENT_OF(full.c_str(), OS_PREFIX_SEPARATORS);
+        bool hidden = (entry.second.attrib & (FA_HIDDEN | FA_SYSTEM)) & ~attrib;
+        if (std::string(full.c_str(), name) == folder && !hidden &&
+            MATCHES_TEMPLATE(search_template, name)) {
+            search_matches.push_back(full);
+        }
+    }
+    return describe(ffblk, 0);
+}
+
+int FINDNEXT(FFBLK* ffblk) {
+    if (fails("FINDNEXT")) {
+        return 1;
+    }
+    uint32_t number = 0;
+    uint32_t index = 0;
+    memcpy(&number, ffblk->FF_RESERVED, sizeof number);
+    memcpy(&index, ffblk->FF_RESERVED + 4, sizeof index);
+    return number == search_number ? describe(ffblk, index + 1) : 1;
+}
+
+int OPEN_FOR_READING(const char* name, FILE_HANDLE* file) {
+    note_open();
+    if (fails(std::string("OPEN_FOR_READING ") + name) || !NAMES_ONE_FILE(name) ||
+        file_named(name) == nullptr) {
+        return OS_FAILED;
+    }
+    return open_handle(name, false, file);
+}
+
+int READ_BYTE(FILE_HANDLE file, unsigned char* byte) {
+    if (fails("READ_BYTE")) {
+        return OS_FAILED;
+    }
+    OPEN_FILE& open = handles.at(file);
+    const MEMORY_FILE* memory_file = file_named(open.name);
+    if (memory_file == nullptr || open.position >= memory_file->bytes.size()) {
+        return 0;
+    }
+    *byte = memory_file->bytes[open.position++];
+    return 1;
+}
+
+int OPEN_FOUND_FOR_UPDATE(const char* name, const FFBLK*, FILE_HANDLE* file) {
+    note_open();
+    const MEMORY_FILE* memory_file = file_named(name);
+    if (fails(std::string("OPEN_FOUND_FOR_UPDATE ") + name) || memory_file == nullptr ||
+        (memory_file->attrib & FA_RDONLY) != 0) {
+        return OS_FAILED;
+    }
+    return open_handle(name, true, file);
+}
+
+int OPEN_FOUND_FOR_READING(const char* name, const FFBLK*, FILE_HANDLE* file) {
+    note_open();
+    if (fails(std::string("OPEN_FOUND_FOR_READING ") + name) || file_named(name) == nullptr) {
+        return OS_FAILED;
+    }
+    return open_handle(name, false, file);
+}
+
+int WRITE_BYTE(FILE_HANDLE file, unsigned char byte) {
+    if (fails("WRITE_BYTE")) {
+        return OS_FAILED;
+    }
+    OPEN_FILE& open = handles.at(file);
+    MEMORY_FILE* memory_file = file_named(open.name);
+    if (!open.update || memory_file == nullptr) {
+        return OS_FAILED;
+    }
+    if (open.position < memory_file->bytes.size()) {
+        memory_file->bytes[open.position] = byte;
+    } else {
+        memory_file->bytes.push_back(byte);
+    }
+    ++open.position;
+    MEMORY.stamps[open.name].written = true;
+    return OS_OK;
+}
+
+int COMMIT_FILE(FILE_HANDLE file) {
+    if (fails("COMMIT_FILE")) {
+        return OS_FAILED;
+    }
+    MEMORY.stamps[handles.at(file).name].committed = true;
+    return OS_OK;
+}
+
+int CLOSE_FILE(FILE_HANDLE file) {
+    // Closed either way, as a failed close on DOS, POSIX and Windows is.
+    OPEN_FILE open = handles.at(file);
+    handles.erase(file);
+    --MEMORY.open_files;
+    if (fails("CLOSE_FILE")) {
+        return OS_FAILED;
+    }
+    if (open.update) {
+        MEMORY.stamps[open.name].closed = true;
+    }
+    return OS_OK;
+}
+
+void EXIT_PROGRAM(int status) {
+    FLUSH_OUTPUT();
+    record("EXIT_PROGRAM");
+    throw PROGRAM_EXITED{status};
+}

@@ -1,0 +1,60 @@
+// A layer of os.h for tests: a folder tree of named files in memory, a
+// queue of keys, a transcript of the output and of every call, and a
+// countdown that makes the Nth call that can fail fail.  It follows DOS's
+// rules (names, separators and limits are the DOS layer's own), so the
+// real core above it runs as it does on DOS.
+#ifndef KORVAL_TESTS_MEMORY_LAYER_H
+#define KORVAL_TESTS_MEMORY_LAYER_H
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "os.h"
+
+struct MEMORY_FILE {
+    std::vector<unsigned char> bytes;
+    unsigned char attrib = FA_ARCH;
+};
+
+// What the program did to one file opened for update.
+struct MEMORY_STAMP {
+    bool written = false;
+    bool committed = false;
+    bool closed = false;
+};
+
+struct MEMORY_SYSTEM {
+    // Files by their full DOS name in upper case ("CUST.F", "DATA\\CUST.F").
+    std::map<std::string, MEMORY_FILE> files;
+    std::string keys;
+
+    // The countdown: the call that can fail numbered FAIL_AT (from 1)
+    // fails; 0 for none.  CALLS counts those calls.
+    int fail_at = 0;
+    int calls = 0;
+    std::string failed_call;   // which one failed, for messages
+
+    std::string output;
+    std::vector<std::string> transcript;           // every call, in order
+    std::vector<std::string> found;                // names the last search handed out
+    std::map<std::string, MEMORY_STAMP> stamps;    // by full name
+    int open_files = 0;
+    bool answered_yes = false;    // GETCH has given Y or y
+    bool opened_before_yes = false;
+    int status = -1;
+};
+
+// The system the layer works on; the test sets it up before each run.
+extern MEMORY_SYSTEM MEMORY;
+
+// EXIT_PROGRAM throws this, so that the test gets control back.
+struct PROGRAM_EXITED {
+    int status;
+};
+
+// Runs the real program (MAIN) with the words of ARGS, from a clean state
+// of the core's shared data, on MEMORY; answers the exit status.
+int RUN_PROGRAM(const std::vector<std::string>& args);
+
+#endif
