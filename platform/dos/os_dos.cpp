@@ -102,6 +102,13 @@ int dos_write(uint16_t handle, const void* buffer, uint16_t count) {
     return dos(r) ? static_cast<int>(r.ax & 0xFFFF) : -1;
 }
 
+void dos_close(uint16_t handle) {
+    REGISTERS r = {0x3E00, handle, 0, 0, 0, 0};
+    dos(r);
+}
+
+// Opens NAME with MODE; a device (NUL, CON, ...) is no file of this
+// program's, whatever its name.
 int dos_open(const char* name, uint8_t mode, FILE_HANDLE* file) {
     if (IS_REFUSED_NAME(name)) {
         return OS_FAILED;
@@ -110,8 +117,20 @@ int dos_open(const char* name, uint8_t mode, FILE_HANDLE* file) {
     if (!dos(r)) {
         return OS_FAILED;
     }
-    *file = static_cast<FILE_HANDLE>(r.ax & 0xFFFF);
+    uint16_t handle = static_cast<uint16_t>(r.ax & 0xFFFF);
+    REGISTERS information = {0x4400, handle, 0, 0, 0, 0};
+    if (!dos(information) || (information.dx & DEVICE_BIT) != 0) {
+        dos_close(handle);
+        return OS_FAILED;
+    }
+    *file = handle;
     return OS_OK;
+}
+
+// True when DOS says NAME has the read-only attribute (or cannot say).
+bool is_read_only(const char* name) {
+    REGISTERS r = {0x4300, 0, 0, reinterpret_cast<uint32_t>(name), 0, 0};
+    return !dos(r) || (r.cx & FA_RDONLY) != 0;
 }
 
 void set_dta(FFBLK* ffblk) {
@@ -285,29 +304,94 @@ void DELAY(unsigned milliseconds) {
 
 void NOSOUND() { port_out(0x61, static_cast<uint8_t>(port_in(0x61) & ~3)); }
 
+namespace {
+
+// DOS spells a name without an extension without a period; DOSBox's FAT
+// driver adds one ("CUST."), which would make it look like a name with an
+// empty extension.
+int found_name_in(FFBLK* ffblk, bool found) {
+    if (found) {
+        size_t length = strlen(ffblk->FF_NAME);
+        if (length > 0 && ffblk->FF_NAME[length - 1] == '.') {
+            ffblk->FF_NAME[length - 1] = '\0';
+        }
+    }
+    return found ? 0 : 1;
+}
+
+}  // namespace
+
 int FINDFIRST(const char* pattern, FFBLK* ffblk, int attrib) {
     if (IS_REFUSED_NAME(pattern)) {
         return 1;
     }
     set_dta(ffblk);
     REGISTERS r = {0x4E00, 0, static_cast<uint32_t>(attrib), reinterpret_cast<uint32_t>(pattern), 0, 0};
-    return dos(r) ? 0 : 1;
+    return found_name_in(ffblk, dos(r));
 }
 
 int FINDNEXT(FFBLK* ffblk) {
     set_dta(ffblk);
     REGISTERS r = {0x4F00, 0, 0, 0, 0, 0};
-    return dos(r) ? 0 : 1;
+    return found_name_in(ffblk, dos(r));
 }
 
-int OPEN_FOR_READING(const char* name, FILE_HANDLE* file) { return dos_open(name, OPEN_READ, file); }
+// Some FAT drivers (DOSBox's) open a name with wildcards: it names no file.
+int OPEN_FOR_READING(const char* name, FILE_HANDLE* file) {
+    return NAMES_ONE_FILE(name) ? dos_open(name, OPEN_READ, file) : OS_FAILED;
+}
 
 int READ_BYTE(FILE_HANDLE file, unsigned char* byte) {
     int n = dos_read(static_cast<uint16_t>(file), byte, 1);
     return n < 0 ? OS_FAILED : n;
 }
 
-int OPEN_FOUND_FOR_UPDATE(const char* name, const FFBLK* /* DOS opens by name */, FILE_HANDLE* file) {
+namespace {
+
+// The member being stamped, whether it was empty, and what WRITE_BYTE
+// wrote at its offset 0.
+char member_name[OS_MEMBER_NAME_MAX + 1];
+bool member_was_empty;
+unsigned char byte_written;
+
+// True when the drive of NAME has a free cluster (INT 21h AH=36h): an
+// empty member needs one for its byte, and DOSBox's FAT driver claims the
+// write on a full disk, reading the byte back from a cluster it never
+// allocated.
+bool has_free_cluster(const char* name) {
+    uint32_t drive = 0;   // the current drive, unless NAME names one
+    if (name[0] != '\0' && name[1] == ':') {
+        drive = static_cast<uint32_t>((name[0] | 0x20) - 'a' + 1);
+    }
+    REGISTERS r = {0x3600, 0, 0, drive, 0, 0};
+    dos(r);
+    return (r.ax & 0xFFFF) != 0xFFFF && (r.bx & 0xFFFF) != 0;
+}
+
+// Opens the member anew and reads its byte 0: a disk that claims a write it
+// did not make (DOSBox on a full FAT image, which even reads the byte back
+// through the handle it was written with) is caught here.
+bool holds_byte_written() {
+    FILE_HANDLE file = 0;
+    if (dos_open(member_name, OPEN_READ_DENY_NONE, &file) != OS_OK) {
+        return false;
+    }
+    unsigned char byte = 0;
+    bool read = dos_read(static_cast<uint16_t>(file), &byte, 1) == 1;
+    dos_close(static_cast<uint16_t>(file));
+    return read && byte == byte_written;
+}
+
+}  // namespace
+
+// DOS alone does not refuse every read-only file an update (DOSBox's FAT
+// driver opens one): the attribute is checked as found and as it is now.
+int OPEN_FOUND_FOR_UPDATE(const char* name, const FFBLK* found, FILE_HANDLE* file) {
+    if ((found->FF_ATTRIB & FA_RDONLY) != 0 || is_read_only(name)) {
+        return OS_FAILED;
+    }
+    strcpy(member_name, name);   // at most OS_MEMBER_NAME_MAX, as the core's own buffer
+    member_was_empty = found->FF_FSIZE == 0;
     return dos_open(name, OPEN_READ_WRITE, file);
 }
 
@@ -316,15 +400,23 @@ int OPEN_FOUND_FOR_READING(const char* name, const FFBLK* /* DOS opens by name *
 }
 
 int WRITE_BYTE(FILE_HANDLE file, unsigned char byte) {
+    byte_written = byte;
+    if (member_was_empty && !has_free_cluster(member_name)) {
+        return OS_FAILED;
+    }
     return dos_write(static_cast<uint16_t>(file), &byte, 1) == 1 ? OS_OK : OS_FAILED;
 }
 
+// Commits the file (DOS 3.30 and later; before that the close writes it
+// out) and checks that the member now holds what was written.
 int COMMIT_FILE(FILE_HANDLE file) {
-    if (dos_version < 0x031E) {
-        return OS_OK;   // DOS before 3.30 has no commit; the close writes the file out
+    if (dos_version >= 0x031E) {
+        REGISTERS r = {0x6800, static_cast<uint32_t>(file), 0, 0, 0, 0};
+        if (!dos(r)) {
+            return OS_FAILED;
+        }
     }
-    REGISTERS r = {0x6800, static_cast<uint32_t>(file), 0, 0, 0, 0};
-    return dos(r) ? OS_OK : OS_FAILED;
+    return holds_byte_written() ? OS_OK : OS_FAILED;
 }
 
 int CLOSE_FILE(FILE_HANDLE file) {

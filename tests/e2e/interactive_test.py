@@ -21,11 +21,11 @@ import unittest
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
+import wine  # noqa: E402
 from scenarios import BANNER, DONE, MATCH, member, table  # noqa: E402
 
 PROGRAM = None
 WINDOWS_PROGRAM = None
-WINE = "/usr/lib/wine/wine64"
 BELL = b"\x07"
 CLEAR = b"\x1b[H\x1b[2J"
 GREY_ON_BLACK = b"\x1b[0;37;40m"
@@ -224,9 +224,8 @@ class WindowsConsole(TerminalCase):
 
     def start(self, args=("CUST.*",), command=None):
         program = os.environ["KORVAL_WINDOWS_PROGRAM"]
-        prefix = os.path.join(os.path.dirname(program), "wineprefix")
-        os.environ.update(WINEPREFIX=prefix, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
-        terminal = Terminal(list(args), self.folder, [WINE, program] + list(args))
+        os.environ.update(wine.environment(program))
+        terminal = Terminal(list(args), self.folder, [wine.WINE, program] + list(args))
         self.terminals.append(terminal)
         self.assertTrue(terminal.wait_for(PROMPT, seconds=60), "no prompt: %r" % terminal.seen)
         return terminal

@@ -10,6 +10,7 @@ that no run was to stamp.
 
 import argparse
 import os
+import re
 import shutil
 import stat
 import subprocess
@@ -19,13 +20,14 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 import dosbox  # noqa: E402
+import wine  # noqa: E402
 from scenarios import SCENARIOS  # noqa: E402
 
 SPELLINGS = {
     "posix": {"{sep}": "/", "{check}": "--check", "{help}": "--help", "{version}": "--version"},
     "dos": {"{sep}": "\\", "{check}": "/C", "{help}": "/?", "{version}": "/V"},
 }
-SPELLINGS["windows"] = SPELLINGS["dos"]
+SPELLINGS["windows"] = SPELLINGS["fat"] = SPELLINGS["dos"]
 RUN_TIMEOUT_SECONDS = 20
 
 
@@ -33,7 +35,7 @@ def for_target(value, target):
     """VALUE with the target's spellings in place of {sep}, {check}, {help}
     and {version}; a dict of values by target gives the target's own."""
     if isinstance(value, dict):
-        value = value[target]
+        value = value["dos" if target == "fat" else target]
     for placeholder, spelling in SPELLINGS[target].items():
         if isinstance(value, bytes):
             value = value.replace(placeholder.encode(), spelling.encode())
@@ -152,6 +154,10 @@ def check(case, target, after, times_after):
         if name not in scenario.stamped and name not in scenario.after \
                 and times_after.get(name, time) != time:
             problems.append("%s: modified, though no run was to stamp it" % name)
+    for name, flags in getattr(case, "attributes_before", {}).items():
+        if case.attributes_after.get(name) != flags:
+            problems.append("%s: attributes %r, were %r"
+                            % (name, case.attributes_after.get(name), flags))
     want = expected_after(scenario, before=case.before)
     for name, content in scenario.after.items():
         if content is None:
@@ -235,11 +241,12 @@ class DosboxRunner:
     def __init__(self, program, interposer=None):
         self.program = program
 
-    def run_all(self, cases):
-        if not cases:
-            return
+    def run_batch(self, cases, lines):
         drive_c = cases[0].root.parent
         shutil.copy(self.program, drive_c / "KORVAL.COM")
+        dosbox.run_batch(drive_c, lines)
+
+    def run_all(self, cases):
         lines = []
         for case in cases:
             here = "C:\\" + case.root.name
@@ -250,7 +257,11 @@ class DosboxRunner:
                           % (args, here, n, here, n)]
                 lines += dosbox.errorlevel_lines("%s%d" % (case.root.name, n),
                                                  "%s\\RC%d" % (here, n))
-        dosbox.run_batch(drive_c, lines)
+        self.run_batch(cases, lines)
+        self.read_results(cases)
+
+    @staticmethod
+    def read_results(cases):
         for case in cases:
             for n in range(len(case.steps)):
                 out = case.root / ("OUT%d" % n)
@@ -261,32 +272,116 @@ class DosboxRunner:
 class WineRunner(PosixRunner):
     """Runs korval.exe under Wine, one case after another, in one Wine prefix."""
 
-    WINE = "/usr/lib/wine/wine64"
-
     def __init__(self, program, interposer=None):
         super().__init__(program)
-        prefix = os.environ.get("KORVAL_WINEPREFIX",
-                                os.path.join(os.path.dirname(program), "wineprefix"))
-        self.environment = dict(os.environ, WINEPREFIX=prefix, WINEDEBUG="-all",
-                                WINEDLLOVERRIDES="mscoree,mshtml=")
+        self.wine_environment = wine.environment(program)
 
     def run(self, case, n, step):
         args = [for_target(a, "windows") for a in step.args]
         with open(case.keys_file(n), "rb") as keys:
             try:
-                done = subprocess.run([self.WINE, self.program] + args,
+                done = subprocess.run([wine.WINE, self.program] + args,
                                       cwd=case.folder / case.scenario.cwd, stdin=keys,
                                       stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-                                      env=self.environment, timeout=WINE_TIMEOUT_SECONDS,
+                                      env=self.wine_environment, timeout=WINE_TIMEOUT_SECONDS,
                                       start_new_session=True)
             except subprocess.TimeoutExpired as hung:
                 return hung.stdout or b"", "hung"
         return done.stdout, done.returncode
 
 
+class FatRunner(DosboxRunner):
+    """Runs the DOS cases on FAT floppy images made for each case
+    (mkfs.fat, mcopy, mattrib), mounted in DOSBox as drive A:, then reads
+    the files back out of each image with mtools, attributes included."""
+
+    def run_all(self, cases):
+        for case in cases:
+            self.make_image(case)
+        lines = []
+        for case in cases:
+            here = "C:\\" + case.root.name
+            lines += ["IMGMOUNT A %s\\FLOPPY.IMG -t floppy" % here, "A:",
+                      ("CD \\" + case.scenario.cwd.replace("/", "\\")).rstrip("\\") or "CD \\"]
+            for n, step in enumerate(case.steps):
+                args = " ".join(for_target(a, "fat") for a in step.args)
+                lines += ["C:\\KORVAL.COM %s <%s\\KEYS%d >%s\\OUT%d" % (args, here, n, here, n)]
+                lines += dosbox.errorlevel_lines("%s%d" % (case.root.name, n),
+                                                 "%s\\RC%d" % (here, n))
+            lines += ["C:", "IMGMOUNT -U A"]
+        self.run_batch(cases, lines)
+        self.read_results(cases)
+        for case in cases:
+            self.read_image(case)
+
+    @staticmethod
+    def image(case):
+        return str(case.root / "FLOPPY.IMG")
+
+    def make_image(self, case):
+        image = self.image(case)
+        mtools("mkfs.fat", "-C", image, "1440")
+        # Folders first, then files, each in DOS's name order, so that the
+        # directory order (which DOS's search follows) is the name order.
+        entries = sorted((p for p in case.folder.rglob("*")), key=lambda p: str(p).upper())
+        for path in entries:
+            target = "::" + str(path.relative_to(case.folder))
+            if path.is_dir():
+                mtools("mmd", "-i", image, target)
+        for path in entries:
+            if path.is_file():
+                mtools("mcopy", "-i", image, "-m", str(path), "::" + str(path.relative_to(case.folder)))
+        for name in case.scenario.read_only:
+            mtools("mattrib", "-i", image, "+r", "::" + name)
+        if case.scenario.fill_disk:
+            # A file over every free byte: the disk is full to its last cluster.
+            free = re.search(r"([\d ]+) bytes free", mtools("mdir", "-i", image, "::")).group(1)
+            filler = case.folder / "FILLER.DAT"
+            filler.write_bytes(b"\xF6" * int(free.replace(" ", "")))
+            mtools("mcopy", "-i", image, "-m", str(filler), "::")
+        case.before = snapshot(case.folder)
+        case.attributes_before = attributes(image)
+
+    def read_image(self, case):
+        """Puts the image's files in place of the case's folder, so the
+        ordinary comparison sees what the image holds."""
+        shutil.rmtree(case.folder)
+        case.folder.mkdir()
+        image = self.image(case)
+        # An empty image has nothing to copy, and mcopy then fails.
+        subprocess.run(["mcopy", "-i", image, "-s", "-m", "-n", "::*", str(case.folder) + "/"],
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                       env=dict(os.environ, MTOOLS_SKIP_CHECK="1"))
+        case.attributes_after = attributes(image)
+
+
+def mtools(*command):
+    return subprocess.run(command, check=True, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                          text=True, env=dict(os.environ, MTOOLS_SKIP_CHECK="1")).stdout
+
+
+def attributes(image):
+    """The attributes mtools shows for every entry of IMAGE, by name."""
+    listing = mtools("mattrib", "-i", image, "-/", "::")
+    found = {}
+    for line in listing.splitlines():
+        if "::/" in line:
+            flags, name = line.split("::/", 1)
+            found[name] = "".join(flags.split())
+    return found
+
+
 WINE_TIMEOUT_SECONDS = 120   # the first run also makes the Wine prefix
 
-RUNNERS = {"posix": PosixRunner, "dos": DosboxRunner, "windows": WineRunner}
+RUNNERS = {"posix": PosixRunner, "dos": DosboxRunner, "windows": WineRunner, "fat": FatRunner}
+
+
+def fits(scenario, target):
+    """Whether SCENARIO runs on TARGET: the DOS scenarios also run on FAT
+    images, unless they say otherwise."""
+    if target == "fat" and "dos" in scenario.targets:
+        return scenario.on_fat
+    return target in scenario.targets
 
 
 def main():
@@ -299,7 +394,7 @@ def main():
 
     runner = RUNNERS[options.target](os.path.abspath(options.program),
                                      options.interposer and os.path.abspath(options.interposer))
-    scenarios = [s for s in SCENARIOS if options.target in s.targets
+    scenarios = [s for s in SCENARIOS if fits(s, options.target)
                  and (options.only is None or options.only in s.name)]
     passed = failed = 0
     scratch = Path(tempfile.mkdtemp(prefix="korval-scenarios-"))

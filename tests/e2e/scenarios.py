@@ -131,6 +131,12 @@ class Scenario:
     after: Dict[str, object] = field(default_factory=dict)
     then: Sequence[Step] = ()
     fits_screen: bool = False             # the output fits one text screen
+    # FAT images (target "fat"): the DOS scenarios run there too unless
+    # on_fat is False; files given the read-only attribute; and a disk
+    # filled to its last cluster after the files are in place.
+    on_fat: bool = True
+    read_only: Sequence[str] = ()
+    fill_disk: bool = False
     listings: Optional[int] = None        # POSIX: how often the run may read a folder
 
     def steps(self):
@@ -635,4 +641,27 @@ SCENARIOS += [
              walk(changing("CUST.F")), 0, family(), ["CUST.F"], targets=POSIX, listings=3),
     Scenario("a No reads no folder", ["CUST.*"], BANNER, 0, family(), keys=b"N",
              targets=POSIX, listings=0),
+]
+
+# DOS on a real FAT file system (floppy images), and DOS devices.
+FAT = ("fat",)
+SCENARIOS += [
+    Scenario("a read-only member on FAT is not opened", ["CUST.*"],
+             walk(not_changing("CUST.DB"), changing("CUST.F"), cannot_open("CUST.R"),
+                  changing("CUST.SET")), 0,
+             {"CUST.DB": table(MATCH), "CUST.F": member(), "CUST.R": member(),
+              "CUST.SET": member()}, ["CUST.F", "CUST.SET"], targets=FAT, read_only=["CUST.R"]),
+    Scenario("a check of a read-only member on FAT reads it", ["{check}", "CUST.R"],
+             checked("CUST.R", "CUST.DB", MATCH, out_of_step("CUST.R", 0x99),
+                     counts=(0, 1, 0, 0)), 2,
+             {"CUST.DB": table(MATCH), "CUST.R": member()}, targets=FAT, read_only=["CUST.R"]),
+    Scenario("an empty member on a full floppy cannot be written", ["CUST.*"],
+             walk(not_changing("CUST.DB"), changing("CUST.F"), cannot_write("CUST.SET"),
+                  changing("CUST.VAL")), 0,
+             {"CUST.DB": table(MATCH), "CUST.F": member(), "CUST.SET": b"",
+              "CUST.VAL": member()}, ["CUST.F", "CUST.VAL"], targets=FAT, fill_disk=True),
+    Scenario("a device is no table", ["NUL.F"], BANNER + unable_to_open("NUL.DB"), 1, family(),
+             targets=("dos",)),
+    Scenario("a device is no table for a check", ["{check}", "CON.*"], unable_to_open("CON.DB"),
+             1, family(), targets=("dos",)),
 ]
