@@ -348,8 +348,8 @@ int READ_BYTE(FILE_HANDLE file, unsigned char* byte) {
 
 namespace {
 
-// The member being stamped, whether it was empty, and what WRITE_BYTE
-// wrote at its offset 0.
+// The member being stamped (its name, and whether it was empty), and what
+// WRITE_BYTE wrote at its offset 0.
 char member_name[OS_MEMBER_NAME_MAX + 1];
 bool member_was_empty;
 unsigned char byte_written;
@@ -368,18 +368,13 @@ bool has_free_cluster(const char* name) {
     return (r.ax & 0xFFFF) != 0xFFFF && (r.bx & 0xFFFF) != 0;
 }
 
-// Opens the member anew and reads its byte 0: a disk that claims a write it
-// did not make (DOSBox on a full FAT image, which even reads the byte back
-// through the handle it was written with) is caught here.
-bool holds_byte_written() {
-    FILE_HANDLE file = 0;
-    if (dos_open(member_name, OPEN_READ_DENY_NONE, &file) != OS_OK) {
-        return false;
-    }
+// Reads byte 0 of the member back through FILE: a disk that claims a write
+// it did not make is caught here.
+bool holds_byte_written(FILE_HANDLE file) {
+    REGISTERS seek = {0x4200, static_cast<uint32_t>(file), 0, 0, 0, 0};
     unsigned char byte = 0;
-    bool read = dos_read(static_cast<uint16_t>(file), &byte, 1) == 1;
-    dos_close(static_cast<uint16_t>(file));
-    return read && byte == byte_written;
+    return dos(seek) && dos_read(static_cast<uint16_t>(file), &byte, 1) == 1 &&
+           byte == byte_written;
 }
 
 }  // namespace
@@ -416,7 +411,7 @@ int COMMIT_FILE(FILE_HANDLE file) {
             return OS_FAILED;
         }
     }
-    return holds_byte_written() ? OS_OK : OS_FAILED;
+    return holds_byte_written(file) ? OS_OK : OS_FAILED;
 }
 
 int CLOSE_FILE(FILE_HANDLE file) {
