@@ -665,3 +665,42 @@ SCENARIOS += [
     Scenario("a device is no table for a check", ["{check}", "CON.*"], unable_to_open("CON.DB"),
              1, family(), targets=("dos",)),
 ]
+
+# The DOS prefix rule on a drive of the case's own (a FAT image as A:): a
+# drive with a backslash names the drive's root, not its current folder;
+# and the longest prefix the DOS build takes, and one more.
+DOS_PATH_MAX = int(re.search(r"OS_PATH_MAX = (\d+)", (Path(__file__).resolve().parents[2] /
+                             "platform/dos/os_limits.h").read_text()).group(1))
+
+
+def dos_prefix(length):
+    """Drive A: and folders of up to 8 characters, LENGTH characters in all."""
+    rest, folders = length - len("A:\\"), []
+    while rest > 0:
+        take = min(9, rest - 2 if rest in (10, 11) else rest)   # no folder of 0 characters
+        folders.append("D" * (take - 1) + "\\")
+        rest -= take
+    return "A:\\" + "".join(folders)
+
+
+DOS_LONGEST_PREFIX = dos_prefix(DOS_PATH_MAX)
+assert len(DOS_LONGEST_PREFIX) == DOS_PATH_MAX, DOS_LONGEST_PREFIX
+SCENARIOS += [
+    Scenario("a drive and a backslash name the drive's root", ["A:\\CUST.F"],
+             walk(changing("CUST.F")), 0,
+             {"CUST.DB": table(MATCH), "CUST.F": member(), "WORK/CUST.DB": table(0x55),
+              "WORK/CUST.F": member()}, ["CUST.F"], cwd="WORK", targets=FAT),
+    Scenario("a drive without a backslash names its current folder", ["A:CUST.F"],
+             walk(changing("CUST.F")), 0,
+             {"CUST.DB": table(0x55), "CUST.F": member(), "WORK/CUST.DB": table(MATCH),
+              "WORK/CUST.F": member()}, ["WORK/CUST.F"], cwd="WORK", targets=FAT),
+    Scenario("the longest prefix DOS takes", [DOS_LONGEST_PREFIX + "CUST.F"],
+             walk(changing("CUST.F")), 0,
+             {DOS_LONGEST_PREFIX[3:].replace("\\", "/") + "CUST.DB": table(MATCH),
+              DOS_LONGEST_PREFIX[3:].replace("\\", "/") + "CUST.F": member()},
+             [DOS_LONGEST_PREFIX[3:].replace("\\", "/") + "CUST.F"], targets=FAT),
+    Scenario("a prefix one longer than DOS takes", [DOS_LONGEST_PREFIX + "E\\CUST.F"],
+             BANNER + IMPROPER, 1,
+             {DOS_LONGEST_PREFIX[3:].replace("\\", "/") + "E/CUST.DB": table(MATCH),
+              DOS_LONGEST_PREFIX[3:].replace("\\", "/") + "E/CUST.F": member()}, targets=FAT),
+]
