@@ -27,8 +27,9 @@ DOS_NAMES = ("dos", "windows")   # targets that take backslash and colon
 
 
 def text(s: str) -> bytes:
-    """Program text as it reaches standard output: CR LF line ends."""
-    return s.replace("\n", "\r\n").encode("latin-1")
+    """Program text as it reaches standard output: CR LF line ends, names in
+    the UTF-8 of the host's file names."""
+    return s.replace("\n", "\r\n").encode("utf-8")
 
 
 RULE = "*" * 79
@@ -703,4 +704,44 @@ SCENARIOS += [
              BANNER + IMPROPER, 1,
              {DOS_LONGEST_PREFIX[3:].replace("\\", "/") + "E/CUST.DB": table(MATCH),
               DOS_LONGEST_PREFIX[3:].replace("\\", "/") + "E/CUST.F": member()}, targets=FAT),
+]
+
+
+def windows_attributes(attributes):
+    """Gives files the DOS attributes that Wine keeps beside a file
+    (hidden 0x2, system 0x4), by name."""
+    def prepare(folder):
+        for name, bits in attributes.items():
+            os.setxattr(folder / name, "user.DOSATTRIB", b"0x%x" % bits)
+    return prepare
+
+
+WINDOWS = ("windows",)
+SCENARIOS += [
+    Scenario("hidden and system members are not found", ["CUST.*"],
+             walk(not_changing("CUST.DB"), changing("CUST.SET")), 0,
+             {"CUST.DB": table(MATCH), "CUST.F": member(), "CUST.R": member(),
+              "CUST.SET": member()}, ["CUST.SET"], targets=WINDOWS,
+             prepare=windows_attributes({"CUST.F": 0x2, "CUST.R": 0x4})),
+    Scenario("a hidden table is not found", ["CUST.F"], BANNER + unable_to_find("CUST.DB"), 1,
+             {"CUST.DB": table(MATCH), "CUST.F": member()}, targets=WINDOWS,
+             prepare=windows_attributes({"CUST.DB": 0x2})),
+    Scenario("a check does not find hidden members either", ["{check}", "CUST.*"],
+             checked("CUST.*", "CUST.DB", MATCH, not_a_member("CUST.DB"),
+                     out_of_step("CUST.SET", 0x99), counts=(0, 1, 0, 0)), 2,
+             {"CUST.DB": table(MATCH), "CUST.F": member(), "CUST.SET": member()},
+             targets=WINDOWS, prepare=windows_attributes({"CUST.F": 0x2})),
+    # Names beyond ASCII, in UTF-8 on the host and UTF-16 at Windows's calls.
+    Scenario("a folder with a name beyond ASCII", ["DONNÉES{sep}CUST.F"],
+             walk(changing("CUST.F")), 0,
+             {"DONNÉES/CUST.DB": table(MATCH), "DONNÉES/CUST.F": member(), "CUST.F": member()},
+             ["DONNÉES/CUST.F"], targets=HOSTED),
+    Scenario("a table name beyond ASCII", ["CAFÉ.*"],
+             walk(not_changing("CAFÉ.DB"), changing("CAFÉ.F")), 0,
+             {"CAFÉ.DB": table(MATCH), "CAFÉ.F": member(), "CAFE.F": member()}, ["CAFÉ.F"],
+             targets=HOSTED),
+    Scenario("a check of a table name beyond ASCII", ["{check}", "DONNÉES{sep}CAFÉ.F"],
+             checked("DONNÉES{sep}CAFÉ.F", "DONNÉES{sep}CAFÉ.DB", MATCH,
+                     out_of_step("CAFÉ.F", 0x99), counts=(0, 1, 0, 0)), 2,
+             {"DONNÉES/CAFÉ.DB": table(MATCH), "DONNÉES/CAFÉ.F": member()}, targets=HOSTED),
 ]
