@@ -4,6 +4,7 @@ environment of a quiet Wine prefix kept beside the program."""
 import os
 
 WINE = "/usr/lib/wine/wine64"
+WINESERVER = "/usr/lib/wine/wineserver"
 
 
 def environment(program):

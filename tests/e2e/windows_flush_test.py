@@ -1,0 +1,72 @@
+#!/usr/bin/env python3
+"""korval.exe makes each stamp durable: under Wine, FlushFileBuffers becomes
+an fsync of the member's host file, which strace sees (with the Wine server
+started under it, in a copy of the test's Wine prefix of its own)."""
+
+import argparse
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+import wine  # noqa: E402
+from scenarios import MATCH, member, table  # noqa: E402
+
+PROGRAM = None
+
+
+class Flush(unittest.TestCase):
+
+    def setUp(self):
+        self.scratch = Path(tempfile.mkdtemp(prefix="korval-flush-"))
+        self.addCleanup(shutil.rmtree, self.scratch, True)
+        self.environment = wine.environment(PROGRAM)
+        prefix = self.scratch / "wineprefix"
+        if os.path.isdir(self.environment["WINEPREFIX"]):
+            shutil.copytree(self.environment["WINEPREFIX"], prefix, symlinks=True)
+        self.environment["WINEPREFIX"] = str(prefix)
+        self.addCleanup(subprocess.run, [wine.WINESERVER, "-k"], env=self.environment,
+                        stderr=subprocess.DEVNULL)
+        self.folder = self.scratch / "F"
+        self.folder.mkdir()
+        for name, content in {"CUST.DB": table(MATCH), "CUST.F": member(),
+                              "CUST.VAL": member(), "CUST.PX": member()}.items():
+            (self.folder / name).write_bytes(content)
+
+    def flushed_files(self, args, keys, status):
+        """The files under the folder that the run's processes fsync; the
+        run must end with STATUS."""
+        log = self.scratch / "strace.log"
+        done = subprocess.run(["strace", "-f", "-qq", "-y", "-e", "trace=fsync,fdatasync",
+                        "-e", "signal=none", "-o", str(log), wine.WINE, PROGRAM] + args,
+                       cwd=self.folder, input=keys, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, env=self.environment, timeout=300)
+        self.assertEqual(done.returncode, status)
+        return sorted({Path(path).name for path in
+                       re.findall(r"(?:fsync|fdatasync)\(\d+<([^>]*)>\) = 0", log.read_text())
+                       if Path(path).parent == self.folder})
+
+    def test_every_stamped_member_is_flushed_to_the_host(self):
+        self.assertEqual(self.flushed_files(["CUST.*"], b"Y", 0), ["CUST.F", "CUST.VAL"])
+        self.assertEqual((self.folder / "CUST.F").read_bytes()[0], MATCH)
+
+    def test_a_check_flushes_nothing(self):
+        self.assertEqual(self.flushed_files(["/C", "CUST.*"], b"", 2), [])
+
+
+def main():
+    global PROGRAM
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--program", required=True)
+    options, rest = parser.parse_known_args()
+    PROGRAM = os.path.abspath(options.program)
+    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+
+
+if __name__ == "__main__":
+    main()
