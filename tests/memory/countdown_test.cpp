@@ -133,7 +133,10 @@ void expect_invariants(const COUNTDOWN_CASE& c, int fail_at) {
 
     // No byte that was not there before, except byte 0 of a member, which
     // may become the table's byte 46; a check changes nothing.
-    unsigned char match = c.files.at(c.table).bytes[46];
+    // A table too short to hold byte 46 lets no member change at all.
+    const std::vector<unsigned char>& table_bytes = c.files.at(c.table).bytes;
+    bool has_match = table_bytes.size() > 46;
+    unsigned char match = has_match ? table_bytes[46] : 0;
     for (const auto& entry : c.files) {
         const std::vector<unsigned char>& was = entry.second.bytes;
         const std::vector<unsigned char>& now = after.files.at(entry.first).bytes;
@@ -142,7 +145,8 @@ void expect_invariants(const COUNTDOWN_CASE& c, int fail_at) {
         }
         std::vector<unsigned char> stamped = was.empty() ? std::vector<unsigned char>{match} : was;
         stamped[0] = match;
-        EXPECT_TRUE(!c.check && is_member(last_component(entry.first)) && now == stamped)
+        EXPECT_TRUE(!c.check && has_match && is_member(last_component(entry.first)) &&
+                    now == stamped)
             << where << ": " << entry.first << " changed";
     }
 
