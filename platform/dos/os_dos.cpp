@@ -4,6 +4,16 @@
 //
 // The program runs as a .COM file: one segment, so every near pointer is an
 // offset into it, and DOS's DS:DX name arguments are plain pointers.
+//
+// Sections:
+//   machine access    interrupt calls, far reads, ports
+//   DOS services      handles, opens (devices refused), the search record
+//   screen            the video mode, width and page
+//   keys              whether input is the console
+//   start-up          the command tail, the program's name, dos_start
+//   the interface     every operation of os.h, in os.h's order, with the
+//                     member stamp's read-only, free-space and read-back
+//                     checks beside OPEN_FOUND_FOR_UPDATE
 #include <string.h>
 
 #include "cmdtail.h"
