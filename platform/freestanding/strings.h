@@ -1,0 +1,34 @@
+// The few C string and memory routines that the programs without a C
+// library (the DOS and Windows builds) use, from strings.cpp.  A test may
+// define FREESTANDING_NAME to give them names of their own, so that they
+// can be checked beside the host's C library.
+#ifndef KORVAL_PLATFORM_FREESTANDING_STRINGS_H
+#define KORVAL_PLATFORM_FREESTANDING_STRINGS_H
+
+#include <stddef.h>
+
+#ifndef FREESTANDING_NAME
+#define FREESTANDING_NAME(name) name
+#endif
+
+extern "C" {
+void* FREESTANDING_NAME(memset)(void* destination, int value, size_t count);
+void* FREESTANDING_NAME(memcpy)(void* destination, const void* source, size_t count);
+int FREESTANDING_NAME(memcmp)(const void* a, const void* b, size_t count);
+size_t FREESTANDING_NAME(strlen)(const char* text);
+char* FREESTANDING_NAME(strcpy)(char* destination, const char* source);
+char* FREESTANDING_NAME(strcat)(char* destination, const char* source);
+char* FREESTANDING_NAME(strncpy)(char* destination, const char* source, size_t count);
+int FREESTANDING_NAME(strcmp)(const char* a, const char* b);
+size_t FREESTANDING_NAME(wcslen)(const wchar_t* text);
+}
+
+// C++'s const-correct forms, as <cstring> gives them.
+const char* FREESTANDING_NAME(strchr)(const char* text, int c);
+char* FREESTANDING_NAME(strchr)(char* text, int c);
+const char* FREESTANDING_NAME(strrchr)(const char* text, int c);
+char* FREESTANDING_NAME(strrchr)(char* text, int c);
+const char* FREESTANDING_NAME(strpbrk)(const char* text, const char* set);
+char* FREESTANDING_NAME(strpbrk)(char* text, const char* set);
+
+#endif
