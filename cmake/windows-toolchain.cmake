@@ -1,12 +1,13 @@
-# Cross-builds korval.exe for the Windows console with MinGW-w64, linked
-# statically so it needs no runtime on the machine it runs on.
+# Cross-builds korval.exe for the Windows console with MinGW-w64: one 32-bit
+# (i686) program for every Windows from XP SP3 on, with no C or C++
+# runtime (platform/windows/CMakeLists.txt says how it is linked).
 set(CMAKE_SYSTEM_NAME Windows)
-set(CMAKE_SYSTEM_PROCESSOR x86_64)
-set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
-set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
-set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
+set(CMAKE_SYSTEM_PROCESSOR i686)
+set(CMAKE_CXX_COMPILER i686-w64-mingw32-g++-win32)
+set(CMAKE_RC_COMPILER i686-w64-mingw32-windres)
+set(CMAKE_FIND_ROOT_PATH /usr/i686-w64-mingw32)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+set(CMAKE_CXX_FLAGS_INIT "-march=i686 -mtune=generic")
 set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT "-s")

@@ -45,6 +45,8 @@ void GET_PATH(const char* FULL_PATH);
 enum MEMBER_KIND { NOT_A_MEMBER, FAMILY_MEMBER };
 MEMBER_KIND KIND_OF_EXTENSION(const char* extension);
 void MAKE_TABLE_NAME(const char* family_name, const char* path, char* table_name);
+// The error of a search whose matches did not fit in memory.
+void SHOW_OUT_OF_MEMORY(const char* pattern);
 int GET_MATCH_BYTE(const char* family_name, const char* path);
 void MATCH_OBJECT();
 // What the check finds of one file; CHECK_OBJECT prints its line.

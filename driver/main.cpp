@@ -33,17 +33,39 @@ void read_table_of(const char* pattern) {
     }
 }
 
+// Starts the walk's search; a list of matches too big for memory ends the
+// program before any member is opened.
+int find_first_match(const char* pattern) {
+    int DONE = FINDFIRST(pattern, &F_INFO, NORMAL_FILES);
+    if (DONE == SEARCH_OUT_OF_MEMORY) {
+        SHOW_OUT_OF_MEMORY(pattern);
+        EXIT_PROGRAM(1);
+    }
+    return DONE;
+}
+
+// The walk's next match; as find_first_match when the rest of the list
+// did not fit in memory.
+int find_next_match(const char* pattern) {
+    int DONE = FINDNEXT(&F_INFO);
+    if (DONE == SEARCH_OUT_OF_MEMORY) {
+        SHOW_OUT_OF_MEMORY(pattern);
+        EXIT_PROGRAM(1);
+    }
+    return DONE;
+}
+
 [[noreturn]] void run(const char* pattern) {
     if (GO_AHEAD() == 0) {
         EXIT_PROGRAM(0);
     }
     read_table_of(pattern);
-    int DONE = FINDFIRST(pattern, &F_INFO, NORMAL_FILES);
+    int DONE = find_first_match(pattern);
     CLRSCR();
     print_processing_header();
     while (DONE == 0) {
         MATCH_OBJECT();
-        DONE = FINDNEXT(&F_INFO);
+        DONE = find_next_match(pattern);
     }
     PRINT("\n\n   Done!\n\n\n");
     EXIT_PROGRAM(0);
@@ -75,11 +97,11 @@ void print_check_counts(const unsigned long count[CHECK_OUTCOMES]) {
     CHECK_MODE = true;
     read_table_of(pattern);
     unsigned long count[CHECK_OUTCOMES] = {};
-    int DONE = FINDFIRST(pattern, &F_INFO, NORMAL_FILES);
+    int DONE = find_first_match(pattern);
     print_check_heading(pattern);
     while (DONE == 0) {
         ++count[CHECK_OBJECT()];
-        DONE = FINDNEXT(&F_INFO);
+        DONE = find_next_match(pattern);
     }
     print_check_counts(count);
     bool trouble = count[CHECK_OUT_OF_STEP] + count[CHECK_EMPTY] + count[CHECK_UNREADABLE] > 0;

@@ -76,7 +76,10 @@ void DELAY(unsigned milliseconds);
 void NOSOUND();
 
 // Directory search over normal files, with DOS wildcards.  Both answer 0
-// when a file was found and the record describes it, non-zero otherwise.
+// when a file was found and the record describes it, non-zero otherwise:
+// SEARCH_OUT_OF_MEMORY when the matches did not fit in memory (a hosted
+// layer lists a folder's matches before it hands out the first).
+enum { SEARCH_OUT_OF_MEMORY = 2 };
 int FINDFIRST(const char* pattern, FFBLK* ffblk, int attrib);
 int FINDNEXT(FFBLK* ffblk);
 

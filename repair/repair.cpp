@@ -84,6 +84,12 @@ void print_check_line(CHECK_OUTCOME outcome, unsigned char byte) {
 
 }  // namespace
 
+void SHOW_OUT_OF_MEMORY(const char* pattern) {
+    CLEAR_FOR_ERROR();
+    PRINT_NAME("\n\n   ERROR: Not enough memory to list %s\n\n\n\n", pattern);
+    ERROR_BEEP();
+}
+
 void MAKE_TABLE_NAME(const char* family_name, const char* path, char* table_name) {
     memset(table_name, 0, TABLE_NAME_SIZE);
     // The split has checked that the prefix, the name and ".DB" fit.
@@ -96,7 +102,12 @@ int GET_MATCH_BYTE(const char* family_name, const char* path) {
     char TABLE_NAME[TABLE_NAME_SIZE];
     MAKE_TABLE_NAME(family_name, path, TABLE_NAME);
 
-    if (FINDFIRST(TABLE_NAME, &F_INFO, NORMAL_FILES) != 0) {
+    int found = FINDFIRST(TABLE_NAME, &F_INFO, NORMAL_FILES);
+    if (found == SEARCH_OUT_OF_MEMORY) {
+        SHOW_OUT_OF_MEMORY(TABLE_NAME);
+        return 0;
+    }
+    if (found != 0) {
         PRINT_NAME("\n\n   ERROR: Unable to find %s\n\n\n\n", TABLE_NAME);
         ERROR_BEEP();
         return 0;

@@ -15,6 +15,10 @@ bool OS_OUTPUT_IS_CONSOLE();
 // the program has nowhere else to report it and the stamping must go on.
 void OS_WRITE_OUTPUT(const char* bytes, size_t count);
 
+// Memory from the system for BLOCK (null for a new one), resized to BYTES
+// and keeping its contents; null when there is no more.
+void* OS_RESIZE_MEMORY(void* block, size_t bytes);
+
 // ---- provided by the shared parts, for the layers --------------------------
 
 // The PC timer's clock, of which a tone's pitch is a divisor.

@@ -81,12 +81,10 @@ size_t FREESTANDING_NAME(wcslen)(const wchar_t* text) {
     return n;
 }
 
-}  // extern "C"
-
-const char* FREESTANDING_NAME(strchr)(const char* text, int c) {
+char* FREESTANDING_NAME(strchr)(const char* text, int c) {
     for (;; ++text) {
         if (*text == static_cast<char>(c)) {
-            return text;
+            return const_cast<char*>(text);
         }
         if (*text == '\0') {
             return nullptr;
@@ -94,35 +92,25 @@ const char* FREESTANDING_NAME(strchr)(const char* text, int c) {
     }
 }
 
-char* FREESTANDING_NAME(strchr)(char* text, int c) {
-    return const_cast<char*>(FREESTANDING_NAME(strchr)(static_cast<const char*>(text), c));
-}
-
-const char* FREESTANDING_NAME(strrchr)(const char* text, int c) {
+char* FREESTANDING_NAME(strrchr)(const char* text, int c) {
     const char* last = nullptr;
     for (;; ++text) {
         if (*text == static_cast<char>(c)) {
             last = text;
         }
         if (*text == '\0') {
-            return last;
+            return const_cast<char*>(last);
         }
     }
 }
 
-char* FREESTANDING_NAME(strrchr)(char* text, int c) {
-    return const_cast<char*>(FREESTANDING_NAME(strrchr)(static_cast<const char*>(text), c));
-}
-
-const char* FREESTANDING_NAME(strpbrk)(const char* text, const char* set) {
+char* FREESTANDING_NAME(strpbrk)(const char* text, const char* set) {
     for (; *text != '\0'; ++text) {
         if (FREESTANDING_NAME(strchr)(set, *text) != nullptr) {
-            return text;
+            return const_cast<char*>(text);
         }
     }
     return nullptr;
 }
 
-char* FREESTANDING_NAME(strpbrk)(char* text, const char* set) {
-    return const_cast<char*>(FREESTANDING_NAME(strpbrk)(static_cast<const char*>(text), set));
-}
+}  // extern "C"

@@ -1,5 +1,7 @@
 // The few C string and memory routines that the programs without a C
-// library (the DOS and Windows builds) use, from strings.cpp.  A test may
+// library (the DOS and Windows builds) use, from strings.cpp.  The DOS
+// build takes its <string.h> from include/; the Windows build declares
+// them with MinGW-w64's own headers and links these definitions.  A test may
 // define FREESTANDING_NAME to give them names of their own, so that they
 // can be checked beside the host's C library.
 #ifndef KORVAL_PLATFORM_FREESTANDING_STRINGS_H
@@ -21,14 +23,11 @@ char* FREESTANDING_NAME(strcat)(char* destination, const char* source);
 char* FREESTANDING_NAME(strncpy)(char* destination, const char* source, size_t count);
 int FREESTANDING_NAME(strcmp)(const char* a, const char* b);
 size_t FREESTANDING_NAME(wcslen)(const wchar_t* text);
+// In C's form, as the system's own headers declare them where there are
+// some (MinGW-w64's, in the Windows build).
+char* FREESTANDING_NAME(strchr)(const char* text, int c);
+char* FREESTANDING_NAME(strrchr)(const char* text, int c);
+char* FREESTANDING_NAME(strpbrk)(const char* text, const char* set);
 }
-
-// C++'s const-correct forms, as <cstring> gives them.
-const char* FREESTANDING_NAME(strchr)(const char* text, int c);
-char* FREESTANDING_NAME(strchr)(char* text, int c);
-const char* FREESTANDING_NAME(strrchr)(const char* text, int c);
-char* FREESTANDING_NAME(strrchr)(char* text, int c);
-const char* FREESTANDING_NAME(strpbrk)(const char* text, const char* set);
-char* FREESTANDING_NAME(strpbrk)(char* text, const char* set);
 
 #endif

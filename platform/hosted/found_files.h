@@ -2,27 +2,24 @@
 // of one pass over a folder, sorted by their DOS names (so a run's report
 // does not depend on the file system), handed out one at a time through
 // the search record.  HOST_DETAILS is what a layer keeps of each match to
-// open the very same file later.
+// open the very same file later.  The list lives in memory from the
+// system (OS_RESIZE_MEMORY), as long as the matches need: no C++ library.
 #ifndef KORVAL_PLATFORM_FOUND_FILES_H
 #define KORVAL_PLATFORM_FOUND_FILES_H
 
 #include <stdint.h>
 #include <string.h>
 
-#include <algorithm>
-#include <string>
-#include <utility>
-#include <vector>
-
 #include "dosname.h"
+#include "layer.h"
 #include "os.h"
 
 template <typename HOST_DETAILS>
 class FOUND_FILES {
 public:
     struct FILE_FOUND {
-        std::string dos_name;   // upper-case 8.3 spelling, as FF_NAME shows it
-        std::string host_name;  // the entry's own name in its folder
+        char dos_name[DOS_NAME_SIZE];    // upper-case 8.3 spelling, as FF_NAME shows it
+        char host_name[DOS_NAME_SIZE];   // the entry's own name: a valid 8.3 name too
         unsigned char attrib;
         uint16_t time;
         uint16_t date;
@@ -33,22 +30,35 @@ public:
     // Starts a new search: records of earlier searches no longer count.
     void start() {
         ++number_;
-        files_.clear();
+        count_ = 0;
     }
 
-    void add(FILE_FOUND file) { files_.push_back(std::move(file)); }
+    // Adds a match; false when there is no memory left for it.
+    bool add(const FILE_FOUND& file) {
+        if (count_ == capacity_) {
+            size_t capacity = capacity_ == 0 ? FIRST_CAPACITY : 2 * capacity_;
+            void* grown = OS_RESIZE_MEMORY(files_, capacity * sizeof(FILE_FOUND));
+            if (grown == nullptr) {
+                return false;
+            }
+            files_ = static_cast<FILE_FOUND*>(grown);
+            capacity_ = capacity;
+        }
+        files_[count_++] = file;
+        return true;
+    }
 
     // Sorts the matches and describes the first; non-zero when there is none.
     int first(FFBLK* ffblk) {
-        std::sort(files_.begin(), files_.end(), by_name);
+        sort(files_, count_);
         return describe(ffblk, 0);
     }
 
     // Sorts the matches added after the first, which stays first (it was
     // found by its name before the folder was read).
     void sort_after_first() {
-        if (!files_.empty()) {
-            std::sort(files_.begin() + 1, files_.end(), by_name);
+        if (count_ > 1) {
+            sort(files_ + 1, count_ - 1);
         }
     }
 
@@ -61,21 +71,53 @@ public:
     // The match a record describes, when it comes from the search in progress.
     const FILE_FOUND* described_by(const FFBLK* ffblk) const {
         POSITION position = position_of(ffblk);
-        if (position.number != number_ || position.index >= files_.size()) {
+        if (position.number != number_ || position.index >= count_) {
             return nullptr;
         }
         return &files_[position.index];
     }
 
 private:
+    static constexpr size_t FIRST_CAPACITY = 16;
+
     struct POSITION {
         uint32_t number;
         uint32_t index;
     };
     static_assert(sizeof(POSITION) <= sizeof(FFBLK::FF_RESERVED), "the position fits the record");
 
-    static bool by_name(const FILE_FOUND& a, const FILE_FOUND& b) {
-        return a.dos_name != b.dos_name ? a.dos_name < b.dos_name : a.host_name < b.host_name;
+    // DOS name first, then the host's spelling: two spellings of one name
+    // (POSIX) keep a fixed order.
+    static bool before(const FILE_FOUND& a, const FILE_FOUND& b) {
+        int by_dos_name = strcmp(a.dos_name, b.dos_name);
+        return by_dos_name != 0 ? by_dos_name < 0 : strcmp(a.host_name, b.host_name) < 0;
+    }
+
+    static void sift_down(FILE_FOUND* files, size_t root, size_t count) {
+        for (size_t child = 2 * root + 1; child < count; root = child, child = 2 * root + 1) {
+            if (child + 1 < count && before(files[child], files[child + 1])) {
+                ++child;
+            }
+            if (!before(files[root], files[child])) {
+                return;
+            }
+            FILE_FOUND larger = files[child];
+            files[child] = files[root];
+            files[root] = larger;
+        }
+    }
+
+    // Heap sort: in place, in time n log n, whatever the order found.
+    static void sort(FILE_FOUND* files, size_t count) {
+        for (size_t root = count / 2; root-- > 0;) {
+            sift_down(files, root, count);
+        }
+        for (size_t end = count; end-- > 1;) {
+            FILE_FOUND largest = files[0];
+            files[0] = files[end];
+            files[end] = largest;
+            sift_down(files, 0, end);
+        }
     }
 
     static POSITION position_of(const FFBLK* ffblk) {
@@ -85,7 +127,7 @@ private:
     }
 
     int describe(FFBLK* ffblk, uint32_t index) const {
-        if (index >= files_.size()) {
+        if (index >= count_) {
             return 1;
         }
         const FILE_FOUND& file = files_[index];
@@ -96,12 +138,14 @@ private:
         ffblk->FF_FTIME = file.time;
         ffblk->FF_FDATE = file.date;
         ffblk->FF_FSIZE = file.size;
-        strcpy(ffblk->FF_NAME, file.dos_name.c_str());
+        strcpy(ffblk->FF_NAME, file.dos_name);
         return 0;
     }
 
+    FILE_FOUND* files_ = nullptr;
+    size_t count_ = 0;
+    size_t capacity_ = 0;
     uint32_t number_ = 0;
-    std::vector<FILE_FOUND> files_;
 };
 
 #endif

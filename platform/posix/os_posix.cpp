@@ -15,6 +15,7 @@
 //   files             OPEN_FOR_READING, READ_BYTE, OPEN_FOUND_FOR_UPDATE,
 //                     OPEN_FOUND_FOR_READING, WRITE_BYTE, COMMIT_FILE,
 //                     CLOSE_FILE
+//   memory            the match list's memory (layer.h)
 //   exit              EXIT_PROGRAM
 #include <dirent.h>
 #include <errno.h>
@@ -36,9 +37,6 @@
 #else
 #define HAVE_CONSOLE_TONE 0
 #endif
-
-#include <algorithm>
-#include <string>
 
 #include "dosname.h"
 #include "found_files.h"
@@ -118,7 +116,8 @@ void start_console() {
     input_is_terminal = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &input_modes_found) == 0;
     // A reader that goes away must not kill the run half way through a walk.
     signal(SIGPIPE, SIG_IGN);
-    for (int s : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
+    static const int fatal_signals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+    for (int s : fatal_signals) {
         signal(s, on_fatal_signal);
     }
 }
@@ -280,12 +279,19 @@ namespace {
 
 const mode_t ANY_WRITE_PERMISSION = S_IWUSR | S_IWGRP | S_IWOTH;
 
+// What the search keeps of a match to open the very same file later.
+struct identity {
+    dev_t device;
+    ino_t inode;
+    mode_t mode;
+};
+
 // The one search in progress, and the folder it was made in, kept open so
 // the member stamp opens the very entry that the search reported.  A
 // search for one name that exists in that very spelling answers it without
 // reading the folder; the folder is read (for other spellings of the name)
 // only if FINDNEXT is asked for more.
-FOUND_FILES<struct stat> search;
+FOUND_FILES<identity> search;
 int search_directory_fd = -1;
 char search_template[DOS_TEMPLATE_SIZE];
 bool listing_pending = false;
@@ -303,14 +309,22 @@ const char* last_component_of(const char* name) {
     return LAST_COMPONENT_OF(name, OS_PREFIX_SEPARATORS);
 }
 
-// A name's directory, with its trailing '/', or "." for the current one.
-std::string directory_of(const char* name) {
+// Opens the directory of NAME (what comes before its last component, or
+// the current directory).
+int open_directory_of(const char* name) {
     const char* last = last_component_of(name);
-    return last == name ? std::string(".") : std::string(name, last);
-}
-
-int open_directory(const std::string& directory) {
-    return open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (last == name) {
+        return open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    }
+    char directory[PATH_MAX];
+    size_t length = static_cast<size_t>(last - name);
+    if (length >= sizeof directory) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    memcpy(directory, name, length);
+    directory[length] = '\0';
+    return open(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 
 // Calls VISIT with every name in the open directory, in one pass.
@@ -342,49 +356,50 @@ uint16_t dos_date_of(const struct tm& t) {
     return static_cast<uint16_t>(((t.tm_year - 80) << 9) | ((t.tm_mon + 1) << 5) | t.tm_mday);
 }
 
-FOUND_FILES<struct stat>::FILE_FOUND found_file(const char* dos_name, const char* host_name,
-                                                const struct stat& status) {
+FOUND_FILES<identity>::FILE_FOUND found_file(const char* dos_name, const char* host_name,
+                                             const struct stat& status) {
+    FOUND_FILES<identity>::FILE_FOUND file = {};
+    strcpy(file.dos_name, dos_name);
+    strcpy(file.host_name, host_name);   // a valid 8.3 name, as DOS_NAME is
     bool read_only = (status.st_mode & ANY_WRITE_PERMISSION) == 0;
-    uint16_t time = 0;
-    uint16_t date = 0;
+    file.attrib = static_cast<unsigned char>(FA_ARCH | (read_only ? FA_RDONLY : 0));
     struct tm modified;
     if (localtime_r(&status.st_mtime, &modified) != nullptr) {
-        time = dos_time_of(modified);
-        date = dos_date_of(modified);
+        file.time = dos_time_of(modified);
+        file.date = dos_date_of(modified);
     }
-    return {dos_name,
-            host_name,
-            static_cast<unsigned char>(FA_ARCH | (read_only ? FA_RDONLY : 0)),
-            time,
-            date,
-            static_cast<int32_t>(std::min<off_t>(status.st_size, INT32_MAX)),
-            status};
+    file.size = static_cast<int32_t>(status.st_size < INT32_MAX ? status.st_size : INT32_MAX);
+    file.host = {status.st_dev, status.st_ino, status.st_mode};
+    return file;
 }
 
+enum ADDED { NOT_ADDED, ADDED_TO_LIST, NO_MEMORY_LEFT };
+
 // Adds the entry HOST_NAME of the search's folder when it is a regular
-// file whose valid 8.3 name matches the template; true when it did.
-bool add_if_found(const char* host_name) {
+// file whose valid 8.3 name matches the template.
+ADDED add_if_found(const char* host_name) {
     char dos_name[DOS_NAME_SIZE];
     struct stat status;
     if (!TO_DOS_NAME(host_name, dos_name) || !MATCHES_TEMPLATE(search_template, dos_name)) {
-        return false;
+        return NOT_ADDED;
     }
     if (fstatat(search_directory_fd, host_name, &status, AT_SYMLINK_NOFOLLOW) != 0 ||
         !S_ISREG(status.st_mode)) {
-        return false;   // directories, links, FIFOs, sockets and devices are not found
+        return NOT_ADDED;   // directories, links, FIFOs, sockets and devices are not found
     }
-    search.add(found_file(dos_name, host_name, status));
-    return true;
+    return search.add(found_file(dos_name, host_name, status)) ? ADDED_TO_LIST : NO_MEMORY_LEFT;
 }
 
 // Reads the search's folder once, adding every match but SKIP (the entry
-// already found by its name, or empty).
-void list_matches(const std::string& skip) {
+// already found by its name, or null); false when memory ran out.
+bool list_matches(const char* skip) {
+    bool fits = true;
     for_each_name(search_directory_fd, [&](const struct dirent& entry) {
-        if (skip != entry.d_name) {
-            add_if_found(entry.d_name);
+        if (fits && (skip == nullptr || strcmp(skip, entry.d_name) != 0)) {
+            fits = add_if_found(entry.d_name) != NO_MEMORY_LEFT;
         }
     });
+    return fits;
 }
 
 }  // namespace
@@ -395,22 +410,32 @@ int FINDFIRST(const char* pattern, FFBLK* ffblk, int /* attrib: normal files onl
     if (!MAKE_SEARCH_TEMPLATE(last, search_template)) {
         return 1;
     }
-    search_directory_fd = open_directory(directory_of(pattern));
+    search_directory_fd = open_directory_of(pattern);
     if (search_directory_fd < 0) {
         return 1;
     }
-    if (strpbrk(last, "*?") == nullptr && add_if_found(last)) {
-        listing_pending = true;   // other spellings only if more is asked for
-        return search.first(ffblk);
+    if (strpbrk(last, "*?") == nullptr) {
+        ADDED exact = add_if_found(last);
+        if (exact == NO_MEMORY_LEFT) {
+            return SEARCH_OUT_OF_MEMORY;
+        }
+        if (exact == ADDED_TO_LIST) {
+            listing_pending = true;   // other spellings only if more is asked for
+            return search.first(ffblk);
+        }
     }
-    list_matches(std::string());
+    if (!list_matches(nullptr)) {
+        return SEARCH_OUT_OF_MEMORY;
+    }
     return search.first(ffblk);
 }
 
 int FINDNEXT(FFBLK* ffblk) {
     if (listing_pending && search.described_by(ffblk) != nullptr) {
         listing_pending = false;
-        list_matches(search.described_by(ffblk)->host_name);
+        if (!list_matches(search.described_by(ffblk)->host_name)) {
+            return SEARCH_OUT_OF_MEMORY;
+        }
         search.sort_after_first();
     }
     return search.next(ffblk);
@@ -435,23 +460,22 @@ void forget_read_ahead() {
 
 // The entry of the directory that is NAME without regard to letter case:
 // the exact spelling when there is one, else the only case-insensitive
-// match; empty when there is none, or several and none exact.
-std::string entry_named(int directory_fd, const char* name) {
-    std::string chosen;
+// match; false when there is none, or several and none exact.
+bool entry_named(int directory_fd, const char* name, char chosen[NAME_MAX + 1]) {
     int matches = 0;
     for_each_name(directory_fd, [&](const struct dirent& entry) {
-        if (SAME_DOS_SPELLING(entry.d_name, name)) {
+        if (SAME_DOS_SPELLING(entry.d_name, name) && strlen(entry.d_name) <= NAME_MAX) {
             ++matches;
-            chosen = entry.d_name;
+            strcpy(chosen, entry.d_name);
         }
     });
-    return matches == 1 ? chosen : std::string();
+    return matches == 1;
 }
 
-bool is_unchanged_regular_file(int fd, const struct stat& found) {
+bool is_unchanged_regular_file(int fd, const identity& found) {
     struct stat now;
-    return fstat(fd, &now) == 0 && S_ISREG(now.st_mode) && now.st_dev == found.st_dev &&
-           now.st_ino == found.st_ino;
+    return fstat(fd, &now) == 0 && S_ISREG(now.st_mode) && now.st_dev == found.device &&
+           now.st_ino == found.inode;
 }
 
 // Locks held by another process, of either kind, mean the file is in use.
@@ -472,7 +496,7 @@ int open_found(const FFBLK* found, int flags) {
     if (entry == nullptr) {
         return -1;
     }
-    int fd = openat(search_directory_fd, entry->host_name.c_str(), flags | OPEN_FLAGS);
+    int fd = openat(search_directory_fd, entry->host_name, flags | OPEN_FLAGS);
     if (fd >= 0 && !is_unchanged_regular_file(fd, entry->host)) {
         close(fd);
         return -1;
@@ -487,17 +511,15 @@ int OPEN_FOR_READING(const char* name, FILE_HANDLE* file) {
         return OS_FAILED;
     }
     const char* last = last_component_of(name);
-    int directory_fd = open_directory(directory_of(name));
+    int directory_fd = open_directory_of(name);
     if (directory_fd < 0) {
         return OS_FAILED;
     }
     int flags = O_RDONLY | OPEN_FLAGS;
     int fd = openat(directory_fd, last, flags);
-    if (fd < 0 && errno == ENOENT) {
-        std::string entry = entry_named(directory_fd, last);
-        if (!entry.empty()) {
-            fd = openat(directory_fd, entry.c_str(), flags);
-        }
+    char entry[NAME_MAX + 1];
+    if (fd < 0 && errno == ENOENT && entry_named(directory_fd, last, entry)) {
+        fd = openat(directory_fd, entry, flags);
     }
     close(directory_fd);
     struct stat status;
@@ -534,7 +556,7 @@ int READ_BYTE(FILE_HANDLE file, unsigned char* byte) {
 int OPEN_FOUND_FOR_UPDATE(const char* /* name: the search's entry is used */, const FFBLK* found,
                           FILE_HANDLE* file) {
     const auto* entry = search.described_by(found);
-    if (entry == nullptr || (entry->host.st_mode & ANY_WRITE_PERMISSION) == 0) {
+    if (entry == nullptr || (entry->host.mode & ANY_WRITE_PERMISSION) == 0) {
         return OS_FAILED;   // read-only stays read-only, also for root
     }
     int fd = open_found(found, O_RDWR);
@@ -587,6 +609,10 @@ int CLOSE_FILE(FILE_HANDLE file) {
     forget_read_ahead();
     return close(static_cast<int>(file)) == 0 ? OS_OK : OS_FAILED;
 }
+
+// ---- memory ----------------------------------------------------------------
+
+void* OS_RESIZE_MEMORY(void* block, size_t bytes) { return realloc(block, bytes); }
 
 // ---- exit ------------------------------------------------------------------
 

@@ -1,30 +1,32 @@
 // The Windows layer: the Windows console and file system, with DOS's rules.
 //
 // Names are UTF-8 inside the program and UTF-16 at every Windows call.  The
-// directory search lists the named folder once and applies the same 8.3
-// filter and DOS template matching as the POSIX layer; it finds no
-// directories, hidden or system files, or reparse points (links), and
-// reports its matches sorted.  The member stamp opens the very entry the
-// search reported, with no sharing, and never a read-only file.
+// directory search lists the named folder once (or looks up one name) and
+// applies the same 8.3 filter and DOS template matching as the POSIX
+// layer; it finds no directories, hidden or system files, or reparse
+// points (links), and reports its matches sorted.  The member stamp opens
+// the very entry the search reported, with no sharing, and never a
+// read-only file.
+//
+// The program has no C or C++ runtime: its entry point is korval_start,
+// it calls kernel32 alone, and only functions that Windows XP has; its
+// buffers are static or come from the process heap.
 //
 // Sections, each with its helpers and then its operations of os.h:
 //   names             UTF-8 and UTF-16, long names
 //   console           TEXTATTR, CLRSCR, the text output's writes, GETCH,
 //                     END_KEY_WAIT
-//   start-up          the command line, main
+//   start-up          the command line, korval_start
 //   tone              SOUND, DELAY, NOSOUND
 //   directory search  FINDFIRST, FINDNEXT
 //   files             OPEN_FOR_READING, READ_BYTE, OPEN_FOUND_FOR_UPDATE,
 //                     OPEN_FOUND_FOR_READING, WRITE_BYTE, COMMIT_FILE,
 //                     CLOSE_FILE
+//   memory            the match list's memory (layer.h)
 //   exit              EXIT_PROGRAM
 #include <windows.h>
 
 #include <string.h>
-
-#include <algorithm>
-#include <string>
-#include <vector>
 
 #include "cmdtail.h"
 #include "console_rules.h"
@@ -37,46 +39,45 @@
 
 namespace {
 
-std::wstring wide_of(const std::string& text) {
-    if (text.empty()) {
-        return std::wstring();
+// A UTF-16 name as long as Windows's extended paths allow, with room for
+// the "\\?\" in front.
+enum { WIDE_NAME_SIZE = 32768 + 8 };
+wchar_t wide_name[WIDE_NAME_SIZE];
+wchar_t full_name[WIDE_NAME_SIZE];
+
+// NAME (its first LENGTH bytes) as Windows takes it: UTF-16, and beyond
+// MAX_PATH the extended form of its full path.  The answer lives until the
+// next call.
+const wchar_t* windows_name_of(const char* name, size_t length) {
+    int wide_length = length == 0 ? 0
+                                  : MultiByteToWideChar(CP_UTF8, 0, name, static_cast<int>(length),
+                                                        wide_name, WIDE_NAME_SIZE - 1);
+    wide_name[wide_length] = L'\0';
+    if (wide_length < MAX_PATH - 12) {
+        return wide_name;
     }
-    int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(static_cast<size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &wide[0], length);
-    return wide;
+    static const wchar_t extended[] = L"\\\\?\\";
+    DWORD full = GetFullPathNameW(wide_name, WIDE_NAME_SIZE - 4, full_name + 4, nullptr);
+    if (full == 0 || full >= WIDE_NAME_SIZE - 4) {
+        return wide_name;   // Windows refuses it as it stands
+    }
+    if (memcmp(full_name + 4, extended, 4 * sizeof(wchar_t)) == 0) {
+        return full_name + 4;
+    }
+    memcpy(full_name, extended, 4 * sizeof(wchar_t));
+    return full_name;
 }
 
-std::string utf8_of(const wchar_t* wide) {
-    int length = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
-    if (length <= 1) {
-        return std::string();
-    }
-    std::string text(static_cast<size_t>(length - 1), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide, -1, &text[0], length, nullptr, nullptr);
-    return text;
-}
+const wchar_t* windows_name_of(const char* name) { return windows_name_of(name, strlen(name)); }
 
-// A name as Windows takes it: beyond MAX_PATH, the extended form of its
-// full path.
-std::wstring windows_name_of(const std::string& name) {
-    std::wstring wide = wide_of(name);
-    if (wide.size() < MAX_PATH - 12) {
-        return wide;
-    }
-    DWORD length = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
-    std::wstring full(length, L'\0');
-    length = GetFullPathNameW(wide.c_str(), length, &full[0], nullptr);
-    full.resize(length);
-    return full.compare(0, 4, L"\\\\?\\") == 0 ? full : L"\\\\?\\" + full;
+// WIDE in UTF-8 in TEXT of SIZE bytes; false when it does not fit.
+bool utf8_of(const wchar_t* wide, char* text, int size) {
+    return WideCharToMultiByte(CP_UTF8, 0, wide, -1, text, size, nullptr, nullptr) > 0;
 }
 
 const char* last_component_of(const char* name) {
     return LAST_COMPONENT_OF(name, OS_PREFIX_SEPARATORS);
 }
-
-// The folder part, up to and including its last backslash or colon.
-std::string folder_of(const char* name) { return std::string(name, last_component_of(name)); }
 
 }  // namespace
 
@@ -96,8 +97,12 @@ bool output_is_console = false;
 DWORD input_mode_found = 0;
 volatile LONG input_in_key_mode = 0;
 
-// Bytes of a UTF-8 sequence that the last console write could not finish.
-std::string console_carry;
+// Bytes of a UTF-8 sequence that the last console write could not finish,
+// then the new ones: at most one block of the text output at a time.
+enum { CONSOLE_CHUNK = 512, UTF8_CARRY_MAX = 3 };
+char console_pending[UTF8_CARRY_MAX + CONSOLE_CHUNK];
+size_t console_carried = 0;
+wchar_t console_wide[UTF8_CARRY_MAX + CONSOLE_CHUNK];
 
 void leave_key_mode() {
     if (InterlockedExchange(&input_in_key_mode, 0) != 0) {
@@ -143,21 +148,35 @@ void start_console() {
     SetConsoleCtrlHandler(on_console_break, TRUE);
 }
 
-void write_to_console(const char* bytes, size_t count) {
-    console_carry.append(bytes, count);
-    size_t whole = WHOLE_UTF8_PREFIX(console_carry.data(), console_carry.size());
-    std::wstring wide = wide_of(console_carry.substr(0, whole));
-    console_carry.erase(0, whole);
-    const wchar_t* p = wide.data();
-    size_t left = wide.size();
+// Writes whole UTF-8 characters to the console as UTF-16, keeping the start
+// of a character cut at the end of BYTES for the next write.
+void write_chunk_to_console(const char* bytes, size_t count) {
+    memcpy(console_pending + console_carried, bytes, count);
+    size_t pending = console_carried + count;
+    size_t whole = WHOLE_UTF8_PREFIX(console_pending, pending);
+    int wide = whole == 0 ? 0
+                          : MultiByteToWideChar(CP_UTF8, 0, console_pending, static_cast<int>(whole),
+                                                console_wide, UTF8_CARRY_MAX + CONSOLE_CHUNK);
+    console_carried = pending - whole;
+    memcpy(console_pending, console_pending + whole, console_carried);
+    const wchar_t* p = console_wide;
+    DWORD left = static_cast<DWORD>(wide);
     while (left > 0) {
         DWORD written = 0;
-        if (!WriteConsoleW(standard_output, p, static_cast<DWORD>(left), &written, nullptr) ||
-            written == 0) {
+        if (!WriteConsoleW(standard_output, p, left, &written, nullptr) || written == 0) {
             return;
         }
         p += written;
         left -= written;
+    }
+}
+
+void write_to_console(const char* bytes, size_t count) {
+    while (count > 0) {
+        size_t chunk = count < CONSOLE_CHUNK ? count : static_cast<size_t>(CONSOLE_CHUNK);
+        write_chunk_to_console(bytes, chunk);
+        bytes += chunk;
+        count -= chunk;
     }
 }
 
@@ -236,25 +255,39 @@ void END_KEY_WAIT() { leave_key_mode(); }
 
 namespace {
 
-// The words of the command line, kept for the whole run.
-std::string command_tail;
-std::vector<char> word_storage;
-std::vector<char*> argument_vector;
+char program_name[] = "korval";
+
+// Memory from the process heap that the run keeps to its end; the program
+// ends at once when there is none, with nothing touched.
+void* memory_for_the_run(size_t bytes) {
+    void* block = HeapAlloc(GetProcessHeap(), 0, bytes);
+    if (block == nullptr) {
+        ExitProcess(1);
+    }
+    return block;
+}
 
 }  // namespace
 
-int main() {
+// The program's entry point: the words of the command line, in UTF-8,
+// split by DOS's rules, then MAIN.
+extern "C" __attribute__((force_align_arg_pointer)) void korval_start() {
     start_console();
-    std::string command_line = utf8_of(GetCommandLineW());
-    command_tail = COMMAND_TAIL_OF(command_line.c_str());
-    word_storage.assign(command_tail.size() + 1, '\0');
-    argument_vector.assign(command_tail.size() / 2 + 3, nullptr);
-    static char program_name[] = "korval";
-    argument_vector[0] = program_name;
-    int words = SPLIT_COMMAND_TAIL(command_tail.data(), command_tail.size(), word_storage.data(),
-                                   argument_vector.data() + 1,
-                                   static_cast<int>(argument_vector.size()) - 2);
-    MAIN(words + 1, argument_vector.data());
+    const wchar_t* command_line = GetCommandLineW();
+    int length = WideCharToMultiByte(CP_UTF8, 0, command_line, -1, nullptr, 0, nullptr, nullptr);
+    char* text = static_cast<char*>(memory_for_the_run(static_cast<size_t>(length > 0 ? length : 1)));
+    text[0] = '\0';
+    utf8_of(command_line, text, length);
+    const char* tail = COMMAND_TAIL_OF(text);
+    size_t tail_length = strlen(tail);
+    char* storage = static_cast<char*>(memory_for_the_run(tail_length + 1));
+    int most_words = static_cast<int>(tail_length / 2 + 1);
+    char** argv = static_cast<char**>(
+        memory_for_the_run((static_cast<size_t>(most_words) + 2) * sizeof(char*)));
+    argv[0] = program_name;
+    int words = SPLIT_COMMAND_TAIL(tail, tail_length, storage, argv + 1, most_words);
+    argv[words + 1] = nullptr;
+    MAIN(words + 1, argv);
 }
 
 // ---- tone ------------------------------------------------------------------
@@ -269,14 +302,15 @@ void SOUND(unsigned hertz) { tone_hertz = hertz; }
 
 void DELAY(unsigned milliseconds) {
     // Beep sounds and waits at once; where it cannot, or returns early, the
-    // rest of the time is waited here.
-    ULONGLONG start = GetTickCount64();
+    // rest of the time is waited here.  GetTickCount wraps after 49 days;
+    // the difference of two readings does not.
+    DWORD start = GetTickCount();
     if (tone_hertz != 0) {
         Beep(tone_hertz, milliseconds);
     }
-    ULONGLONG elapsed = GetTickCount64() - start;
+    DWORD elapsed = GetTickCount() - start;
     if (elapsed < milliseconds) {
-        Sleep(static_cast<DWORD>(milliseconds - elapsed));
+        Sleep(milliseconds - elapsed);
     }
 }
 
@@ -291,28 +325,40 @@ const DWORD NEVER_FOUND = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN |
                           FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_REPARSE_POINT |
                           FILE_ATTRIBUTE_DEVICE;
 
-// The one search in progress, and the folder it was made in.
+// The one search in progress, and the folder it was made in (with its
+// backslash or colon).
 FOUND_FILES<DWORD> search;   // keeps each match's Windows attributes
-std::string search_folder;
+char search_folder[OS_PATH_MAX + 1];
 
-FOUND_FILES<DWORD>::FILE_FOUND found_file(const char* dos_name, const std::string& host_name,
+// The search's folder followed by NAME, in a buffer that lives until the
+// next call.
+const char* in_search_folder(const char* name) {
+    static char joined[OS_MEMBER_NAME_MAX + 1];
+    strcpy(joined, search_folder);   // the split has checked that the two fit
+    strcat(joined, name);
+    return joined;
+}
+
+FOUND_FILES<DWORD>::FILE_FOUND found_file(const char* dos_name, const char* host_name,
                                           const WIN32_FIND_DATAW& entry) {
-    uint16_t date = 0;
-    uint16_t time = 0;
+    FOUND_FILES<DWORD>::FILE_FOUND file = {};
+    strcpy(file.dos_name, dos_name);
+    strcpy(file.host_name, host_name);   // a valid 8.3 name, as DOS_NAME is
     FILETIME local;
     WORD dos_date = 0;
     WORD dos_time = 0;
     if (FileTimeToLocalFileTime(&entry.ftLastWriteTime, &local) &&
         FileTimeToDosDateTime(&local, &dos_date, &dos_time)) {
-        date = dos_date;
-        time = dos_time;
+        file.date = dos_date;
+        file.time = dos_time;
     }
-    uint64_t size = (static_cast<uint64_t>(entry.nFileSizeHigh) << 32) | entry.nFileSizeLow;
-    unsigned char attrib = static_cast<unsigned char>(
+    bool huge = entry.nFileSizeHigh != 0 || entry.nFileSizeLow > INT32_MAX;
+    file.size = huge ? INT32_MAX : static_cast<int32_t>(entry.nFileSizeLow);
+    file.attrib = static_cast<unsigned char>(
         ((entry.dwFileAttributes & FILE_ATTRIBUTE_READONLY) ? FA_RDONLY : 0) |
         ((entry.dwFileAttributes & FILE_ATTRIBUTE_ARCHIVE) ? FA_ARCH : 0));
-    return {dos_name, host_name, attrib, time, date,
-            static_cast<int32_t>(std::min<uint64_t>(size, INT32_MAX)), entry.dwFileAttributes};
+    file.host = entry.dwFileAttributes;
+    return file;
 }
 
 }  // namespace
@@ -320,32 +366,35 @@ FOUND_FILES<DWORD>::FILE_FOUND found_file(const char* dos_name, const std::strin
 int FINDFIRST(const char* pattern, FFBLK* ffblk, int /* attrib: normal files only */) {
     search.start();
     char search_template[DOS_TEMPLATE_SIZE];
-    if (IS_REFUSED_NAME(pattern) ||
-        !MAKE_SEARCH_TEMPLATE(last_component_of(pattern), search_template)) {
+    const char* last = last_component_of(pattern);
+    if (IS_REFUSED_NAME(pattern) || !MAKE_SEARCH_TEMPLATE(last, search_template)) {
         return 1;
     }
-    search_folder = folder_of(pattern);
+    size_t folder_length = static_cast<size_t>(last - pattern);
+    memcpy(search_folder, pattern, folder_length);
+    search_folder[folder_length] = '\0';
     // A name without wildcards is looked up by itself, not by reading the
     // folder: Windows matches names without regard to case, so it finds
     // the one file of that name.
-    const char* last = last_component_of(pattern);
-    std::string wanted = strpbrk(last, "*?") == nullptr ? std::string(last) : std::string("*");
+    const char* wanted = strpbrk(last, "*?") == nullptr ? last : "*";
     WIN32_FIND_DATAW entry;
-    HANDLE listing = FindFirstFileW(windows_name_of(search_folder + wanted).c_str(), &entry);
+    HANDLE listing = FindFirstFileW(windows_name_of(in_search_folder(wanted)), &entry);
     if (listing == INVALID_HANDLE_VALUE) {
         return 1;
     }
+    bool fits = true;
     do {
-        std::string host_name = utf8_of(entry.cFileName);
+        char host_name[MAX_PATH * 3];
         char dos_name[DOS_NAME_SIZE];
-        if ((entry.dwFileAttributes & NEVER_FOUND) != 0 || !TO_DOS_NAME(host_name.c_str(), dos_name) ||
-            !MATCHES_TEMPLATE(search_template, dos_name)) {
+        if ((entry.dwFileAttributes & NEVER_FOUND) != 0 ||
+            !utf8_of(entry.cFileName, host_name, sizeof host_name) ||
+            !TO_DOS_NAME(host_name, dos_name) || !MATCHES_TEMPLATE(search_template, dos_name)) {
             continue;
         }
-        search.add(found_file(dos_name, host_name, entry));
-    } while (FindNextFileW(listing, &entry));
+        fits = search.add(found_file(dos_name, host_name, entry));
+    } while (fits && FindNextFileW(listing, &entry));
     FindClose(listing);
-    return search.first(ffblk);
+    return fits ? search.first(ffblk) : SEARCH_OUT_OF_MEMORY;
 }
 
 int FINDNEXT(FFBLK* ffblk) { return search.next(ffblk); }
@@ -362,9 +411,9 @@ bool is_ordinary_file(HANDLE file) {
             (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) == 0;
 }
 
-int open_file(const std::string& name, DWORD access, DWORD sharing, FILE_HANDLE* file) {
-    HANDLE handle = CreateFileW(windows_name_of(name).c_str(), access, sharing, nullptr,
-                                OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+int open_file(const char* name, DWORD access, DWORD sharing, FILE_HANDLE* file) {
+    HANDLE handle = CreateFileW(windows_name_of(name), access, sharing, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         return OS_FAILED;
     }
@@ -383,8 +432,8 @@ int open_found(const FFBLK* found, DWORD refused, DWORD access, DWORD sharing, F
     if (entry == nullptr) {
         return OS_FAILED;
     }
-    std::string name = search_folder + entry->host_name;
-    DWORD attributes = GetFileAttributesW(windows_name_of(name).c_str());
+    const char* name = in_search_folder(entry->host_name);
+    DWORD attributes = GetFileAttributesW(windows_name_of(name));
     if (attributes == INVALID_FILE_ATTRIBUTES || ((attributes | entry->host) & refused) != 0) {
         return OS_FAILED;
     }
@@ -434,6 +483,13 @@ int WRITE_BYTE(FILE_HANDLE file, unsigned char byte) {
 int COMMIT_FILE(FILE_HANDLE file) { return FlushFileBuffers(handle_of(file)) ? OS_OK : OS_FAILED; }
 
 int CLOSE_FILE(FILE_HANDLE file) { return CloseHandle(handle_of(file)) ? OS_OK : OS_FAILED; }
+
+// ---- memory ----------------------------------------------------------------
+
+void* OS_RESIZE_MEMORY(void* block, size_t bytes) {
+    HANDLE heap = GetProcessHeap();
+    return block == nullptr ? HeapAlloc(heap, 0, bytes) : HeapReAlloc(heap, 0, block, bytes);
+}
 
 // ---- exit ------------------------------------------------------------------
 
