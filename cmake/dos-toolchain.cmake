@@ -19,7 +19,7 @@ set(CMAKE_CXX_FLAGS_INIT
 -isystem ${KORVAL_GCC_INCLUDE} -fno-pic -fno-pie -fno-stack-protector \
 -fno-asynchronous-unwind-tables -fno-threadsafe-statics -fno-builtin \
 -ffunction-sections -fdata-sections --param=min-pagesize=0 \
--mregparm=3 -mpreferred-stack-boundary=2")
+-mregparm=3 -mpreferred-stack-boundary=2 -fomit-frame-pointer")
 set(CMAKE_ASM_FLAGS_INIT "-m16")
 
 set(CMAKE_CXX_LINK_EXECUTABLE

@@ -25,9 +25,14 @@ namespace {
 
 // ---- machine access ---------------------------------------------------------
 
+// The registers an interrupt takes and gives: 16 bits wide, as DOS and the
+// BIOS use them, so no 32-bit operand prefix is spent on them.
 struct REGISTERS {
-    uint32_t ax, bx, cx, dx, si, di;
+    uint16_t ax, bx, cx, dx, si, di;
 };
+
+// A near pointer as the 16-bit offset that DOS takes in DX.
+uint16_t near(const void* pointer) { return static_cast<uint16_t>(reinterpret_cast<uint32_t>(pointer)); }
 
 // Calls interrupt VECTOR with the registers; answers false when the carry
 // flag comes back set (DOS's and the BIOS's sign of an error).  Around the
@@ -57,7 +62,8 @@ void video_bios(REGISTERS& r) { call_interrupt<0x10>(r); }
 
 // INT 15h AH=86h: waits CX:DX microseconds; false where the BIOS lacks it.
 bool bios_wait(uint32_t microseconds) {
-    REGISTERS r = {0x8600, 0, microseconds >> 16, microseconds & 0xFFFF, 0, 0};
+    REGISTERS r = {0x8600, 0, static_cast<uint16_t>(microseconds >> 16),
+                   static_cast<uint16_t>(microseconds & 0xFFFF), 0, 0};
     return call_interrupt<0x15>(r);
 }
 
@@ -103,12 +109,12 @@ bool is_console(uint16_t handle, uint32_t console_bit) {
 
 // Reads up to COUNT bytes; answers the number read, or -1 on an error.
 int dos_read(uint16_t handle, void* buffer, uint16_t count) {
-    REGISTERS r = {0x3F00, handle, count, reinterpret_cast<uint32_t>(buffer), 0, 0};
+    REGISTERS r = {0x3F00, handle, count, near(buffer), 0, 0};
     return dos(r) ? static_cast<int>(r.ax & 0xFFFF) : -1;
 }
 
 int dos_write(uint16_t handle, const void* buffer, uint16_t count) {
-    REGISTERS r = {0x4000, handle, count, reinterpret_cast<uint32_t>(buffer), 0, 0};
+    REGISTERS r = {0x4000, handle, count, near(buffer), 0, 0};
     return dos(r) ? static_cast<int>(r.ax & 0xFFFF) : -1;
 }
 
@@ -123,7 +129,7 @@ int dos_open(const char* name, uint8_t mode, FILE_HANDLE* file) {
     if (IS_REFUSED_NAME(name)) {
         return OS_FAILED;
     }
-    REGISTERS r = {static_cast<uint32_t>(0x3D00 | mode), 0, 0, reinterpret_cast<uint32_t>(name), 0, 0};
+    REGISTERS r = {static_cast<uint16_t>(0x3D00 | mode), 0, 0, near(name), 0, 0};
     if (!dos(r)) {
         return OS_FAILED;
     }
@@ -139,17 +145,17 @@ int dos_open(const char* name, uint8_t mode, FILE_HANDLE* file) {
 
 // True when DOS says NAME has the read-only attribute (or cannot say).
 bool is_read_only(const char* name) {
-    REGISTERS r = {0x4300, 0, 0, reinterpret_cast<uint32_t>(name), 0, 0};
+    REGISTERS r = {0x4300, 0, 0, near(name), 0, 0};
     return !dos(r) || (r.cx & FA_RDONLY) != 0;
 }
 
 void set_dta(FFBLK* ffblk) {
-    REGISTERS r = {0x1A00, 0, 0, reinterpret_cast<uint32_t>(ffblk), 0, 0};
+    REGISTERS r = {0x1A00, 0, 0, near(ffblk), 0, 0};
     dos(r);
 }
 
 [[noreturn]] void dos_exit(int status) {
-    REGISTERS r = {static_cast<uint32_t>(0x4C00 | (status & 0xFF)), 0, 0, 0, 0, 0};
+    REGISTERS r = {static_cast<uint16_t>(0x4C00 | (status & 0xFF)), 0, 0, 0, 0, 0};
     dos(r);
     for (;;) {
     }
@@ -245,10 +251,10 @@ void TEXTATTR(int attribute) { text_attribute = static_cast<uint8_t>(attribute);
 
 void CLRSCR() {
     FLUSH_OUTPUT();
-    REGISTERS scroll = {0x0600, static_cast<uint32_t>(text_attribute) << 8, 0,
-                        static_cast<uint32_t>(((SCREEN_ROWS - 1) << 8) | (screen_columns - 1)), 0, 0};
+    REGISTERS scroll = {0x0600, static_cast<uint16_t>(text_attribute << 8), 0,
+                        static_cast<uint16_t>(((SCREEN_ROWS - 1) << 8) | (screen_columns - 1)), 0, 0};
     video_bios(scroll);
-    REGISTERS home = {0x0200, static_cast<uint32_t>(screen_page) << 8, 0, 0, 0, 0};
+    REGISTERS home = {0x0200, static_cast<uint16_t>(screen_page << 8), 0, 0, 0, 0};
     video_bios(home);
 }
 
@@ -336,7 +342,7 @@ int FINDFIRST(const char* pattern, FFBLK* ffblk, int attrib) {
         return 1;
     }
     set_dta(ffblk);
-    REGISTERS r = {0x4E00, 0, static_cast<uint32_t>(attrib), reinterpret_cast<uint32_t>(pattern), 0, 0};
+    REGISTERS r = {0x4E00, 0, static_cast<uint16_t>(attrib), near(pattern), 0, 0};
     return found_name_in(ffblk, dos(r));
 }
 
@@ -369,9 +375,9 @@ unsigned char byte_written;
 // write on a full disk, reading the byte back from a cluster it never
 // allocated.
 bool has_free_cluster(const char* name) {
-    uint32_t drive = 0;   // the current drive, unless NAME names one
+    uint16_t drive = 0;   // the current drive, unless NAME names one
     if (name[0] != '\0' && name[1] == ':') {
-        drive = static_cast<uint32_t>((name[0] | 0x20) - 'a' + 1);
+        drive = static_cast<uint16_t>((name[0] | 0x20) - 'a' + 1);
     }
     REGISTERS r = {0x3600, 0, 0, drive, 0, 0};
     dos(r);
@@ -381,7 +387,7 @@ bool has_free_cluster(const char* name) {
 // Reads byte 0 of the member back through FILE: a disk that claims a write
 // it did not make is caught here.
 bool holds_byte_written(FILE_HANDLE file) {
-    REGISTERS seek = {0x4200, static_cast<uint32_t>(file), 0, 0, 0, 0};
+    REGISTERS seek = {0x4200, static_cast<uint16_t>(file), 0, 0, 0, 0};
     unsigned char byte = 0;
     return dos(seek) && dos_read(static_cast<uint16_t>(file), &byte, 1) == 1 &&
            byte == byte_written;
@@ -416,7 +422,7 @@ int WRITE_BYTE(FILE_HANDLE file, unsigned char byte) {
 // out) and checks that the member now holds what was written.
 int COMMIT_FILE(FILE_HANDLE file) {
     if (dos_version >= 0x031E) {
-        REGISTERS r = {0x6800, static_cast<uint32_t>(file), 0, 0, 0, 0};
+        REGISTERS r = {0x6800, static_cast<uint16_t>(file), 0, 0, 0, 0};
         if (!dos(r)) {
             return OS_FAILED;
         }
@@ -425,7 +431,7 @@ int COMMIT_FILE(FILE_HANDLE file) {
 }
 
 int CLOSE_FILE(FILE_HANDLE file) {
-    REGISTERS r = {0x3E00, static_cast<uint32_t>(file), 0, 0, 0, 0};
+    REGISTERS r = {0x3E00, static_cast<uint16_t>(file), 0, 0, 0, 0};
     return dos(r) ? OS_OK : OS_FAILED;
 }
 
