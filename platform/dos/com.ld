@@ -12,6 +12,7 @@ SECTIONS
 {
     . = 0x100;
     .text : {
+        KEEP(*(.start8086))
         KEEP(*(.startup))
         *(.text .text.*)
     }

@@ -1,11 +1,54 @@
 # Start-up of KORVAL.COM.  DOS loads a .COM file at offset 100h of one
 # segment with CS = DS = ES = SS and the stack at the top of the segment.
-# The compiled code is 32-bit code run in real mode, so it needs the high
-# half of ESP clear and a cleared BSS before dos_start takes over.
+#
+# The compiled code is 32-bit code run in real mode, which needs an 80386.
+# So the program starts with a test for one, in 8086 instructions only (the
+# assembler refuses any other in this section): on an 8086 or 8088 bits 12
+# to 15 of FLAGS cannot be cleared, on an 80286 in real mode they cannot be
+# set.  Without an 80386 it says so and ends with status 1.
+#undef i386     /* the preprocessor's name for the target; here it is GNU as's */
         .code16
-        .section .startup, "ax"
+        .arch i8086
+        .section .start8086, "ax"
         .globl _start
 _start:
+        pushf
+        xorw    %ax, %ax
+        pushw   %ax
+        popf
+        pushf
+        popw    %ax
+        andb    $0xF0, %ah
+        cmpb    $0xF0, %ah
+        je      no_386
+        movw    $0x7000, %ax
+        pushw   %ax
+        popf
+        pushf
+        popw    %ax
+        testb   $0x70, %ah
+        jz      no_386
+        popf
+        jmp     start_386
+no_386:
+        popf
+        call    here                    # the message's address, wherever the code lies
+here:   popw    %dx
+        addw    $(needs_386 - here), %dx
+        movb    $0x09, %ah              # write the text up to its '$'
+        int     $0x21
+        movw    $0x4C01, %ax            # end with status 1
+        int     $0x21
+        .globl  start_8086_end
+start_8086_end:
+needs_386:
+        .ascii  "KORVAL needs an 80386 or later.\r\n$"
+
+# On an 80386: the high half of ESP cleared and BSS zeroed before dos_start
+# takes over.
+        .arch i386
+        .section .startup, "ax"
+start_386:
         movzwl  %sp, %esp
         cld
         movw    $__bss_start, %di
@@ -16,3 +59,5 @@ _start:
         calll   dos_start
         # dos_start ends the program with INT 21h 4Ch and never returns.
         hlt
+
+        .section .note.GNU-stack, "", @progbits

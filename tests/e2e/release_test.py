@@ -75,7 +75,7 @@ class Release(unittest.TestCase):
         self.assertIn("MIT License", fields)
         depends = next(line for line in fields.splitlines() if line.startswith("Depends:"))
         packages = {d.split()[0] for d in depends[len("Depends:"):].split(",")}
-        self.assertEqual(packages, {"libc6", "libstdc++6"})
+        self.assertEqual(packages, {"libc6"})
 
         root = self.scratch / "root"
         for folder in ("var/lib/dpkg/info", "var/lib/dpkg/updates"):

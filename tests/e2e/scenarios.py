@@ -745,3 +745,25 @@ SCENARIOS += [
                      out_of_step("CAFÉ.F", 0x99), counts=(0, 1, 0, 0)), 2,
              {"DONNÉES/CAFÉ.DB": table(MATCH), "DONNÉES/CAFÉ.F": member()}, targets=HOSTED),
 ]
+
+# A list of matches too big for memory ends the run, and the check, before
+# any member is opened (POSIX: realloc made to fail by the fault library).
+def out_of_memory(pattern):
+    return text("\n\n   ERROR: Not enough memory to list %s\n\n\n\n" % pattern)
+
+
+TWENTY_MEMBERS = dict({"CUST.DB": table(MATCH)}, **{"CUST.F%d" % i: member() for i in range(20)})
+SCENARIOS += [
+    Scenario("no memory for the table's search", ["CUST.*"], BANNER + out_of_memory("CUST.DB"), 1,
+             family(), targets=POSIX, fault="realloc:*:0"),
+    Scenario("no memory for the walk's list of matches", ["CUST.*"],
+             BANNER + out_of_memory("CUST.*"), 1, TWENTY_MEMBERS, targets=POSIX,
+             fault="realloc:*:1"),
+    Scenario("no memory for the check's list of matches", ["{check}", "CUST.*"],
+             out_of_memory("CUST.*"), 1, TWENTY_MEMBERS, targets=POSIX, fault="realloc:*:1"),
+    Scenario("twenty members fit when memory does", ["{check}", "CUST.F1*"],
+             checked("CUST.F1*", "CUST.DB", MATCH,
+                     *[out_of_step("CUST.F%d" % i, 0x99) for i in [1] + list(range(10, 20))],
+                     counts=(0, 11, 0, 0)), 2, TWENTY_MEMBERS, targets=POSIX,
+             fault="realloc:*:2"),
+]

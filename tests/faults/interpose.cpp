@@ -10,6 +10,8 @@
 //                                        outside /dev, ends the program
 //                                        at once with status 99
 //   KORVAL_FAULT=read:NAME:ERRNO         reading from NAME fails (EIO)
+//   KORVAL_FAULT=realloc:*:N             realloc succeeds N times, then
+//                                        fails with ENOMEM
 //   KORVAL_FAULT=write:NAME:ERRNO        writing to NAME fails (ENOSPC, EIO)
 //   KORVAL_FAULT=fdatasync:NAME:ERRNO    flushing NAME fails
 //   KORVAL_FAULT=close:NAME:ERRNO        closing NAME fails (after it is closed)
@@ -223,6 +225,20 @@ int open64(const char* name, int flags, ...) {
     mode_t mode = (flags & O_CREAT) ? static_cast<mode_t>(va_arg(arguments, int)) : 0;
     va_end(arguments);
     return open_path("open64", name, flags, mode);
+}
+
+void* realloc(void* block, size_t bytes) {
+    using REALLOC = void* (*)(void*, size_t);
+    static REALLOC real_realloc = real<REALLOC>("realloc");
+    const FAULT& f = fault();
+    if (f.operation == "realloc") {
+        static long allowed = strtol(f.action.c_str(), nullptr, 10);
+        if (allowed-- <= 0) {
+            errno = ENOMEM;
+            return nullptr;
+        }
+    }
+    return real_realloc(block, bytes);
 }
 
 ssize_t read(int fd, void* bytes, size_t count) {

@@ -1,0 +1,173 @@
+#!/usr/bin/env python3
+"""The three programs as built: what they link or import, their sizes, and
+the first instructions of KORVAL.COM.
+
+- korval.exe: a 32-bit console program for Windows XP (5.01) and later that
+  imports from KERNEL32.dll alone, only functions of tests/windows_imports.txt
+  (each with the first Windows that has it), and fits its size cap.
+- korval: needs the C library alone.
+- KORVAL.COM: the code up to and including its test for an 80386 holds only
+  8086 instructions, and the program fits its size caps.
+"""
+
+import argparse
+import re
+import struct
+import subprocess
+import sys
+import unittest
+from pathlib import Path
+
+HERE = Path(__file__).resolve().parent
+POSIX = WINDOWS = DOS = None
+
+WINDOWS_SIZE_CAP = 24 * 1024
+DOS_SIZE_CAP = 10 * 1024
+XP = (5, 1)
+I386 = 0x14C
+CONSOLE = 3
+
+
+class PortableExecutable:
+    """The parts of a PE file the tests read: header fields and imports."""
+
+    def __init__(self, path):
+        self.data = Path(path).read_bytes()
+        pe = struct.unpack_from("<I", self.data, 0x3C)[0]
+        assert self.data[pe:pe + 4] == b"PE\0\0", "no PE signature"
+        self.machine, sections, _, _, _, optional_size, _ = struct.unpack_from(
+            "<HHIIIHH", self.data, pe + 4)
+        optional = pe + 24
+        magic = struct.unpack_from("<H", self.data, optional)[0]
+        assert magic == 0x10B, "not a 32-bit PE file"
+        (self.os_version, self.subsystem_version) = (
+            struct.unpack_from("<HH", self.data, optional + 40),
+            struct.unpack_from("<HH", self.data, optional + 48))
+        self.subsystem = struct.unpack_from("<H", self.data, optional + 68)[0]
+        import_rva = struct.unpack_from("<I", self.data, optional + 96 + 8)[0]
+        self.sections = []
+        for i in range(sections):
+            at = optional + optional_size + 40 * i
+            _, size, rva, raw_size, raw = struct.unpack_from("<8sIIII", self.data, at)
+            self.sections.append((rva, max(size, raw_size), raw))
+        self.imports = self.read_imports(import_rva)
+
+    def offset(self, rva):
+        for start, size, raw in self.sections:
+            if start <= rva < start + size:
+                return raw + rva - start
+        raise ValueError("RVA %x is in no section" % rva)
+
+    def string(self, rva):
+        at = self.offset(rva)
+        return self.data[at:self.data.index(b"\0", at)].decode("ascii")
+
+    def read_imports(self, rva):
+        imports = {}
+        at = self.offset(rva)
+        while True:
+            lookup, _, _, name, thunks = struct.unpack_from("<IIIII", self.data, at)
+            if name == 0:
+                return imports
+            functions = imports.setdefault(self.string(name), [])
+            entry = self.offset(lookup or thunks)
+            while True:
+                value = struct.unpack_from("<I", self.data, entry)[0]
+                if value == 0:
+                    break
+                assert not value & 0x80000000, "an import by ordinal"
+                functions.append(self.string(value + 2))   # after the hint
+                entry += 4
+            at += 20
+
+
+def allowed_imports():
+    allowed = {}
+    for line in (HERE.parent / "windows_imports.txt").read_text().splitlines():
+        if line and not line.startswith("#"):
+            name, version = line.split()[:2]
+            allowed[name] = tuple(int(part) for part in version.split("."))
+    return allowed
+
+
+class Windows(unittest.TestCase):
+
+    def setUp(self):
+        self.program = PortableExecutable(WINDOWS)
+
+    def test_a_32_bit_console_program_for_windows_xp(self):
+        self.assertEqual(self.program.machine, I386)
+        self.assertEqual(self.program.subsystem, CONSOLE)
+        self.assertEqual(self.program.os_version, XP)
+        self.assertEqual(self.program.subsystem_version, XP)
+
+    def test_it_imports_from_kernel32_alone_what_windows_xp_has(self):
+        self.assertEqual([dll.upper() for dll in self.program.imports], ["KERNEL32.DLL"])
+        allowed = allowed_imports()
+        self.assertTrue(all(version <= XP for version in allowed.values()))
+        for function in next(iter(self.program.imports.values())):
+            self.assertIn(function, allowed, "%s is not on the allow-list" % function)
+
+    def test_it_fits_its_size_cap(self):
+        self.assertLessEqual(Path(WINDOWS).stat().st_size, WINDOWS_SIZE_CAP)
+
+
+class Posix(unittest.TestCase):
+
+    def test_it_needs_the_c_library_alone(self):
+        dynamic = subprocess.run(["readelf", "-d", POSIX], stdout=subprocess.PIPE, text=True,
+                                 check=True).stdout
+        self.assertEqual(re.findall(r"\(NEEDED\)\s+Shared library: \[([^\]]+)\]", dynamic),
+                         ["libc.so.6"])
+
+
+# Opcodes of the 80186 and later that an 8086 does not have: pusha, popa,
+# bound, arpl, push and imul with immediates, ins and outs, shifts by an
+# immediate count, enter and leave; 0F opens the 80286's and later's, 66
+# and 67 are the 80386's size prefixes.
+NOT_8086 = {0x60, 0x61, 0x62, 0x63, 0x68, 0x69, 0x6A, 0x6B, 0x6C, 0x6D, 0x6E, 0x6F, 0xC0, 0xC1,
+            0xC8, 0xC9}
+NEVER = {0x0F, 0x66, 0x67}
+
+
+class Dos(unittest.TestCase):
+
+    def symbol(self, name):
+        symbols = subprocess.run(["nm", DOS + ".ELF"], stdout=subprocess.PIPE, text=True,
+                                 check=True).stdout
+        return int(re.search(r"^([0-9a-f]+) \w %s$" % name, symbols, re.M).group(1), 16)
+
+    def test_the_start_up_to_its_processor_test_holds_8086_instructions_only(self):
+        start, end = self.symbol("_start"), self.symbol("start_8086_end")
+        self.assertEqual(start, 0x100, "the test is not the program's first code")
+        listing = subprocess.run(
+            ["objdump", "-d", "-M", "i8086", "--start-address=%#x" % start,
+             "--stop-address=%#x" % end, DOS + ".ELF"],
+            stdout=subprocess.PIPE, text=True, check=True).stdout
+        instructions = re.findall(r"^\s+[0-9a-f]+:\t((?:[0-9a-f]{2} )+)", listing, re.M)
+        self.assertGreater(len(instructions), 10)
+        covered = 0
+        for text in instructions:
+            code = bytes.fromhex(text)
+            covered += len(code)
+            self.assertFalse(NEVER & set(code), "a 0F, 66 or 67 byte in %s" % text)
+            self.assertNotIn(code[0], NOT_8086, "an 80186 or later opcode in %s" % text)
+        self.assertEqual(covered, end - start, "the listing does not cover the whole test")
+
+    def test_it_fits_its_size_cap(self):
+        self.assertLessEqual(Path(DOS + ".COM").stat().st_size, DOS_SIZE_CAP)
+
+
+def main():
+    global POSIX, WINDOWS, DOS
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--posix", required=True, help="korval")
+    parser.add_argument("--windows", required=True, help="korval.exe")
+    parser.add_argument("--dos", required=True, help="KORVAL, without .COM or .ELF")
+    options, rest = parser.parse_known_args()
+    POSIX, WINDOWS, DOS = options.posix, options.windows, options.dos
+    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+
+
+if __name__ == "__main__":
+    main()
