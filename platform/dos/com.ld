@@ -16,6 +16,9 @@ SECTIONS
         KEEP(*(.startup))
         *(.text .text.*)
     }
+    /* The screens' texts in a section of their own, so that their bytes
+       can be told from the code's. */
+    .texts : { *screens.cpp.obj(.rodata .rodata.*) }
     .rodata : { *(.rodata .rodata.*) }
     .data : { *(.data .data.*) }
     __bss_start = .;
