@@ -390,12 +390,16 @@ def main():
     parser.add_argument("--program", required=True)
     parser.add_argument("--interposer", help="the fault library, for the fault scenarios")
     parser.add_argument("--only", help="run only scenarios whose name holds this text")
+    parser.add_argument("--sanitized", action="store_true",
+                        help="the program runs under AddressSanitizer, whose realloc the "
+                             "fault library leaves alone: skip the realloc faults")
     options = parser.parse_args()
 
     runner = RUNNERS[options.target](os.path.abspath(options.program),
                                      options.interposer and os.path.abspath(options.interposer))
     scenarios = [s for s in SCENARIOS if fits(s, options.target)
-                 and (options.only is None or options.only in s.name)]
+                 and (options.only is None or options.only in s.name)
+                 and not (options.sanitized and (s.fault or "").startswith("realloc:"))]
     passed = failed = 0
     scratch = Path(tempfile.mkdtemp(prefix="korval-scenarios-"))
     root = scratch / "C"

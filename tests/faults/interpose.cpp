@@ -11,7 +11,8 @@
 //                                        at once with status 99
 //   KORVAL_FAULT=read:NAME:ERRNO         reading from NAME fails (EIO)
 //   KORVAL_FAULT=realloc:*:N             realloc succeeds N times, then
-//                                        fails with ENOMEM
+//                                        fails with ENOMEM (not in a
+//                                        build with AddressSanitizer)
 //   KORVAL_FAULT=write:NAME:ERRNO        writing to NAME fails (ENOSPC, EIO)
 //   KORVAL_FAULT=fdatasync:NAME:ERRNO    flushing NAME fails
 //   KORVAL_FAULT=close:NAME:ERRNO        closing NAME fails (after it is closed)
@@ -227,6 +228,8 @@ int open64(const char* name, int flags, ...) {
     return open_path("open64", name, flags, mode);
 }
 
+// Not under AddressSanitizer, whose own realloc must stay the one in use.
+#ifndef __SANITIZE_ADDRESS__
 void* realloc(void* block, size_t bytes) {
     using REALLOC = void* (*)(void*, size_t);
     static REALLOC real_realloc = real<REALLOC>("realloc");
@@ -240,6 +243,7 @@ void* realloc(void* block, size_t bytes) {
     }
     return real_realloc(block, bytes);
 }
+#endif
 
 ssize_t read(int fd, void* bytes, size_t count) {
     using READ = ssize_t (*)(int, void*, size_t);
