@@ -195,12 +195,14 @@ bool input_is_console;
 enum { PSP_TAIL_LENGTH = 0x80, PSP_TAIL = 0x81, PSP_ENVIRONMENT = 0x2C, MAX_WORDS = 64 };
 
 char tail_words[128];
-char program_name[128] = "KORVAL.COM";
+char program_name[128];   // zero, like all of BSS, so it costs the file nothing
 char* argument_vector[MAX_WORDS + 2];
 
-// DOS 3 and later put the program's full name after the environment block.
+// DOS 3 and later put the program's full name after the environment block;
+// before that it is taken to be KORVAL.COM.
 void read_program_name() {
     if (dos_version < 0x0300) {
+        strcpy(program_name, "KORVAL.COM");
         return;
     }
     uint16_t environment = *reinterpret_cast<const uint16_t*>(PSP_ENVIRONMENT);
