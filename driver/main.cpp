@@ -33,21 +33,10 @@ void read_table_of(const char* pattern) {
     }
 }
 
-// Starts the walk's search; a list of matches too big for memory ends the
-// program before any member is opened.
-int find_first_match(const char* pattern) {
-    int DONE = FINDFIRST(pattern, &F_INFO, NORMAL_FILES);
-    if (DONE == SEARCH_OUT_OF_MEMORY) {
-        SHOW_OUT_OF_MEMORY(pattern);
-        EXIT_PROGRAM(1);
-    }
-    return DONE;
-}
-
-// The walk's next match; as find_first_match when the rest of the list
-// did not fit in memory.
-int find_next_match(const char* pattern) {
-    int DONE = FINDNEXT(&F_INFO);
+// The result of the walk's search, FINDFIRST's or FINDNEXT's: a list of
+// matches too big for memory ends the program (before any member is
+// opened, when it is FINDFIRST's).
+int unless_out_of_memory(int DONE, const char* pattern) {
     if (DONE == SEARCH_OUT_OF_MEMORY) {
         SHOW_OUT_OF_MEMORY(pattern);
         EXIT_PROGRAM(1);
@@ -60,12 +49,12 @@ int find_next_match(const char* pattern) {
         EXIT_PROGRAM(0);
     }
     read_table_of(pattern);
-    int DONE = find_first_match(pattern);
+    int DONE = unless_out_of_memory(FINDFIRST(pattern, &F_INFO, NORMAL_FILES), pattern);
     CLRSCR();
     print_processing_header();
     while (DONE == 0) {
         MATCH_OBJECT();
-        DONE = find_next_match(pattern);
+        DONE = unless_out_of_memory(FINDNEXT(&F_INFO), pattern);
     }
     PRINT("\n\n   Done!\n\n\n");
     EXIT_PROGRAM(0);
@@ -97,11 +86,11 @@ void print_check_counts(const unsigned long count[CHECK_OUTCOMES]) {
     CHECK_MODE = true;
     read_table_of(pattern);
     unsigned long count[CHECK_OUTCOMES] = {};
-    int DONE = find_first_match(pattern);
+    int DONE = unless_out_of_memory(FINDFIRST(pattern, &F_INFO, NORMAL_FILES), pattern);
     print_check_heading(pattern);
     while (DONE == 0) {
         ++count[CHECK_OBJECT()];
-        DONE = find_next_match(pattern);
+        DONE = unless_out_of_memory(FINDNEXT(&F_INFO), pattern);
     }
     print_check_counts(count);
     bool trouble = count[CHECK_OUT_OF_STEP] + count[CHECK_EMPTY] + count[CHECK_UNREADABLE] > 0;

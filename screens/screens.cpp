@@ -81,10 +81,9 @@ void PRINT_RULE() {
 }
 
 void PRINT_PADDED(const char* text, size_t width) {
-    char blanks[2] = " ";
     PRINT(text);
     for (size_t used = strlen(text); used < width; ++used) {
-        PRINT(blanks);
+        PRINT(" ");
     }
 }
 
