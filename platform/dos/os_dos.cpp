@@ -20,7 +20,6 @@
 #include "layer.h"
 #include "os.h"
 
-
 namespace {
 
 // ---- machine access ---------------------------------------------------------
@@ -110,17 +109,17 @@ bool is_console(uint16_t handle, uint32_t console_bit) {
 // Reads up to COUNT bytes; answers the number read, or -1 on an error.
 int dos_read(uint16_t handle, void* buffer, uint16_t count) {
     REGISTERS r = {0x3F00, handle, count, near(buffer), 0, 0};
-    return dos(r) ? static_cast<int>(r.ax & 0xFFFF) : -1;
+    return dos(r) ? static_cast<int>(r.ax) : -1;
 }
 
 int dos_write(uint16_t handle, const void* buffer, uint16_t count) {
     REGISTERS r = {0x4000, handle, count, near(buffer), 0, 0};
-    return dos(r) ? static_cast<int>(r.ax & 0xFFFF) : -1;
+    return dos(r) ? static_cast<int>(r.ax) : -1;
 }
 
-void dos_close(uint16_t handle) {
+bool dos_close(uint16_t handle) {
     REGISTERS r = {0x3E00, handle, 0, 0, 0, 0};
-    dos(r);
+    return dos(r);
 }
 
 // Opens NAME with MODE; a device (NUL, CON, ...) is no file of this
@@ -133,7 +132,7 @@ int dos_open(const char* name, uint8_t mode, FILE_HANDLE* file) {
     if (!dos(r)) {
         return OS_FAILED;
     }
-    uint16_t handle = static_cast<uint16_t>(r.ax & 0xFFFF);
+    uint16_t handle = r.ax;
     REGISTERS information = {0x4400, handle, 0, 0, 0, 0};
     if (!dos(information) || (information.dx & DEVICE_BIT) != 0) {
         dos_close(handle);
@@ -366,24 +365,23 @@ int READ_BYTE(FILE_HANDLE file, unsigned char* byte) {
 
 namespace {
 
-// The member being stamped (its name, and whether it was empty), and what
-// WRITE_BYTE wrote at its offset 0.
-char member_name[OS_MEMBER_NAME_MAX + 1];
+// The member being stamped (the drive it is on, and whether it was empty),
+// and what WRITE_BYTE wrote at its offset 0.
+uint16_t member_drive;   // 1 for A:, and so on; 0 for the current drive
 bool member_was_empty;
 unsigned char byte_written;
 
-// True when the drive of NAME has a free cluster (INT 21h AH=36h): an
-// empty member needs one for its byte, and DOSBox's FAT driver claims the
-// write on a full disk, reading the byte back from a cluster it never
-// allocated.
-bool has_free_cluster(const char* name) {
-    uint16_t drive = 0;   // the current drive, unless NAME names one
-    if (name[0] != '\0' && name[1] == ':') {
-        drive = static_cast<uint16_t>((name[0] | 0x20) - 'a' + 1);
-    }
+uint16_t drive_of(const char* name) {
+    return name[0] != '\0' && name[1] == ':' ? static_cast<uint16_t>((name[0] | 0x20) - 'a' + 1) : 0;
+}
+
+// True when DRIVE has a free cluster (INT 21h AH=36h): an empty member
+// needs one for its byte, and DOSBox's FAT driver claims the write on a
+// full disk, reading the byte back from a cluster it never allocated.
+bool has_free_cluster(uint16_t drive) {
     REGISTERS r = {0x3600, 0, 0, drive, 0, 0};
     dos(r);
-    return (r.ax & 0xFFFF) != 0xFFFF && (r.bx & 0xFFFF) != 0;
+    return r.ax != 0xFFFF && r.bx != 0;
 }
 
 // Reads byte 0 of the member back through FILE: a disk that claims a write
@@ -403,7 +401,7 @@ int OPEN_FOUND_FOR_UPDATE(const char* name, const FFBLK* found, FILE_HANDLE* fil
     if ((found->FF_ATTRIB & FA_RDONLY) != 0 || is_read_only(name)) {
         return OS_FAILED;
     }
-    strcpy(member_name, name);   // at most OS_MEMBER_NAME_MAX, as the core's own buffer
+    member_drive = drive_of(name);
     member_was_empty = found->FF_FSIZE == 0;
     return dos_open(name, OPEN_READ_WRITE, file);
 }
@@ -414,7 +412,7 @@ int OPEN_FOUND_FOR_READING(const char* name, const FFBLK* /* DOS opens by name *
 
 int WRITE_BYTE(FILE_HANDLE file, unsigned char byte) {
     byte_written = byte;
-    if (member_was_empty && !has_free_cluster(member_name)) {
+    if (member_was_empty && !has_free_cluster(member_drive)) {
         return OS_FAILED;
     }
     return dos_write(static_cast<uint16_t>(file), &byte, 1) == 1 ? OS_OK : OS_FAILED;
@@ -432,10 +430,7 @@ int COMMIT_FILE(FILE_HANDLE file) {
     return holds_byte_written(file) ? OS_OK : OS_FAILED;
 }
 
-int CLOSE_FILE(FILE_HANDLE file) {
-    REGISTERS r = {0x3E00, static_cast<uint16_t>(file), 0, 0, 0, 0};
-    return dos(r) ? OS_OK : OS_FAILED;
-}
+int CLOSE_FILE(FILE_HANDLE file) { return dos_close(static_cast<uint16_t>(file)) ? OS_OK : OS_FAILED; }
 
 void EXIT_PROGRAM(int status) {
     FLUSH_OUTPUT();
