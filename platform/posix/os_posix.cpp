@@ -431,9 +431,10 @@ int FINDFIRST(const char* pattern, FFBLK* ffblk, int /* attrib: normal files onl
 }
 
 int FINDNEXT(FFBLK* ffblk) {
-    if (listing_pending && search.described_by(ffblk) != nullptr) {
+    const auto* found_by_name = listing_pending ? search.described_by(ffblk) : nullptr;
+    if (found_by_name != nullptr) {
         listing_pending = false;
-        if (!list_matches(search.described_by(ffblk)->host_name)) {
+        if (!list_matches(found_by_name->host_name)) {
             return SEARCH_OUT_OF_MEMORY;
         }
         search.sort_after_first();

@@ -45,13 +45,11 @@ enum { WIDE_NAME_SIZE = 32768 + 8 };
 wchar_t wide_name[WIDE_NAME_SIZE];
 wchar_t full_name[WIDE_NAME_SIZE];
 
-// NAME (its first LENGTH bytes) as Windows takes it: UTF-16, and beyond
-// MAX_PATH the extended form of its full path.  The answer lives until the
-// next call.
-const wchar_t* windows_name_of(const char* name, size_t length) {
-    int wide_length = length == 0 ? 0
-                                  : MultiByteToWideChar(CP_UTF8, 0, name, static_cast<int>(length),
-                                                        wide_name, WIDE_NAME_SIZE - 1);
+// NAME as Windows takes it: UTF-16, and beyond MAX_PATH the extended form
+// of its full path.  The answer lives until the next call.
+const wchar_t* windows_name_of(const char* name) {
+    int wide_length = MultiByteToWideChar(CP_UTF8, 0, name, -1, wide_name, WIDE_NAME_SIZE - 1);
+    wide_length = wide_length > 0 ? wide_length - 1 : 0;   // without the zero it converted
     wide_name[wide_length] = L'\0';
     if (wide_length < MAX_PATH - 12) {
         return wide_name;
@@ -67,8 +65,6 @@ const wchar_t* windows_name_of(const char* name, size_t length) {
     memcpy(full_name, extended, 4 * sizeof(wchar_t));
     return full_name;
 }
-
-const wchar_t* windows_name_of(const char* name) { return windows_name_of(name, strlen(name)); }
 
 // WIDE in UTF-8 in TEXT of SIZE bytes; false when it does not fit.
 bool utf8_of(const wchar_t* wide, char* text, int size) {
