@@ -195,9 +195,16 @@ class Case:
 class PosixRunner:
     """Runs the program directly, with no controlling terminal."""
 
+    TARGET = "posix"
+    TIMEOUT_SECONDS = RUN_TIMEOUT_SECONDS
+    STDERR = None   # the program's errors, if any, show in the test's log
+
     def __init__(self, program, interposer=None):
         self.program = program
         self.interposer = interposer
+
+    def command(self, args):
+        return [self.program] + args
 
     def environment(self, case, n, step):
         if case.scenario.fault is None and step.listings is None:
@@ -218,13 +225,13 @@ class PosixRunner:
                 case.outputs[n], case.statuses[n] = self.run(case, n, step)
 
     def run(self, case, n, step):
-        args = [for_target(a, "posix") for a in step.args]
+        args = [for_target(a, self.TARGET) for a in step.args]
         with open(case.keys_file(n), "rb") as keys:
             try:
-                done = subprocess.run([self.program] + args, cwd=case.folder / case.scenario.cwd,
-                                      stdin=keys, stdout=subprocess.PIPE,
+                done = subprocess.run(self.command(args), cwd=case.folder / case.scenario.cwd,
+                                      stdin=keys, stdout=subprocess.PIPE, stderr=self.STDERR,
                                       env=self.environment(case, n, step),
-                                      timeout=RUN_TIMEOUT_SECONDS, start_new_session=True)
+                                      timeout=self.TIMEOUT_SECONDS, start_new_session=True)
             except subprocess.TimeoutExpired as hung:
                 return hung.stdout or b"", "hung"
         return done.stdout, done.returncode
@@ -246,17 +253,24 @@ class DosboxRunner:
         shutil.copy(self.program, drive_c / "KORVAL.COM")
         dosbox.run_batch(drive_c, lines)
 
+    TARGET = "dos"
+
+    def run_lines(self, case):
+        """The batch lines of the case's runs, each with its keys, output and
+        ERRORLEVEL in files of the case's own folder."""
+        here = "C:\\" + case.root.name
+        lines = []
+        for n, step in enumerate(case.steps):
+            args = " ".join(for_target(a, self.TARGET) for a in step.args)
+            lines += ["C:\\KORVAL.COM %s <%s\\KEYS%d >%s\\OUT%d" % (args, here, n, here, n)]
+            lines += dosbox.errorlevel_lines("%s%d" % (case.root.name, n), "%s\\RC%d" % (here, n))
+        return lines
+
     def run_all(self, cases):
         lines = []
         for case in cases:
-            here = "C:\\" + case.root.name
-            cwd = (here + "\\F\\" + case.scenario.cwd.replace("/", "\\")).rstrip("\\")
-            for n, step in enumerate(case.steps):
-                args = " ".join(for_target(a, "dos") for a in step.args)
-                lines += ["CD " + cwd, "C:\\KORVAL.COM %s <%s\\KEYS%d >%s\\OUT%d"
-                          % (args, here, n, here, n)]
-                lines += dosbox.errorlevel_lines("%s%d" % (case.root.name, n),
-                                                 "%s\\RC%d" % (here, n))
+            cwd = "C:\\%s\\F\\%s" % (case.root.name, case.scenario.cwd.replace("/", "\\"))
+            lines += ["CD " + cwd.rstrip("\\")] + self.run_lines(case)
         self.run_batch(cases, lines)
         self.read_results(cases)
 
@@ -272,22 +286,19 @@ class DosboxRunner:
 class WineRunner(PosixRunner):
     """Runs korval.exe under Wine, one case after another, in one Wine prefix."""
 
+    TARGET = "windows"
+    TIMEOUT_SECONDS = 120   # the first run also makes the Wine prefix
+    STDERR = subprocess.DEVNULL   # Wine's own messages
+
     def __init__(self, program, interposer=None):
         super().__init__(program)
         self.wine_environment = wine.environment(program)
 
-    def run(self, case, n, step):
-        args = [for_target(a, "windows") for a in step.args]
-        with open(case.keys_file(n), "rb") as keys:
-            try:
-                done = subprocess.run([wine.WINE, self.program] + args,
-                                      cwd=case.folder / case.scenario.cwd, stdin=keys,
-                                      stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-                                      env=self.wine_environment, timeout=WINE_TIMEOUT_SECONDS,
-                                      start_new_session=True)
-            except subprocess.TimeoutExpired as hung:
-                return hung.stdout or b"", "hung"
-        return done.stdout, done.returncode
+    def command(self, args):
+        return [wine.WINE, self.program] + args
+
+    def environment(self, case, n, step):
+        return self.wine_environment
 
 
 class FatRunner(DosboxRunner):
@@ -295,20 +306,16 @@ class FatRunner(DosboxRunner):
     (mkfs.fat, mcopy, mattrib), mounted in DOSBox as drive A:, then reads
     the files back out of each image with mtools, attributes included."""
 
+    TARGET = "fat"
+
     def run_all(self, cases):
         for case in cases:
             self.make_image(case)
         lines = []
         for case in cases:
-            here = "C:\\" + case.root.name
-            lines += ["IMGMOUNT A %s\\FLOPPY.IMG -t floppy" % here, "A:",
+            lines += ["IMGMOUNT A C:\\%s\\FLOPPY.IMG -t floppy" % case.root.name, "A:",
                       ("CD \\" + case.scenario.cwd.replace("/", "\\")).rstrip("\\") or "CD \\"]
-            for n, step in enumerate(case.steps):
-                args = " ".join(for_target(a, "fat") for a in step.args)
-                lines += ["C:\\KORVAL.COM %s <%s\\KEYS%d >%s\\OUT%d" % (args, here, n, here, n)]
-                lines += dosbox.errorlevel_lines("%s%d" % (case.root.name, n),
-                                                 "%s\\RC%d" % (here, n))
-            lines += ["C:", "IMGMOUNT -U A"]
+            lines += self.run_lines(case) + ["C:", "IMGMOUNT -U A"]
         self.run_batch(cases, lines)
         self.read_results(cases)
         for case in cases:
@@ -370,8 +377,6 @@ def attributes(image):
             found[name] = "".join(flags.split())
     return found
 
-
-WINE_TIMEOUT_SECONDS = 120   # the first run also makes the Wine prefix
 
 RUNNERS = {"posix": PosixRunner, "dos": DosboxRunner, "windows": WineRunner, "fat": FatRunner}
 
