@@ -6,8 +6,8 @@ void GET_PATH(const char* FULL_PATH) {
                                          OS_TABLE_NAME_MAX, PATH, FAMILY_NAME);
     if (result == SPLIT_NO_EXTENSION) {
         CLRSCR();
-        PRINT("\n\n\n\n   ERROR:  No filename extension given\n");
-        PRINT("\n   You must include an object extesion or * for ALL objects\n\n\n\n");
+        PRINT("\n\n\n\n   ERROR:  No filename extension given\n"
+              "\n   You must include an object extesion or * for ALL objects\n\n\n\n");
         ERROR_BEEP();
         EXIT_PROGRAM(1);
     }

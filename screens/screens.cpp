@@ -107,16 +107,16 @@ void PRINT_COUNT(unsigned long count) {
 int GO_AHEAD() {
     CLRSCR();
     PRINT_RULE();
-    PRINT("\n");
-    PRINT("\n                         KORVAL - Paradox Family Member Repair\n");
-    PRINT("\n\n             A free utility from the KORVAL developers\n");
-    PRINT("\n\n\n\tThis Program is offered AS IS, free of charge, with no guarantees.\n");
-    PRINT("\tThe KORVAL developers assume no liability for its use.\n");
-    PRINT("\n\tKORVAL will \"de-corrupt\" paradox family members (forms, reports,\n");
-    PRINT("\tsettings and val-check files).  It will work only on objects that\n");
-    PRINT("\thave been marked as corrupt by copying from one generation of a\n");
-    PRINT("\ttable to another, and are not damaged.\n");
-    PRINT("\n\n\n\tDo you wish to continue? (Y/N)");
+    PRINT("\n"
+          "\n                         KORVAL - Paradox Family Member Repair\n"
+          "\n\n             A free utility from the KORVAL developers\n"
+          "\n\n\n\tThis Program is offered AS IS, free of charge, with no guarantees.\n"
+          "\tThe KORVAL developers assume no liability for its use.\n"
+          "\n\tKORVAL will \"de-corrupt\" paradox family members (forms, reports,\n"
+          "\tsettings and val-check files).  It will work only on objects that\n"
+          "\thave been marked as corrupt by copying from one generation of a\n"
+          "\ttable to another, and are not damaged.\n"
+          "\n\n\n\tDo you wish to continue? (Y/N)");
     int key = read_answer();
     END_KEY_WAIT();
     if (key == 'Y' || key == 'y') {
@@ -130,19 +130,19 @@ int GO_AHEAD() {
 
 void COPYRIGHT_AND_SYNTAX() {
     CLRSCR();
-    PRINT("\n\nKORVAL " KORVAL_VERSION " - Paradox Family Member Repair\n\n");
-    PRINT("Copyright (C) 2026 the KORVAL developers\n");
-    PRINT("Free software under the MIT License.\n\n");
-    PRINT("News of other KORVAL tools comes with its guide, KORVAL.TXT or man korval.\n\n\n");
-    PRINT("Usage:     KORVAL table.object\n");
-    PRINT("   or:     KORVAL table.*\n\n");
-    PRINT("Example:   KORVAL customer.f2\n\n\n\n\n\n\n\n\n\n");
+    PRINT("\n\nKORVAL " KORVAL_VERSION " - Paradox Family Member Repair\n\n"
+          "Copyright (C) 2026 the KORVAL developers\n"
+          "Free software under the MIT License.\n\n"
+          "News of other KORVAL tools comes with its guide, KORVAL.TXT or man korval.\n\n\n"
+          "Usage:     KORVAL table.object\n"
+          "   or:     KORVAL table.*\n\n"
+          "Example:   KORVAL customer.f2\n\n\n\n\n\n\n\n\n\n");
 }
 
 void HELP_SCREEN() {
-    PRINT("KORVAL " KORVAL_VERSION " - Paradox Family Member Repair\n\n");
-    PRINT("Copies a Paradox table's match byte (offset 46 of its .DB file) into\n");
-    PRINT("byte 0 of each member: forms, reports, settings and validity checks.\n\n");
+    PRINT("KORVAL " KORVAL_VERSION " - Paradox Family Member Repair\n\n"
+          "Copies a Paradox table's match byte (offset 46 of its .DB file) into\n"
+          "byte 0 of each member: forms, reports, settings and validity checks.\n\n");
     print_help_command(nullptr, "table.object", "stamp one member, after a Y/N prompt\n");
     print_help_command(nullptr, OS_PATTERN_AS_TYPED, "stamp every member of the table\n");
     print_help_command(OS_SWITCHES.check[0], OS_PATTERN_AS_TYPED,
@@ -153,15 +153,15 @@ void HELP_SCREEN() {
     print_help_command(OS_SWITCHES.help[0], nullptr, "this help");
     print_other_spelling(OS_SWITCHES.help);
     print_help_command(OS_SWITCHES.version[0], nullptr, "the version\n\n");
-    PRINT("A drive and folder may stand in front of the table name; the table name\n");
-    PRINT("has at most 8 characters (rename a family with a longer name first).\n");
+    PRINT("A drive and folder may stand in front of the table name; the table name\n"
+          "has at most 8 characters (rename a family with a longer name first).\n");
     PRINT(OS_QUOTING_NOTE);
-    PRINT("At the prompt Y goes on; N, a function or cursor key, or the end of\n");
-    PRINT("input stops before any file is read; other keys beep.\n\n");
-    PRINT("Exit status:  0  done, answered No, or every member checked is in step\n");
-    PRINT("              1  wrong arguments, or no table to be found, opened or read\n");
-    PRINT("              2  the check found a member out of step, empty or unreadable\n\n");
-    PRINT("The guide: man korval, or KORVAL.TXT beside the program.\n");
+    PRINT("At the prompt Y goes on; N, a function or cursor key, or the end of\n"
+          "input stops before any file is read; other keys beep.\n\n"
+          "Exit status:  0  done, answered No, or every member checked is in step\n"
+          "              1  wrong arguments, or no table to be found, opened or read\n"
+          "              2  the check found a member out of step, empty or unreadable\n\n"
+          "The guide: man korval, or KORVAL.TXT beside the program.\n");
 }
 
 void VERSION_LINE() { PRINT("KORVAL " KORVAL_VERSION "\n"); }

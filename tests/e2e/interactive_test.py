@@ -9,6 +9,7 @@ and output, types keys at it, and reads what the terminal shows.
 import argparse
 import fcntl
 import os
+import re
 import select
 import shutil
 import signal
@@ -31,6 +32,7 @@ CLEAR = b"\x1b[H\x1b[2J"
 GREY_ON_BLACK = b"\x1b[0;37;40m"
 COLOURS_RESTORED = b"\x1b[0m"
 PROMPT = b"Do you wish to continue? (Y/N)"
+CURSOR_HIDDEN_OR_SHOWN = re.compile(rb"\x1b\[\?25[lh]")
 
 
 class Terminal:
@@ -68,11 +70,17 @@ class Terminal:
             self.seen += chunk
         return self.seen
 
+    def shown(self):
+        """What was seen, without the cursor's hiding and showing that Wine's
+        console puts around each update of the screen (even inside a line
+        that the program wrote in two pieces)."""
+        return CURSOR_HIDDEN_OR_SHOWN.sub(b"", self.seen)
+
     def wait_for(self, text, seconds=5.0):
         end = time.monotonic() + seconds
-        while text not in self.seen and time.monotonic() < end:
+        while text not in self.shown() and time.monotonic() < end:
             self.read_for(0.05)
-        return text in self.seen
+        return text in self.shown()
 
     def type(self, keys):
         os.write(self.master, keys)
@@ -241,14 +249,14 @@ class WindowsConsole(TerminalCase):
         self.assert_untouched()
         terminal.type(b"y")
         self.assertEqual(terminal.finish(seconds=30), 0)
-        self.assertIn(b"Done!", terminal.seen)
+        self.assertIn(b"Done!", terminal.shown())
         self.assert_stamped()
 
     def test_a_cursor_key_ends_the_run_and_touches_nothing(self):
         terminal = self.start()
         terminal.type(b"\x1b[A")
         self.assertEqual(terminal.finish(seconds=30), 0)
-        self.assertNotIn(b"KORVAL is processing", terminal.seen)
+        self.assertNotIn(b"KORVAL is processing", terminal.shown())
         self.assert_untouched()
 
     def test_n_ends_the_run_and_touches_nothing(self):
