@@ -9,8 +9,8 @@
 //   machine access    interrupt calls, far reads, ports
 //   DOS services      handles, opens (devices refused), the search record
 //   screen            the video mode, width and page
-//   keys              whether input is the console
-//   start-up          the command tail, the program's name, dos_start
+//   keys and output   whether input and output are the console
+//   start-up          the command tail, the argument vector, dos_start
 //   the interface     every operation of os.h, in os.h's order, with the
 //                     member stamp's read-only, free-space and read-back
 //                     checks beside OPEN_FOUND_FOR_UPDATE
@@ -25,55 +25,54 @@ namespace {
 // ---- machine access ---------------------------------------------------------
 
 // The registers an interrupt takes and gives: 16 bits wide, as DOS and the
-// BIOS use them, so no 32-bit operand prefix is spent on them.
+// BIOS use them.  None of the services called here takes or gives SI or DI.
 struct REGISTERS {
-    uint16_t ax, bx, cx, dx, si, di;
+    uint16_t ax, bx, cx, dx;
 };
 
 // A near pointer as the 16-bit offset that DOS takes in DX.
 uint16_t near(const void* pointer) { return static_cast<uint16_t>(reinterpret_cast<uint32_t>(pointer)); }
 
 // Calls interrupt VECTOR with the registers; answers false when the carry
-// flag comes back set (DOS's and the BIOS's sign of an error).  Around the
-// video BIOS, BP is kept by hand: some BIOSes do not keep it across INT 10h.
+// flag comes back set (DOS's and the BIOS's sign of an error).  DOS keeps
+// every register it does not answer in; some video BIOSes do not keep BP,
+// SI or DI across INT 10h, so BP is kept by hand and SI and DI are given
+// up.  Always inlined: the registers then go straight into the interrupt,
+// not through memory.
 template <int VECTOR>
-bool call_interrupt(REGISTERS& r) {
+[[gnu::always_inline]] inline bool call_interrupt(REGISTERS& r) {
     bool carry;
     if constexpr (VECTOR == 0x10) {
         asm volatile("pushl %%ebp\n\tint %[vector]\n\tpopl %%ebp"
-                     : "=@ccc"(carry), "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx),
-                       "+S"(r.si), "+D"(r.di)
+                     : "=@ccc"(carry), "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx)
                      : [vector] "i"(VECTOR)
-                     : "memory");
+                     : "esi", "edi", "memory");
     } else {
         asm volatile("int %[vector]"
-                     : "=@ccc"(carry), "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx),
-                       "+S"(r.si), "+D"(r.di)
+                     : "=@ccc"(carry), "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx)
                      : [vector] "i"(VECTOR)
                      : "memory");
     }
     return !carry;
 }
 
-bool dos(REGISTERS& r) { return call_interrupt<0x21>(r); }
+[[gnu::always_inline]] inline bool dos(REGISTERS& r) { return call_interrupt<0x21>(r); }
 
-void video_bios(REGISTERS& r) { call_interrupt<0x10>(r); }
+[[gnu::always_inline]] inline void video_bios(REGISTERS& r) { call_interrupt<0x10>(r); }
 
 // INT 15h AH=86h: waits CX:DX microseconds; false where the BIOS lacks it.
 bool bios_wait(uint32_t microseconds) {
     REGISTERS r = {0x8600, 0, static_cast<uint16_t>(microseconds >> 16),
-                   static_cast<uint16_t>(microseconds & 0xFFFF), 0, 0};
+                   static_cast<uint16_t>(microseconds & 0xFFFF)};
     return call_interrupt<0x15>(r);
 }
 
-// Reads a byte or a dword at SEGMENT:OFFSET, outside the program's own
-// segment; the register operand sets the width of the move.
-template <typename VALUE>
-VALUE read_far(uint16_t segment, unsigned offset) {
-    VALUE value;
-    asm volatile("movw %w1, %%fs\n\tmov %%fs:(%k2), %0"
+// Reads the dword at SEGMENT:OFFSET, outside the program's own segment.
+uint32_t read_far_dword(uint16_t segment, uint16_t offset) {
+    uint32_t value;
+    asm volatile("movw %w1, %%fs\n\tmovl %%fs:(%k2), %0"
                  : "=q"(value)
-                 : "r"(segment), "r"(static_cast<uint32_t>(offset & 0xFFFF))
+                 : "r"(segment), "r"(static_cast<uint32_t>(offset))
                  : "memory");
     return value;
 }
@@ -102,23 +101,23 @@ enum {
 unsigned dos_version;   // major * 256 + minor
 
 bool is_console(uint16_t handle, uint32_t console_bit) {
-    REGISTERS r = {0x4400, handle, 0, 0, 0, 0};
+    REGISTERS r = {0x4400, handle, 0, 0};
     return dos(r) && (r.dx & DEVICE_BIT) != 0 && (r.dx & console_bit) != 0;
 }
 
 // Reads up to COUNT bytes; answers the number read, or -1 on an error.
 int dos_read(uint16_t handle, void* buffer, uint16_t count) {
-    REGISTERS r = {0x3F00, handle, count, near(buffer), 0, 0};
+    REGISTERS r = {0x3F00, handle, count, near(buffer)};
     return dos(r) ? static_cast<int>(r.ax) : -1;
 }
 
 int dos_write(uint16_t handle, const void* buffer, uint16_t count) {
-    REGISTERS r = {0x4000, handle, count, near(buffer), 0, 0};
+    REGISTERS r = {0x4000, handle, count, near(buffer)};
     return dos(r) ? static_cast<int>(r.ax) : -1;
 }
 
 bool dos_close(uint16_t handle) {
-    REGISTERS r = {0x3E00, handle, 0, 0, 0, 0};
+    REGISTERS r = {0x3E00, handle, 0, 0};
     return dos(r);
 }
 
@@ -128,12 +127,12 @@ int dos_open(const char* name, uint8_t mode, FILE_HANDLE* file) {
     if (IS_REFUSED_NAME(name)) {
         return OS_FAILED;
     }
-    REGISTERS r = {static_cast<uint16_t>(0x3D00 | mode), 0, 0, near(name), 0, 0};
+    REGISTERS r = {static_cast<uint16_t>(0x3D00 | mode), 0, 0, near(name)};
     if (!dos(r)) {
         return OS_FAILED;
     }
     uint16_t handle = r.ax;
-    REGISTERS information = {0x4400, handle, 0, 0, 0, 0};
+    REGISTERS information = {0x4400, handle, 0, 0};
     if (!dos(information) || (information.dx & DEVICE_BIT) != 0) {
         dos_close(handle);
         return OS_FAILED;
@@ -144,17 +143,17 @@ int dos_open(const char* name, uint8_t mode, FILE_HANDLE* file) {
 
 // True when DOS says NAME has the read-only attribute (or cannot say).
 bool is_read_only(const char* name) {
-    REGISTERS r = {0x4300, 0, 0, near(name), 0, 0};
+    REGISTERS r = {0x4300, 0, 0, near(name)};
     return !dos(r) || (r.cx & FA_RDONLY) != 0;
 }
 
 void set_dta(FFBLK* ffblk) {
-    REGISTERS r = {0x1A00, 0, 0, near(ffblk), 0, 0};
+    REGISTERS r = {0x1A00, 0, 0, near(ffblk)};
     dos(r);
 }
 
 [[noreturn]] void dos_exit(int status) {
-    REGISTERS r = {static_cast<uint16_t>(0x4C00 | (status & 0xFF)), 0, 0, 0, 0, 0};
+    REGISTERS r = {static_cast<uint16_t>(0x4C00 | (status & 0xFF)), 0, 0, 0};
     dos(r);
     for (;;) {
     }
@@ -173,52 +172,32 @@ bool is_standard_text_mode(uint8_t mode) { return mode <= 3 || mode == 7; }
 // Switches a display that is not in a 40- or 80-column text mode to 80x25
 // colour text, and learns its width and page.
 void set_up_screen() {
-    REGISTERS r = {0x0F00, 0, 0, 0, 0, 0};
+    REGISTERS r = {0x0F00, 0, 0, 0};
     video_bios(r);
     if (!is_standard_text_mode(static_cast<uint8_t>(r.ax & 0x7F))) {
-        REGISTERS set = {COLOUR_TEXT_80x25, 0, 0, 0, 0, 0};
+        REGISTERS set = {COLOUR_TEXT_80x25, 0, 0, 0};
         video_bios(set);
-        r = {0x0F00, 0, 0, 0, 0, 0};
+        r = {0x0F00, 0, 0, 0};
         video_bios(r);
     }
     screen_columns = static_cast<uint8_t>((r.ax >> 8) & 0xFF);
     screen_page = static_cast<uint8_t>((r.bx >> 8) & 0xFF);
 }
 
-// ---- keys -------------------------------------------------------------------
+// ---- keys and output --------------------------------------------------------
 
 bool input_is_console;
+bool output_is_console;
 
 // ---- start-up ---------------------------------------------------------------
 
-enum { PSP_TAIL_LENGTH = 0x80, PSP_TAIL = 0x81, PSP_ENVIRONMENT = 0x2C, MAX_WORDS = 64 };
+enum { PSP_TAIL_LENGTH = 0x80, PSP_TAIL = 0x81, MAX_WORDS = 64 };
 
 char tail_words[128];
-char program_name[128];   // zero, like all of BSS, so it costs the file nothing
+// Nothing reads the program's name: element 0 of the vector is there so
+// that the count of words is one more than the arguments, as in C.
+char program_name[] = "KORVAL.COM";
 char* argument_vector[MAX_WORDS + 2];
-
-// DOS 3 and later put the program's full name after the environment block;
-// before that it is taken to be KORVAL.COM.
-void read_program_name() {
-    if (dos_version < 0x0300) {
-        strcpy(program_name, "KORVAL.COM");
-        return;
-    }
-    uint16_t environment = *reinterpret_cast<const uint16_t*>(PSP_ENVIRONMENT);
-    uint16_t at = 0;
-    while (read_far<uint8_t>(environment, at) != 0 || read_far<uint8_t>(environment, at + 1) != 0) {
-        ++at;
-    }
-    at += 4;   // the two zeros, then a word that counts the strings that follow
-    unsigned n = 0;
-    for (; n + 1 < sizeof program_name; ++n) {
-        program_name[n] = static_cast<char>(read_far<uint8_t>(environment, at + n));
-        if (program_name[n] == '\0') {
-            break;
-        }
-    }
-    program_name[n] = '\0';
-}
 
 }  // namespace
 
@@ -232,16 +211,16 @@ extern "C" [[noreturn]] void dos_start() {
     }
     memcpy(tail, reinterpret_cast<const char*>(PSP_TAIL), length);
 
-    REGISTERS version = {0x3000, 0, 0, 0, 0, 0};
+    REGISTERS version = {0x3000, 0, 0, 0};
     dos(version);
     dos_version = ((version.ax & 0xFF) << 8) | ((version.ax >> 8) & 0xFF);
-    read_program_name();
 
     argument_vector[0] = program_name;
     int words = SPLIT_COMMAND_TAIL(tail, length, tail_words, argument_vector + 1, MAX_WORDS);
     argument_vector[words + 1] = nullptr;
 
     input_is_console = is_console(STDIN_HANDLE, CONSOLE_INPUT_BIT);
+    output_is_console = is_console(STDOUT_HANDLE, CONSOLE_OUTPUT_BIT);
     set_up_screen();
     MAIN(words + 1, argument_vector);
 }
@@ -253,21 +232,13 @@ void TEXTATTR(int attribute) { text_attribute = static_cast<uint8_t>(attribute);
 void CLRSCR() {
     FLUSH_OUTPUT();
     REGISTERS scroll = {0x0600, static_cast<uint16_t>(text_attribute << 8), 0,
-                        static_cast<uint16_t>(((SCREEN_ROWS - 1) << 8) | (screen_columns - 1)), 0, 0};
+                        static_cast<uint16_t>(((SCREEN_ROWS - 1) << 8) | (screen_columns - 1))};
     video_bios(scroll);
-    REGISTERS home = {0x0200, static_cast<uint16_t>(screen_page << 8), 0, 0, 0, 0};
+    REGISTERS home = {0x0200, static_cast<uint16_t>(screen_page << 8), 0, 0};
     video_bios(home);
 }
 
-bool OS_OUTPUT_IS_CONSOLE() {
-    static bool known = false;
-    static bool console = false;
-    if (!known) {
-        console = is_console(STDOUT_HANDLE, CONSOLE_OUTPUT_BIT);
-        known = true;
-    }
-    return console;
-}
+bool OS_OUTPUT_IS_CONSOLE() { return output_is_console; }
 
 void OS_WRITE_OUTPUT(const char* bytes, size_t count) {
     while (count > 0) {
@@ -284,7 +255,7 @@ void END_KEY_WAIT() {}   // DOS's key read changes no console mode
 
 int GETCH() {
     if (input_is_console) {
-        REGISTERS r = {0x0700, 0, 0, 0, 0, 0};   // no echo, no Ctrl-C check
+        REGISTERS r = {0x0700, 0, 0, 0};   // no echo, no Ctrl-C check
         dos(r);
         return static_cast<int>(r.ax & 0xFF);
     }
@@ -314,8 +285,8 @@ void DELAY(unsigned milliseconds) {
     // The BIOS tick count at 0040:006C goes up 18.2 times a second.
     enum { BIOS_DATA = 0x40, TICK_COUNT = 0x6C };
     uint32_t ticks = (static_cast<uint32_t>(milliseconds) * 182 + 9999) / 10000;
-    uint32_t start = read_far<uint32_t>(BIOS_DATA, TICK_COUNT);
-    while (read_far<uint32_t>(BIOS_DATA, TICK_COUNT) - start < ticks) {
+    uint32_t start = read_far_dword(BIOS_DATA, TICK_COUNT);
+    while (read_far_dword(BIOS_DATA, TICK_COUNT) - start < ticks) {
     }
 }
 
@@ -343,13 +314,13 @@ int FINDFIRST(const char* pattern, FFBLK* ffblk, int attrib) {
         return 1;
     }
     set_dta(ffblk);
-    REGISTERS r = {0x4E00, 0, static_cast<uint16_t>(attrib), near(pattern), 0, 0};
+    REGISTERS r = {0x4E00, 0, static_cast<uint16_t>(attrib), near(pattern)};
     return found_name_in(ffblk, dos(r));
 }
 
 int FINDNEXT(FFBLK* ffblk) {
     set_dta(ffblk);
-    REGISTERS r = {0x4F00, 0, 0, 0, 0, 0};
+    REGISTERS r = {0x4F00, 0, 0, 0};
     return found_name_in(ffblk, dos(r));
 }
 
@@ -379,7 +350,7 @@ uint16_t drive_of(const char* name) {
 // needs one for its byte, and DOSBox's FAT driver claims the write on a
 // full disk, reading the byte back from a cluster it never allocated.
 bool has_free_cluster(uint16_t drive) {
-    REGISTERS r = {0x3600, 0, 0, drive, 0, 0};
+    REGISTERS r = {0x3600, 0, 0, drive};
     dos(r);
     return r.ax != 0xFFFF && r.bx != 0;
 }
@@ -387,7 +358,7 @@ bool has_free_cluster(uint16_t drive) {
 // Reads byte 0 of the member back through FILE: a disk that claims a write
 // it did not make is caught here.
 bool holds_byte_written(FILE_HANDLE file) {
-    REGISTERS seek = {0x4200, static_cast<uint16_t>(file), 0, 0, 0, 0};
+    REGISTERS seek = {0x4200, static_cast<uint16_t>(file), 0, 0};
     unsigned char byte = 0;
     return dos(seek) && dos_read(static_cast<uint16_t>(file), &byte, 1) == 1 &&
            byte == byte_written;
@@ -422,7 +393,7 @@ int WRITE_BYTE(FILE_HANDLE file, unsigned char byte) {
 // out) and checks that the member now holds what was written.
 int COMMIT_FILE(FILE_HANDLE file) {
     if (dos_version >= 0x031E) {
-        REGISTERS r = {0x6800, static_cast<uint16_t>(file), 0, 0, 0, 0};
+        REGISTERS r = {0x6800, static_cast<uint16_t>(file), 0, 0};
         if (!dos(r)) {
             return OS_FAILED;
         }
