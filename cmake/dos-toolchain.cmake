@@ -3,6 +3,13 @@
 # a .COM file with platform/dos/com.ld.  Build it as MinSizeRel (-Os).
 # -mregparm=3 passes arguments in registers: every module, the string
 # routines included, is built with it, as it requires.
+#
+# The compiler counts sizes as for 32-bit code, where real mode pays an
+# operand-size prefix on nearly every instruction, so two choices are made
+# for it: -flto lets it see the whole program at the link (a routine called
+# once goes into its caller, code that nothing calls goes), and
+# -fno-inline-small-functions keeps the small shared routines (PRINT and
+# the like) calls, not copies at every call site.
 set(CMAKE_SYSTEM_NAME Generic)
 set(CMAKE_SYSTEM_PROCESSOR i386)
 set(CMAKE_CXX_COMPILER g++)
@@ -19,9 +26,12 @@ set(CMAKE_CXX_FLAGS_INIT
 -isystem ${KORVAL_GCC_INCLUDE} -fno-pic -fno-pie -fno-stack-protector \
 -fno-asynchronous-unwind-tables -fno-threadsafe-statics -fno-builtin \
 -ffunction-sections -fdata-sections --param=min-pagesize=0 \
--mregparm=3 -mpreferred-stack-boundary=2 -fomit-frame-pointer")
+-mregparm=3 -mpreferred-stack-boundary=2 -fomit-frame-pointer \
+-flto -fno-inline-small-functions")
 set(CMAKE_ASM_FLAGS_INIT "-m16")
 
+# The compiler links, so that the link-time optimisation runs; -nostdlib
+# keeps out every start file and library.
 set(CMAKE_CXX_LINK_EXECUTABLE
-    "ld -m elf_i386 --gc-sections --no-warn-rwx-segments -z noexecstack -T ${CMAKE_CURRENT_LIST_DIR}/../platform/dos/com.ld <OBJECTS> -o <TARGET> <LINK_LIBRARIES>")
+    "<CMAKE_CXX_COMPILER> <FLAGS> -nostdlib -static -no-pie -Wl,--build-id=none,--gc-sections,--no-warn-rwx-segments,-z,noexecstack -T ${CMAKE_CURRENT_LIST_DIR}/../platform/dos/com.ld <OBJECTS> -o <TARGET> <LINK_LIBRARIES>")
 set(CMAKE_ASM_LINK_EXECUTABLE "${CMAKE_CXX_LINK_EXECUTABLE}")

@@ -16,9 +16,10 @@ SECTIONS
         KEEP(*(.startup))
         *(.text .text.*)
     }
-    /* The screens' texts in a section of their own, so that their bytes
-       can be told from the code's. */
-    .texts : { *screens.cpp.obj(.rodata .rodata.*) }
+    /* The program's texts (every string constant: screens, messages,
+       names) in a section of their own, so that their bytes can be told
+       from the code's and the tables'. */
+    .texts : { *(.rodata.str* .rodata.*.str*) }
     .rodata : { *(.rodata .rodata.*) }
     .data : { *(.data .data.*) }
     __bss_start = .;

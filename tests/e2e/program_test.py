@@ -7,7 +7,9 @@ the first instructions of KORVAL.COM.
   (each with the first Windows that has it), and fits its size cap.
 - korval: needs the C library alone.
 - KORVAL.COM: the code up to and including its test for an 80386 holds only
-  8086 instructions, and the program fits its size caps.
+  8086 instructions; the program fits its size caps, for the whole file and
+  for all but its texts (the string constants, which the link puts in a
+  section .texts of their own).
 """
 
 import argparse
@@ -22,7 +24,8 @@ HERE = Path(__file__).resolve().parent
 POSIX = WINDOWS = DOS = None
 
 WINDOWS_SIZE_CAP = 24 * 1024
-DOS_SIZE_CAP = 10 * 1024
+DOS_SIZE_CAP = 8 * 1024
+DOS_SIZE_CAP_BUT_TEXTS = 5 * 1024
 XP = (5, 1)
 I386 = 0x14C
 CONSOLE = 3
@@ -154,8 +157,23 @@ class Dos(unittest.TestCase):
             self.assertNotIn(code[0], NOT_8086, "an 80186 or later opcode in %s" % text)
         self.assertEqual(covered, end - start, "the listing does not cover the whole test")
 
-    def test_it_fits_its_size_cap(self):
-        self.assertLessEqual(Path(DOS + ".COM").stat().st_size, DOS_SIZE_CAP)
+    def sections(self):
+        """The loaded sections of KORVAL.ELF: name -> (address, size)."""
+        listing = subprocess.run(["size", "-A", "-d", DOS + ".ELF"], stdout=subprocess.PIPE,
+                                 text=True, check=True).stdout
+        return {name: (int(address), int(size)) for name, size, address in
+                re.findall(r"^(\.\S+)\s+(\d+)\s+(\d+)$", listing, re.M)}
+
+    def test_it_fits_its_size_caps(self):
+        program = Path(DOS + ".COM").read_bytes()
+        address, size = self.sections()[".texts"]
+        texts = program[address - 0x100:address - 0x100 + size]
+        self.assertLessEqual(len(program), DOS_SIZE_CAP)
+        self.assertLessEqual(len(program) - size, DOS_SIZE_CAP_BUT_TEXTS)
+        # Only texts are counted as texts: printable strings, each ended by
+        # a zero, among them the banner's.
+        self.assertRegex(texts, rb"^(?:[\t\n\x20-\x7e]*\0)+$")
+        self.assertIn(b"\tDo you wish to continue? (Y/N)\0", texts)
 
 
 def main():
