@@ -35,23 +35,23 @@ uint16_t near(const void* pointer) { return static_cast<uint16_t>(reinterpret_ca
 
 // Calls interrupt VECTOR with the registers; answers false when the carry
 // flag comes back set (DOS's and the BIOS's sign of an error).  DOS keeps
-// every register it does not answer in; some video BIOSes do not keep BP,
-// SI or DI across INT 10h, so BP is kept by hand and SI and DI are given
-// up.  Always inlined: the registers then go straight into the interrupt,
-// not through memory.
+// every register it does not answer in; some BIOSes do not keep BP, SI or
+// DI, so around a BIOS call BP is kept by hand and SI and DI are given up.
+// Always inlined: the registers then go straight into the interrupt, not
+// through memory.
 template <int VECTOR>
 [[gnu::always_inline]] inline bool call_interrupt(REGISTERS& r) {
     bool carry;
-    if constexpr (VECTOR == 0x10) {
-        asm volatile("pushl %%ebp\n\tint %[vector]\n\tpopl %%ebp"
-                     : "=@ccc"(carry), "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx)
-                     : [vector] "i"(VECTOR)
-                     : "esi", "edi", "memory");
-    } else {
+    if constexpr (VECTOR == 0x21) {
         asm volatile("int %[vector]"
                      : "=@ccc"(carry), "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx)
                      : [vector] "i"(VECTOR)
                      : "memory");
+    } else {
+        asm volatile("pushl %%ebp\n\tint %[vector]\n\tpopl %%ebp"
+                     : "=@ccc"(carry), "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx)
+                     : [vector] "i"(VECTOR)
+                     : "esi", "edi", "memory");
     }
     return !carry;
 }
