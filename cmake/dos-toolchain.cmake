@@ -1,6 +1,7 @@
 # Cross-builds KORVAL.COM for MS-DOS with the host's own GNU toolchain:
-# 32-bit code for real mode (g++ -m16), no C library, linked by GNU ld into
-# a .COM file with platform/dos/com.ld.  Build it as MinSizeRel (-Os).
+# 32-bit code for real mode (g++ -m16), no C library, linked into an ELF
+# file laid out by platform/dos/com.ld, whose loaded bytes objcopy copies
+# out as the .COM file.  Build it as MinSizeRel (-Os).
 # -mregparm=3 passes arguments in registers: every module, the string
 # routines included, is built with it, as it requires.
 #
