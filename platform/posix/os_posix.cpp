@@ -414,7 +414,7 @@ int FINDFIRST(const char* pattern, FFBLK* ffblk, int /* attrib: normal files onl
     if (search_directory_fd < 0) {
         return 1;
     }
-    if (strpbrk(last, "*?") == nullptr) {
+    if (NAMES_ONE_FILE(pattern)) {
         ADDED exact = add_if_found(last);
         if (exact == NO_MEMORY_LEFT) {
             return SEARCH_OUT_OF_MEMORY;

@@ -372,7 +372,7 @@ int FINDFIRST(const char* pattern, FFBLK* ffblk, int /* attrib: normal files onl
     // A name without wildcards is looked up by itself, not by reading the
     // folder: Windows matches names without regard to case, so it finds
     // the one file of that name.
-    const char* wanted = strpbrk(last, "*?") == nullptr ? last : "*";
+    const char* wanted = NAMES_ONE_FILE(pattern) ? last : "*";
     WIN32_FIND_DATAW entry;
     HANDLE listing = FindFirstFileW(windows_name_of(in_search_folder(wanted)), &entry);
     if (listing == INVALID_HANDLE_VALUE) {
