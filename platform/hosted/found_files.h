@@ -93,6 +93,12 @@ private:
         return by_dos_name != 0 ? by_dos_name < 0 : strcmp(a.host_name, b.host_name) < 0;
     }
 
+    static void swap(FILE_FOUND& a, FILE_FOUND& b) {
+        FILE_FOUND held = a;
+        a = b;
+        b = held;
+    }
+
     static void sift_down(FILE_FOUND* files, size_t root, size_t count) {
         for (size_t child = 2 * root + 1; child < count; root = child, child = 2 * root + 1) {
             if (child + 1 < count && before(files[child], files[child + 1])) {
@@ -101,9 +107,7 @@ private:
             if (!before(files[root], files[child])) {
                 return;
             }
-            FILE_FOUND larger = files[child];
-            files[child] = files[root];
-            files[root] = larger;
+            swap(files[root], files[child]);
         }
     }
 
@@ -113,9 +117,7 @@ private:
             sift_down(files, root, count);
         }
         for (size_t end = count; end-- > 1;) {
-            FILE_FOUND largest = files[0];
-            files[0] = files[end];
-            files[end] = largest;
+            swap(files[0], files[end]);
             sift_down(files, 0, end);
         }
     }
