@@ -245,6 +245,8 @@ class DosboxRunner:
     its ERRORLEVEL out beside them.
     """
 
+    TARGET = "dos"
+
     def __init__(self, program, interposer=None):
         self.program = program
 
@@ -252,8 +254,6 @@ class DosboxRunner:
         drive_c = cases[0].root.parent
         shutil.copy(self.program, drive_c / "KORVAL.COM")
         dosbox.run_batch(drive_c, lines)
-
-    TARGET = "dos"
 
     def run_lines(self, case):
         """The batch lines of the case's runs, each with its keys, output and
