@@ -14,11 +14,18 @@ namespace {
 
 const unsigned char MATCH = 0x42;
 
-std::vector<unsigned char> table(unsigned char match_byte, size_t size = 64) {
+// SIZE bytes that differ from their neighbours, so that a byte out of
+// place shows; the table's and the members' patterns differ too.
+std::vector<unsigned char> pattern(size_t size, unsigned step, unsigned start) {
     std::vector<unsigned char> bytes(size);
     for (size_t i = 0; i < size; ++i) {
-        bytes[i] = static_cast<unsigned char>(i * 7 + 3);
+        bytes[i] = static_cast<unsigned char>(i * step + start);
     }
+    return bytes;
+}
+
+std::vector<unsigned char> table(unsigned char match_byte, size_t size = 64) {
+    std::vector<unsigned char> bytes = pattern(size, 7, 3);
     if (size > 46) {
         bytes[46] = match_byte;
     }
@@ -26,10 +33,7 @@ std::vector<unsigned char> table(unsigned char match_byte, size_t size = 64) {
 }
 
 std::vector<unsigned char> member(unsigned char first_byte, size_t size = 20) {
-    std::vector<unsigned char> bytes(size);
-    for (size_t i = 0; i < size; ++i) {
-        bytes[i] = static_cast<unsigned char>(i * 13 + 5);
-    }
+    std::vector<unsigned char> bytes = pattern(size, 13, 5);
     if (size > 0) {
         bytes[0] = first_byte;
     }
