@@ -80,11 +80,6 @@ bool is_member(const std::string& name) {
            extension == "SET";
 }
 
-std::string last_component(const std::string& full) {
-    size_t at = full.find_last_of("\\:");
-    return at == std::string::npos ? full : full.substr(at + 1);
-}
-
 struct REPORT_LINE {
     std::string kind;
     std::string name;
@@ -149,8 +144,8 @@ void expect_invariants(const COUNTDOWN_CASE& c, int fail_at) {
         }
         std::vector<unsigned char> stamped = was.empty() ? std::vector<unsigned char>{match} : was;
         stamped[0] = match;
-        EXPECT_TRUE(!c.check && has_match && is_member(last_component(entry.first)) &&
-                    now == stamped)
+        const char* found_name = LAST_COMPONENT_OF(entry.first.c_str(), OS_PREFIX_SEPARATORS);
+        EXPECT_TRUE(!c.check && has_match && is_member(found_name) && now == stamped)
             << where << ": " << entry.first << " changed";
     }
 
