@@ -5,14 +5,14 @@ void GET_PATH(const char* FULL_PATH) {
     SPLIT_RESULT result = SPLIT_ARGUMENT(FULL_PATH, OS_PREFIX_SEPARATORS, OS_PATH_MAX,
                                          OS_TABLE_NAME_MAX, PATH, FAMILY_NAME);
     if (result == SPLIT_NO_EXTENSION) {
-        CLRSCR();
+        CLEAR_FOR_ERROR();
         PRINT("\n\n\n\n   ERROR:  No filename extension given\n"
               "\n   You must include an object extesion or * for ALL objects\n\n\n\n");
         ERROR_BEEP();
         EXIT_PROGRAM(1);
     }
     if (result == SPLIT_IMPROPER) {
-        CLRSCR();
+        CLEAR_FOR_ERROR();
         PRINT("\n\n   ERROR:  Improper filename\n\n\n\n");
         ERROR_BEEP();
         EXIT_PROGRAM(1);

@@ -4,6 +4,7 @@
 // invariants below.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -121,6 +122,16 @@ std::vector<REPORT_LINE> report_lines(const std::string& output, bool check) {
     return lines;
 }
 
+// True when the run cleared the screen or sounded a tone.
+bool clears_or_sounds(const MEMORY_SYSTEM& after) {
+    for (const std::string& call : after.transcript) {
+        if (call == "CLRSCR" || call == "SOUND") {
+            return true;
+        }
+    }
+    return false;
+}
+
 void expect_invariants(const COUNTDOWN_CASE& c, int fail_at) {
     const MEMORY_SYSTEM& after = MEMORY;
     std::string where = std::string(c.what) + ", failing call " + std::to_string(fail_at) +
@@ -129,6 +140,7 @@ void expect_invariants(const COUNTDOWN_CASE& c, int fail_at) {
     EXPECT_TRUE(status == 0 || status == 1 || (c.check && status == 2)) << where << ": " << status;
     EXPECT_EQ(after.open_files, 0) << where << ": a file left open";
     EXPECT_FALSE(!c.check && after.opened_before_yes) << where << ": a file opened before Y";
+    EXPECT_FALSE(c.check && clears_or_sounds(after)) << where << ": a check cleared or beeped";
 
     // No byte that was not there before, except byte 0 of a member, which
     // may become the table's byte 46; a check changes nothing.
@@ -232,6 +244,28 @@ TEST(Countdown, EveryFailingCallKeepsTheInvariants) {
             expect_invariants(c, n);
         }
         std::printf("%s: %d fault points\n", c.what, count);
+    }
+}
+
+// A check's errors about its pattern come, like all its errors, without a
+// screen clear or a beep; the run's same error clears and beeps.
+TEST(Countdown, ACheckOfABadPatternNeitherClearsNorBeeps) {
+    const char* const patterns[] = {"CUST", ".F", "CUSTOMERS.*"};
+    for (const char* pattern : patterns) {
+        COUNTDOWN_CASE check = {"a check", {"/C", pattern}, family(), "CUST.DB", "", true};
+        set_up(check, 0);
+        EXPECT_EQ(RUN_PROGRAM(check.args), 1) << pattern;
+        EXPECT_NE(MEMORY.output.find("ERROR:"), std::string::npos) << pattern;
+        EXPECT_FALSE(clears_or_sounds(MEMORY)) << pattern;
+
+        COUNTDOWN_CASE run = {"a run", {pattern}, family(), "CUST.DB", "Y", false};
+        set_up(run, 0);
+        EXPECT_EQ(RUN_PROGRAM(run.args), 1) << pattern;
+        std::vector<std::string> calls = MEMORY.transcript;
+        auto answer = std::find(calls.begin(), calls.end(), "END_KEY_WAIT");
+        ASSERT_NE(answer, calls.end()) << pattern;
+        EXPECT_NE(std::find(answer, calls.end(), "CLRSCR"), calls.end()) << pattern;
+        EXPECT_NE(std::find(answer, calls.end(), "SOUND"), calls.end()) << pattern;
     }
 }
 
