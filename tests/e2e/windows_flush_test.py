@@ -27,8 +27,7 @@ class Flush(unittest.TestCase):
         self.addCleanup(shutil.rmtree, self.scratch, True)
         self.environment = wine.environment(PROGRAM)
         prefix = self.scratch / "wineprefix"
-        if os.path.isdir(self.environment["WINEPREFIX"]):
-            shutil.copytree(self.environment["WINEPREFIX"], prefix, symlinks=True)
+        shutil.copytree(self.environment["WINEPREFIX"], prefix, symlinks=True)
         self.environment["WINEPREFIX"] = str(prefix)
         self.addCleanup(subprocess.run, [wine.WINESERVER, "-k"], env=self.environment,
                         stderr=subprocess.DEVNULL)

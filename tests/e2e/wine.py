@@ -1,8 +1,15 @@
 """How the tests run korval.exe under Wine: the 32-bit Wine (korval.exe is
 an i686 program), and the environment of a quiet 32-bit Wine prefix kept
-beside the program."""
+beside the program.
 
+Run as a script, it makes that prefix once, before the Windows tests start:
+tests that ran in parallel on a prefix not yet made would each start to
+make it, and one could copy or use it half made."""
+
+import argparse
 import os
+import subprocess
+import sys
 
 WINE = "/usr/lib/wine/wine"
 WINESERVER = "/usr/lib/wine/wineserver32"
@@ -16,3 +23,25 @@ def environment(program):
                             os.path.join(os.path.dirname(program), "wineprefix32"))
     return dict(os.environ, WINEPREFIX=prefix, WINEARCH="win32", WINEDEBUG="-all",
                 WINEDLLOVERRIDES="mscoree,mshtml=")
+
+
+def make_prefix(program):
+    """Make (or bring up to date) PROGRAM's Wine prefix, and wait until its
+    Wine server has written everything and ended."""
+    env = environment(program)
+    subprocess.run([WINE, "wineboot", "--init"], env=env, check=True,
+                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL, timeout=300)
+    subprocess.run([WINESERVER, "-w"], env=env, check=True, timeout=300)
+    if not os.path.isfile(os.path.join(env["WINEPREFIX"], "system.reg")):
+        sys.exit("no Wine prefix was made in " + env["WINEPREFIX"])
+
+
+def main():
+    parser = argparse.ArgumentParser(description="Make the Wine prefix of a program.")
+    parser.add_argument("--program", required=True)
+    make_prefix(os.path.abspath(parser.parse_args().program))
+
+
+if __name__ == "__main__":
+    main()
