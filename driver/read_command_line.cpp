@@ -1,5 +1,9 @@
 // The rule that tells from the words of the command line what the user
-// asked for, with any target's switch spellings.
+// asked for, with any target's switch spellings.  A single word that looks
+// like a switch is the usage screen, never a pattern: a mistyped or
+// forgotten switch must not start a repair.
+#include <string.h>
+
 #include "korval.h"
 
 namespace {
@@ -8,20 +12,48 @@ char upper_if(bool any_case, char c) {
     return any_case && c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-bool is_spelling(const char* word, const char* spelling, bool any_case) {
-    if (spelling == nullptr) {
-        return false;
-    }
-    for (; *word != '\0' && *spelling != '\0'; ++word, ++spelling) {
-        if (upper_if(any_case, *word) != upper_if(any_case, *spelling)) {
-            return false;
+// What follows in WORD after the one of SPELLINGS it begins with; null when
+// it begins with neither.
+const char* after_switch(const char* word, const char* const spellings[2], bool any_case) {
+    for (int i = 0; i < 2; ++i) {
+        const char* spelling = spellings[i];
+        if (spelling == nullptr) {
+            continue;
+        }
+        const char* rest = word;
+        while (*spelling != '\0' && upper_if(any_case, *rest) == upper_if(any_case, *spelling)) {
+            ++rest;
+            ++spelling;
+        }
+        if (*spelling == '\0') {
+            return rest;
         }
     }
-    return *word == *spelling;
+    return nullptr;
 }
 
-bool is_switch(const char* word, const char* const spellings[2], bool any_case) {
-    return is_spelling(word, spellings[0], any_case) || is_spelling(word, spellings[1], any_case);
+// True when WORD is one of SPELLINGS, or (with FOLLOWED_BY '=') one of them
+// followed by '=' and anything.
+bool is_switch(const char* word, const char* const spellings[2], bool any_case,
+               char followed_by = '\0') {
+    const char* rest = after_switch(word, spellings, any_case);
+    return rest != nullptr && *rest == followed_by;
+}
+
+// A word that can be no pattern because it looks like a switch: one that
+// begins with '-' or '/' and holds no period (a pattern needs one), or one
+// that begins with a switch spelling and '='.
+bool looks_like_a_switch(const char* word, const SWITCH_SPELLINGS& switches) {
+    if ((word[0] == '-' || word[0] == '/') && strchr(word, '.') == nullptr) {
+        return true;
+    }
+    const char* const* groups[] = {switches.check, switches.help, switches.version};
+    for (const char* const* spellings : groups) {
+        if (is_switch(word, spellings, switches.any_case, '=')) {
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace
@@ -36,5 +68,5 @@ COMMAND READ_COMMAND_LINE(int argc, char** argv, const SWITCH_SPELLINGS& switche
     if (argc == 2 && is_switch(argv[1], switches.version, switches.any_case)) {
         return COMMAND_VERSION;
     }
-    return argc == 2 ? COMMAND_RUN : COMMAND_USAGE;
+    return argc == 2 && !looks_like_a_switch(argv[1], switches) ? COMMAND_RUN : COMMAND_USAGE;
 }

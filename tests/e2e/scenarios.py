@@ -591,8 +591,7 @@ SCENARIOS += [
 SCENARIOS += [
     Scenario("help", ["{help}"], HELP, 0, family(), fits_screen=True),
     Scenario("the version", ["{version}"], VERSION_LINE, 0, family()),
-    Scenario("a check switch alone is a run's argument", ["{check}"], BANNER + NO_EXTENSION, 1,
-             family()),
+    Scenario("a check switch alone shows the usage screen", ["{check}"], USAGE, 1, family()),
     Scenario("three words show the usage screen", ["{check}", "CUST.*", "CUST.F"], USAGE, 1,
              family()),
     Scenario("a switch after the pattern shows the usage screen", ["CUST.*", "{check}"], USAGE,
@@ -621,11 +620,19 @@ SCENARIOS += [
                           ("/", DOS_NAMES), ("/CH", DOS_NAMES), ("-c", DOS_NAMES),
                           ("/C", POSIX)]
 ] + [
-    # One word that is no switch of the target is the run's argument.
-    Scenario("%s alone is a run's argument" % word, [word], BANNER, 0, family(), keys=b"N",
+    # One word that looks like a switch is never a pattern: the usage
+    # screen at once, before any banner, and no key is read.
+    Scenario("%s alone shows the usage screen" % word, [word], USAGE, 1, family(), keys=b"Y",
              targets=targets)
-    for word, targets in [("-H", POSIX), ("--Version", POSIX), ("/?", POSIX), ("-h", DOS_NAMES),
-                          ("/VV", DOS_NAMES), ("--version", DOS_NAMES)]
+    for word, targets in [("-c", POSIX), ("--check", POSIX), ("-V", POSIX), ("-H", POSIX),
+                          ("--Version", POSIX), ("/?", POSIX), ("--check=CUST.*", POSIX),
+                          ("-c=CUST.F", POSIX), ("/C", DOS_NAMES), ("/c", DOS_NAMES),
+                          ("/X", DOS_NAMES), ("/VV", DOS_NAMES), ("-h", DOS_NAMES),
+                          ("--version", DOS_NAMES), ("/C=CUST.*", DOS_NAMES), ("-", ALL)]
+] + [
+    # A word with a period that is no switch stays a pattern.
+    Scenario("a word that begins with - and holds a period is a pattern", ["-x.f"],
+             walk(changing("-X.F")), 0, {"-X.DB": table(MATCH), "-X.F": member()}, ["-X.F"]),
 ]
 
 # How often a run reads the folder (POSIX, counted by the fault library):
