@@ -48,7 +48,9 @@ void MAKE_TABLE_NAME(const char* family_name, const char* path, char* table_name
 // The error of a search whose matches did not fit in memory.
 void SHOW_OUT_OF_MEMORY(const char* pattern);
 int GET_MATCH_BYTE(const char* family_name, const char* path);
-void MATCH_OBJECT();
+// Stamps the found file when it is a member, with its report line; 0 when
+// it is a member that could not be stamped, 1 otherwise.
+int MATCH_OBJECT();
 // What the check finds of one file; CHECK_OBJECT prints its line.
 enum CHECK_OUTCOME { CHECK_IN_STEP, CHECK_OUT_OF_STEP, CHECK_EMPTY, CHECK_UNREADABLE,
                      CHECK_NOT_A_MEMBER, CHECK_NO_EXTENSION, CHECK_OUTCOMES };

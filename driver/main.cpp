@@ -1,5 +1,5 @@
 // The run sequence: one fixed order of screens and steps, ending the
-// program with status 0 or 1; and around it the check, help and version
+// program with status 0, 1 or 2; and around it the check, help and version
 // that the command line may ask for instead.
 #include <string.h>
 
@@ -14,7 +14,9 @@ bool CHECK_MODE;
 
 namespace {
 
-enum { ATTRIBUTE_LIGHT_GREY_ON_BLACK = 7, CHECK_FOUND_TROUBLE = 2 };
+// Status 2: the family is not in step with its table, as a check found it
+// or because a walk could not stamp every member.
+enum { ATTRIBUTE_LIGHT_GREY_ON_BLACK = 7, NOT_ALL_IN_STEP = 2 };
 
 void print_processing_header() {
     PRINT("\n");
@@ -52,12 +54,13 @@ int unless_out_of_memory(int DONE, const char* pattern) {
     int DONE = unless_out_of_memory(FINDFIRST(pattern, &F_INFO, NORMAL_FILES), pattern);
     CLRSCR();
     print_processing_header();
+    bool every_member_stamped = true;
     while (DONE == 0) {
-        MATCH_OBJECT();
+        every_member_stamped = MATCH_OBJECT() != 0 && every_member_stamped;
         DONE = unless_out_of_memory(FINDNEXT(&F_INFO), pattern);
     }
     PRINT("\n\n   Done!\n\n\n");
-    EXIT_PROGRAM(0);
+    EXIT_PROGRAM(every_member_stamped ? 0 : NOT_ALL_IN_STEP);
 }
 
 void print_check_heading(const char* pattern) {
@@ -94,7 +97,7 @@ void print_check_counts(const unsigned long count[CHECK_OUTCOMES]) {
     }
     print_check_counts(count);
     bool trouble = count[CHECK_OUT_OF_STEP] + count[CHECK_EMPTY] + count[CHECK_UNREADABLE] > 0;
-    EXIT_PROGRAM(trouble ? CHECK_FOUND_TROUBLE : 0);
+    EXIT_PROGRAM(trouble ? NOT_ALL_IN_STEP : 0);
 }
 
 }  // namespace

@@ -130,26 +130,25 @@ int GET_MATCH_BYTE(const char* family_name, const char* path) {
     return 1;
 }
 
-void MATCH_OBJECT() {
+int MATCH_OBJECT() {
     char TEMP_EXTENSION[EXTENSION_MAX + 1];
     if (extension_of_found_file(TEMP_EXTENSION) == nullptr) {
-        return;
+        return 1;
     }
     if (KIND_OF_EXTENSION(TEMP_EXTENSION) == NOT_A_MEMBER) {
         PRINT_NAME("\n   Not changing/fixing %s", F_INFO.FF_NAME);
-        return;
+        return 1;
     }
     char member_name[MEMBER_NAME_SIZE];
     make_member_name(member_name);
-    if (OPEN_FOUND_FOR_UPDATE(member_name, &F_INFO, &CURRENT_FILE) != OS_OK) {
-        PRINT_NAME("\n   Cannot open %s", F_INFO.FF_NAME);
-        return;
+    const char* line = "\n   Cannot open %s";
+    int stamped = 0;
+    if (OPEN_FOUND_FOR_UPDATE(member_name, &F_INFO, &CURRENT_FILE) == OS_OK) {
+        stamped = stamp_current_file();
+        line = stamped ? "\n   Changing/fixing %s" : "\n   Cannot write %s";
     }
-    if (stamp_current_file()) {
-        PRINT_NAME("\n   Changing/fixing %s", F_INFO.FF_NAME);
-    } else {
-        PRINT_NAME("\n   Cannot write %s", F_INFO.FF_NAME);
-    }
+    PRINT_NAME(line, F_INFO.FF_NAME);
+    return stamped;
 }
 
 CHECK_OUTCOME CHECK_OBJECT() {

@@ -75,6 +75,10 @@ def cannot_open(name): return text("\n   Cannot open %s" % name)
 def cannot_write(name): return text("\n   Cannot write %s" % name)
 
 
+# The status of a walk that could not stamp every member it found.
+PARTIAL_WALK = 2
+
+
 def walk(*lines: bytes) -> bytes:
     """The banner, a Y, the processing header, the report lines and Done!"""
     return BANNER + HEADER + b"".join(lines) + DONE
@@ -328,7 +332,7 @@ LONG_FOLDER = "/".join(["d" * 200] * 21)   # more than a path may hold
 
 SCENARIOS += [
     Scenario("a read-only member is not opened, also for root", ["CUST.*"],
-             walk(not_changing("CUST.DB"), cannot_open("CUST.F"), changing("CUST.R")), 0,
+             walk(not_changing("CUST.DB"), cannot_open("CUST.F"), changing("CUST.R")), PARTIAL_WALK,
              {"CUST.DB": table(MATCH), "CUST.F": member(), "CUST.R": member()}, ["CUST.R"],
              targets=HOSTED, prepare=make_read_only("CUST.F")),
     Scenario("a read-only table is read", ["CUST.F"], walk(changing("CUST.F")), 0,
@@ -336,7 +340,7 @@ SCENARIOS += [
              targets=HOSTED, prepare=make_read_only("CUST.DB")),
 ] + [
     Scenario("a member locked with %s is in use" % kind, ["CUST.*"],
-             walk(not_changing("CUST.DB"), cannot_open("CUST.F"), changing("CUST.VAL")), 0,
+             walk(not_changing("CUST.DB"), cannot_open("CUST.F"), changing("CUST.VAL")), PARTIAL_WALK,
              {"CUST.DB": table(MATCH), "CUST.F": member(), "CUST.VAL": member()}, ["CUST.VAL"],
              targets=POSIX, prepare=lock_with(kind, "CUST.F"))
     for kind in ("flock", "fcntl read", "fcntl write")
@@ -399,16 +403,16 @@ FIFO = "special 10000"
 SCENARIOS += [
     Scenario("a member deleted between the search and the open", ["CUST.*"],
              walk(not_changing("CUST.DB"), cannot_open("CUST.F"), changing("CUST.R"),
-                  changing("CUST.SET")), 0, THREE_MEMBERS, ["CUST.R", "CUST.SET"],
+                  changing("CUST.SET")), PARTIAL_WALK, THREE_MEMBERS, ["CUST.R", "CUST.SET"],
              targets=POSIX, fault="open:CUST.F:delete", after={"CUST.F": None}),
     Scenario("a member replaced by a link to a file outside", ["CUST.*"],
              walk(not_changing("CUST.DB"), cannot_open("CUST.F"), changing("CUST.R"),
-                  changing("CUST.SET")), 0, THREE_MEMBERS, ["CUST.R", "CUST.SET"],
+                  changing("CUST.SET")), PARTIAL_WALK, THREE_MEMBERS, ["CUST.R", "CUST.SET"],
              targets=POSIX, fault="open:CUST.F:symlink=../F/OUTSIDE/SECRET",
              after={"CUST.F": SYMLINK}),
     Scenario("a member replaced by another file", ["CUST.*"],
              walk(not_changing("CUST.DB"), changing("CUST.F"), cannot_open("CUST.R"),
-                  changing("CUST.SET")), 0, THREE_MEMBERS, ["CUST.F", "CUST.SET"],
+                  changing("CUST.SET")), PARTIAL_WALK, THREE_MEMBERS, ["CUST.F", "CUST.SET"],
              targets=POSIX, fault="open:CUST.R:replace", after={"CUST.R": b"another file"}),
     Scenario("a table swapped for a FIFO before the open", ["CUST.*"],
              BANNER + unable_to_open("CUST.DB"), 1, THREE_MEMBERS,
@@ -418,17 +422,17 @@ SCENARIOS += [
              targets=POSIX, fault="open:CUST.DB:symlink=OTHER.DB", after={"CUST.DB": SYMLINK}),
     Scenario("no space left for the byte of an empty member", ["CUST.*"],
              walk(not_changing("CUST.DB"), changing("CUST.F"), changing("CUST.R"),
-                  cannot_write("CUST.SET")), 0, THREE_MEMBERS, ["CUST.F", "CUST.R"],
+                  cannot_write("CUST.SET")), PARTIAL_WALK, THREE_MEMBERS, ["CUST.F", "CUST.R"],
              targets=POSIX, fault="write:CUST.SET:ENOSPC"),
     Scenario("an I/O error on the write", ["CUST.*"],
              walk(not_changing("CUST.DB"), cannot_write("CUST.F"), changing("CUST.R"),
-                  changing("CUST.SET")), 0, THREE_MEMBERS, ["CUST.R", "CUST.SET"],
+                  changing("CUST.SET")), PARTIAL_WALK, THREE_MEMBERS, ["CUST.R", "CUST.SET"],
              targets=POSIX, fault="write:CUST.F:EIO"),
 ] + [
     # The byte reached the file, but not surely the disk: reported as not written.
     Scenario("an I/O error on the %s" % operation, ["CUST.*"],
              walk(not_changing("CUST.DB"), changing("CUST.F"), cannot_write("CUST.R"),
-                  changing("CUST.SET")), 0, THREE_MEMBERS, ["CUST.F", "CUST.R", "CUST.SET"],
+                  changing("CUST.SET")), PARTIAL_WALK, THREE_MEMBERS, ["CUST.F", "CUST.R", "CUST.SET"],
              targets=POSIX, fault="%s:CUST.R:EIO" % operation)
     for operation in ("fdatasync", "close")
 ]
@@ -656,7 +660,7 @@ FAT = ("fat",)
 SCENARIOS += [
     Scenario("a read-only member on FAT is not opened", ["CUST.*"],
              walk(not_changing("CUST.DB"), changing("CUST.F"), cannot_open("CUST.R"),
-                  changing("CUST.SET")), 0,
+                  changing("CUST.SET")), PARTIAL_WALK,
              {"CUST.DB": table(MATCH), "CUST.F": member(), "CUST.R": member(),
               "CUST.SET": member()}, ["CUST.F", "CUST.SET"], targets=FAT, read_only=["CUST.R"]),
     Scenario("a check of a read-only member on FAT reads it", ["{check}", "CUST.R"],
@@ -665,7 +669,7 @@ SCENARIOS += [
              {"CUST.DB": table(MATCH), "CUST.R": member()}, targets=FAT, read_only=["CUST.R"]),
     Scenario("an empty member on a full floppy cannot be written", ["CUST.*"],
              walk(not_changing("CUST.DB"), changing("CUST.F"), cannot_write("CUST.SET"),
-                  changing("CUST.VAL")), 0,
+                  changing("CUST.VAL")), PARTIAL_WALK,
              {"CUST.DB": table(MATCH), "CUST.F": member(), "CUST.SET": b"",
               "CUST.VAL": member()}, ["CUST.F", "CUST.VAL"], targets=FAT, fill_disk=True),
     Scenario("a device is no table", ["NUL.F"], BANNER + unable_to_open("NUL.DB"), 1, family(),

@@ -137,7 +137,7 @@ void expect_invariants(const COUNTDOWN_CASE& c, int fail_at) {
     std::string where = std::string(c.what) + ", failing call " + std::to_string(fail_at) +
                         (after.failed_call.empty() ? "" : " (" + after.failed_call + ")");
     int status = after.status;
-    EXPECT_TRUE(status == 0 || status == 1 || (c.check && status == 2)) << where << ": " << status;
+    EXPECT_TRUE(status == 0 || status == 1 || status == 2) << where << ": " << status;
     EXPECT_EQ(after.open_files, 0) << where << ": a file left open";
     EXPECT_FALSE(!c.check && after.opened_before_yes) << where << ": a file opened before Y";
     EXPECT_FALSE(c.check && clears_or_sounds(after)) << where << ": a check cleared or beeped";
@@ -200,15 +200,16 @@ void expect_invariants(const COUNTDOWN_CASE& c, int fail_at) {
         if (lines[i].kind == "Cannot write ") {
             EXPECT_FALSE(stamped) << where << ": " << full << " was stamped";
         }
+        // Status 2 exactly when some member is not in step: a check found
+        // it so, or a walk could not stamp it.
         trouble = trouble || lines[i].kind == "out of step" || lines[i].kind == "empty" ||
-                  lines[i].kind == "unreadable";
+                  lines[i].kind == "unreadable" || lines[i].kind == "Cannot open " ||
+                  lines[i].kind == "Cannot write ";
     }
     if (c.check) {
         EXPECT_TRUE(after.stamps.empty()) << where << ": a check opened a file for update";
-        EXPECT_EQ(status, trouble ? 2 : 0) << where;
-    } else {
-        EXPECT_EQ(status, 0) << where;
     }
+    EXPECT_EQ(status, trouble ? 2 : 0) << where;
 }
 
 void set_up(const COUNTDOWN_CASE& c, int fail_at) {
@@ -274,7 +275,7 @@ TEST(Countdown, ACheckOfABadPatternNeitherClearsNorBeeps) {
 TEST(Countdown, ARunWithoutFaultsStampsEveryWritableMember) {
     COUNTDOWN_CASE c = {"a whole family", {"CUST.*"}, family(), "CUST.DB", "Y", false};
     set_up(c, 0);
-    EXPECT_EQ(RUN_PROGRAM(c.args), 0);
+    EXPECT_EQ(RUN_PROGRAM(c.args), 2);   // CUST.R is read-only
     EXPECT_EQ(MEMORY.files["CUST.F"].bytes[0], MATCH);
     EXPECT_EQ(MEMORY.files["CUST.SET"].bytes, std::vector<unsigned char>{MATCH});
     EXPECT_EQ(MEMORY.files["CUST.R"].bytes, member(0x23));         // read-only
