@@ -50,6 +50,9 @@ int unless_out_of_memory(int DONE, const char* pattern) {
     if (GO_AHEAD() == 0) {
         EXIT_PROGRAM(0);
     }
+    // A Ctrl-C from here on ends the walk only between two members, never
+    // between a member's write and its commit.
+    HOLD_BREAKS();
     read_table_of(pattern);
     int DONE = unless_out_of_memory(FINDFIRST(pattern, &F_INFO, NORMAL_FILES), pattern);
     CLRSCR();
@@ -57,6 +60,7 @@ int unless_out_of_memory(int DONE, const char* pattern) {
     bool every_member_stamped = true;
     while (DONE == 0) {
         every_member_stamped = MATCH_OBJECT() != 0 && every_member_stamped;
+        TAKE_HELD_BREAK();
         DONE = unless_out_of_memory(FINDNEXT(&F_INFO), pattern);
     }
     PRINT("\n\n   Done!\n\n\n");
@@ -93,6 +97,7 @@ void print_check_counts(const unsigned long count[CHECK_OUTCOMES]) {
     print_check_heading(pattern);
     while (DONE == 0) {
         ++count[CHECK_OBJECT()];
+        TAKE_HELD_BREAK();
         DONE = unless_out_of_memory(FINDNEXT(&F_INFO), pattern);
     }
     print_check_counts(count);

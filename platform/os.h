@@ -48,8 +48,10 @@ typedef intptr_t FILE_HANDLE;
 // Results of the file operations.
 enum { OS_OK = 0, OS_FAILED = -1 };
 
-// GETCH's answer when standard input holds no more data or cannot be read.
-enum { KEY_END_OF_INPUT = -1 };
+// GETCH's answer when standard input holds no more data or cannot be read;
+// and when Ctrl-C or Ctrl-Break was typed at the console (the byte 03h read
+// from redirected input is an ordinary key).
+enum { KEY_END_OF_INPUT = -1, KEY_BREAK = -2 };
 
 // The program's own entry, called by the layer's start-up with the words of
 // the command line.  It never returns.
@@ -118,6 +120,17 @@ bool NAMES_ONE_FILE(const char* name);
 // GETCH.  GO_AHEAD calls it once it has its answer; a refusal beep between
 // two keys leaves the keyboard as GETCH set it.
 void END_KEY_WAIT();
+
+// Ctrl-C and Ctrl-Break.  STOP_AT_BREAK ends the program the way the system
+// ends one on Ctrl-C, after all output has been written out and the console
+// left as it was found, so that what runs the program (a shell loop, make,
+// a batch file) stops too.  Until HOLD_BREAKS, a break typed while the
+// program runs ends it so, at once or (where the system tells of it only at
+// its own calls) at the layer's next call.  From HOLD_BREAKS on, a break is
+// held: TAKE_HELD_BREAK, and EXIT_PROGRAM, end the program so when one came.
+[[noreturn]] void STOP_AT_BREAK();
+void HOLD_BREAKS();
+void TAKE_HELD_BREAK();
 
 // Ends the program with STATUS after all output has been written out and
 // the console has been left as it was found.

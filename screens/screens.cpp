@@ -10,7 +10,8 @@ namespace {
 
 enum {
     BEEP_HERTZ = 880, ERROR_BEEP_MS = 500, REFUSAL_BEEP_MS = 50, EXTENDED_KEY = 0,
-    RULE_WIDTH = 79, HELP_COMMAND_WIDTH = 29,
+    RULE_WIDTH = 79,
+    CTRL_C = 0x03, CTRL_D = 0x04, CTRL_Z = 0x1A, ESC = 0x1B,
 };
 
 void beep(unsigned milliseconds) {
@@ -19,42 +20,25 @@ void beep(unsigned milliseconds) {
     NOSOUND();
 }
 
-// Reads keys until one answers the prompt (Y, N, an extended key or the
-// end of input), with the refusal beep after each other key.
+// The keys that answer No as N does: Esc, and the end-of-input keys of a
+// terminal (Ctrl-D) and of a DOS or Windows console (Ctrl-Z); Ctrl-C too,
+// where it comes as a byte from redirected input.
+bool is_no(int key) {
+    static const char no_keys[] = {'N', 'n', CTRL_C, CTRL_D, CTRL_Z, ESC, '\0'};
+    return key > 0 && strchr(no_keys, key) != nullptr;
+}
+
+// Reads keys until one answers the prompt (Y, a No, an extended key, the end
+// of input or a break), with the refusal beep after each other key.
 int read_answer() {
     for (;;) {
         int key = GETCH();
-        if (key == 'Y' || key == 'y' || key == 'N' || key == 'n' || key == EXTENDED_KEY ||
-            key == KEY_END_OF_INPUT) {
+        if (key == 'Y' || key == 'y' || is_no(key) || key == EXTENDED_KEY ||
+            key == KEY_END_OF_INPUT || key == KEY_BREAK) {
             return key;
         }
         REFUSAL_BEEP();
     }
-}
-
-// One line of the help's command list: the program's name, an optional
-// switch and an argument, then what the command does, in a column.
-void print_help_command(const char* spelling, const char* argument, const char* what) {
-    char command[HELP_COMMAND_WIDTH + 1] = "  ";
-    strcat(command, OS_PROGRAM_NAME);
-    if (spelling != nullptr) {
-        strcat(command, " ");
-        strcat(command, spelling);
-    }
-    if (argument != nullptr) {
-        strcat(command, " ");
-        strcat(command, argument);
-    }
-    PRINT_PADDED(command, HELP_COMMAND_WIDTH);
-    PRINT(what);
-}
-
-// "  (also X)" after a switch that has a second spelling.
-void print_other_spelling(const char* const spellings[2]) {
-    if (spellings[1] != nullptr) {
-        PRINT_NAME(" (also %s)", spellings[1]);
-    }
-    PRINT("\n");
 }
 
 }  // namespace
@@ -118,11 +102,14 @@ int GO_AHEAD() {
           "\ttable to another, and are not damaged.\n"
           "\n\n\n\tDo you wish to continue? (Y/N)");
     int key = read_answer();
+    if (key == KEY_BREAK) {
+        STOP_AT_BREAK();   // nothing read or written
+    }
     END_KEY_WAIT();
     if (key == 'Y' || key == 'y') {
         return 1;
     }
-    if (key == 'N' || key == 'n') {
+    if (is_no(key)) {
         CLRSCR();
     }
     return 0;   // after an extended key or the end of input the banner stays
@@ -143,25 +130,12 @@ void HELP_SCREEN() {
     PRINT("KORVAL " KORVAL_VERSION " - Paradox Family Member Repair\n\n"
           "Copies a Paradox table's match byte (offset 46 of its .DB file) into\n"
           "byte 0 of each member: forms, reports, settings and validity checks.\n\n");
-    print_help_command(nullptr, "table.object", "stamp one member, after a Y/N prompt\n");
-    print_help_command(nullptr, OS_PATTERN_AS_TYPED, "stamp every member of the table\n");
-    print_help_command(OS_SWITCHES.check[0], OS_PATTERN_AS_TYPED,
-                       "show which members are out of step with\n");
-    PRINT_PADDED("", HELP_COMMAND_WIDTH);
-    PRINT("their table, changing nothing");
-    print_other_spelling(OS_SWITCHES.check);
-    print_help_command(OS_SWITCHES.help[0], nullptr, "this help");
-    print_other_spelling(OS_SWITCHES.help);
-    print_help_command(OS_SWITCHES.version[0], nullptr, "the version\n\n");
-    PRINT("A drive and folder may stand in front of the table name; the table name\n"
-          "has at most 8 characters (rename a family with a longer name first).\n");
-    PRINT(OS_QUOTING_NOTE);
-    PRINT("At the prompt Y goes on; N, a function or cursor key, or the end of\n"
-          "input stops before any file is read; other keys beep.\n\n"
-          "Exit status:  0  done, answered No, or every member checked is in step\n"
+    PRINT(OS_HELP_COMMANDS);
+    PRINT("\nExit status:  0  done, answered No, or every member checked is in step\n"
           "              1  wrong arguments, or no table to be found, opened or read\n"
-          "              2  the check found a member out of step, empty or unreadable\n\n"
-          "The guide: man korval, or KORVAL.TXT beside the program.\n");
+          "              2  a member out of step: the check found one, or the walk\n"
+          "                 could not stamp one (Cannot open, Cannot write)\n");
+    PRINT(OS_HELP_GUIDE);
 }
 
 void VERSION_LINE() { PRINT("KORVAL " KORVAL_VERSION "\n"); }

@@ -12,8 +12,19 @@ inline constexpr char OS_PREFIX_SEPARATORS[] = "\\:";
 inline constexpr SWITCH_SPELLINGS OS_SWITCHES = {
     {"/C", nullptr}, {"/?", "/H"}, {"/V", nullptr}, true};
 
-// How help names the program, and a pattern as typed at the prompt (DOS
-// and Windows programs expand wildcards themselves, so no quoting).
-inline constexpr char OS_PROGRAM_NAME[] = "KORVAL";
-inline constexpr char OS_PATTERN_AS_TYPED[] = "table.*";
-inline constexpr char OS_QUOTING_NOTE[] = "";
+// Help's words for DOS and Windows: the commands with their switches, what
+// may stand in front of a table name, the keys at the prompt, the guide.
+inline constexpr char OS_HELP_COMMANDS[] =
+    "  KORVAL table.object        stamp one member, after a Y/N prompt\n"
+    "  KORVAL table.*             stamp every member of the table\n"
+    "  KORVAL /C table.*          show which members are out of step with\n"
+    "                             their table, changing nothing\n"
+    "  KORVAL /?                  this help (also /H)\n"
+    "  KORVAL /V                  the version\n\n"
+    "A drive and directory may stand in front of the table name; the table name\n"
+    "has at most 8 characters (rename a family with a longer name first).\n"
+    "At the prompt Y goes on; N, Esc, Ctrl-Z, a function or cursor key, or the\n"
+    "end of input stops before any file is read; other keys beep.  Ctrl-C or\n"
+    "Ctrl-Break stops KORVAL at once at the prompt, and during a walk after the\n"
+    "member in hand.\n";
+inline constexpr char OS_HELP_GUIDE[] = "The guide: KORVAL.TXT beside the program\n";

@@ -17,9 +17,10 @@ SECTIONS
         *(.text .text.*)
     }
     /* The program's texts (every string constant: screens, messages,
-       names) in a section of their own, so that their bytes can be told
-       from the code's and the tables'. */
-    .texts : { *(.rodata.str* .rodata.*.str*) }
+       names, and the help texts that the layer's headers give as arrays)
+       in a section of their own, so that their bytes can be told from the
+       code's and the tables'. */
+    .texts : { *(.rodata.str* .rodata.*.str* .rodata.*OS_HELP_*) }
     .rodata : { *(.rodata .rodata.*) }
     .data : { *(.data .data.*) }
     __bss_start = .;

@@ -30,6 +30,17 @@ struct REGISTERS {
     uint16_t ax, bx, cx, dx;
 };
 
+extern "C" void dos_break_handler();
+// Set by dos_break_handler; read and cleared by the program.
+extern "C" volatile uint8_t dos_break_noted;
+volatile uint8_t dos_break_noted;
+
+uint16_t code_segment() {
+    uint16_t segment;
+    asm("movw %%cs, %0" : "=r"(segment));
+    return segment;
+}
+
 // A near pointer as the 16-bit offset that DOS takes in DX.
 uint16_t near(const void* pointer) { return static_cast<uint16_t>(reinterpret_cast<uint32_t>(pointer)); }
 
@@ -60,11 +71,11 @@ template <int VECTOR>
 
 [[gnu::always_inline]] inline void video_bios(REGISTERS& r) { call_interrupt<0x10>(r); }
 
-// INT 15h AH=86h: waits CX:DX microseconds; false where the BIOS lacks it.
-bool bios_wait(uint32_t microseconds) {
+// INT 15h AH=86h: waits CX:DX microseconds.
+void bios_wait(uint32_t microseconds) {
     REGISTERS r = {0x8600, 0, static_cast<uint16_t>(microseconds >> 16),
                    static_cast<uint16_t>(microseconds & 0xFFFF)};
-    return call_interrupt<0x15>(r);
+    call_interrupt<0x15>(r);
 }
 
 // Reads the dword at SEGMENT:OFFSET, outside the program's own segment.
@@ -84,6 +95,15 @@ uint8_t port_in(uint16_t port) {
 }
 
 void port_out(uint16_t port, uint8_t value) { asm volatile("outb %0, %w1" : : "a"(value), "Nd"(port)); }
+
+// Sets the interrupt vector at OFFSET of the vector table (segment 0) in
+// one write, so no interrupt sees half of it.
+[[gnu::noinline]] void set_vector(uint16_t offset, uint32_t vector) {
+    asm volatile("xorw %%ax, %%ax\n\tmovw %%ax, %%fs\n\tmovl %0, %%fs:(%k1)"
+                 :
+                 : "r"(vector), "r"(static_cast<uint32_t>(offset))
+                 : "eax", "memory");
+}
 
 // ---- DOS services -----------------------------------------------------------
 
@@ -189,6 +209,27 @@ void set_up_screen() {
 bool input_is_console;
 bool output_is_console;
 
+// ---- breaks -------------------------------------------------------------------
+
+enum {
+    BREAK_VECTOR = 0x1B * 4,        // the BIOS's Ctrl-Break
+    CTRL_C_VECTOR = 0x23 * 4,       // DOS's Ctrl-C
+    PSP_CTRL_C_VECTOR = 0x0E,       // INT 23h as the program was started with
+    CTRL_C_KEY = 0x2E03,            // scan code and character of Ctrl-C
+};
+
+// INT 1Bh as found: DOS puts INT 23h back itself when the program ends,
+// but not INT 1Bh, so every end of the program's own puts it back.
+uint32_t break_vector_found;
+
+void take_breaks() {
+    break_vector_found = read_far_dword(0, BREAK_VECTOR);
+    uint32_t handler = (static_cast<uint32_t>(code_segment()) << 16) | near(reinterpret_cast<const void*>(dos_break_handler));
+    set_vector(BREAK_VECTOR, handler);
+    set_vector(CTRL_C_VECTOR, handler);
+}
+
+
 // ---- start-up ---------------------------------------------------------------
 
 enum { PSP_TAIL_LENGTH = 0x80, PSP_TAIL = 0x81, MAX_WORDS = 64 };
@@ -221,6 +262,7 @@ extern "C" [[noreturn]] void dos_start() {
 
     input_is_console = is_console(STDIN_HANDLE, CONSOLE_INPUT_BIT);
     output_is_console = is_console(STDOUT_HANDLE, CONSOLE_OUTPUT_BIT);
+    take_breaks();
     set_up_screen();
     MAIN(words + 1, argument_vector);
 }
@@ -253,11 +295,18 @@ void OS_WRITE_OUTPUT(const char* bytes, size_t count) {
 
 void END_KEY_WAIT() {}   // DOS's key read changes no console mode
 
+// At the console Ctrl-C comes as 03h; Ctrl-Break as the key 0000h, which
+// the break handler has noted: its second 00h is read too.
 int GETCH() {
     if (input_is_console) {
         REGISTERS r = {0x0700, 0, 0, 0};   // no echo, no Ctrl-C check
         dos(r);
-        return static_cast<int>(r.ax & 0xFF);
+        uint8_t key = static_cast<uint8_t>(r.ax);
+        if (key == 0 && dos_break_noted) {
+            r.ax = 0x0700;
+            dos(r);
+        }
+        return key == 3 || dos_break_noted ? static_cast<int>(KEY_BREAK) : key;
     }
     unsigned char byte = 0;
     if (dos_read(STDIN_HANDLE, &byte, 1) != 1) {
@@ -278,17 +327,9 @@ void SOUND(unsigned hertz) {
     port_out(TIMER_2, static_cast<uint8_t>(divisor >> 8));
 }
 
-void DELAY(unsigned milliseconds) {
-    if (bios_wait(static_cast<uint32_t>(milliseconds) * 1000)) {
-        return;
-    }
-    // The BIOS tick count at 0040:006C goes up 18.2 times a second.
-    enum { BIOS_DATA = 0x40, TICK_COUNT = 0x6C };
-    uint32_t ticks = (static_cast<uint32_t>(milliseconds) * 182 + 9999) / 10000;
-    uint32_t start = read_far_dword(BIOS_DATA, TICK_COUNT);
-    while (read_far_dword(BIOS_DATA, TICK_COUNT) - start < ticks) {
-    }
-}
+// Every AT-class BIOS, and so every machine with the 80386 the program
+// needs, has the wait of INT 15h AH=86h.
+void DELAY(unsigned milliseconds) { bios_wait(static_cast<uint32_t>(milliseconds) * 1000); }
 
 void NOSOUND() { port_out(0x61, static_cast<uint8_t>(port_in(0x61) & ~3)); }
 
@@ -403,7 +444,38 @@ int COMMIT_FILE(FILE_HANDLE file) {
 
 int CLOSE_FILE(FILE_HANDLE file) { return dos_close(static_cast<uint16_t>(file)) ? OS_OK : OS_FAILED; }
 
-void EXIT_PROGRAM(int status) {
+// DOS's own Ctrl-C ending: with the program's handlers gone, a Ctrl-C put
+// in the keyboard buffer and a call that looks for one (INT 21h AH=0Bh):
+// DOS shows ^C and calls the INT 23h that the program was started with,
+// which ends it (and in a batch file asks whether to stop the batch).  A
+// DOS that looks for none ends it here with status 130, as a POSIX shell
+// reports a Ctrl-C.
+void STOP_AT_BREAK() {
     FLUSH_OUTPUT();
+    set_vector(BREAK_VECTOR, break_vector_found);
+    set_vector(CTRL_C_VECTOR, *reinterpret_cast<const uint32_t*>(PSP_CTRL_C_VECTOR));
+    REGISTERS key = {0x0500, 0, CTRL_C_KEY, 0};
+    call_interrupt<0x16>(key);
+    REGISTERS look = {0x0B00, 0, 0, 0};
+    dos(look);
+    if (static_cast<uint8_t>(look.ax) != 0) {
+        REGISTERS take = {0x0700, 0, 0, 0};   // the Ctrl-C that DOS left there
+        dos(take);
+    }
+    dos_exit(130);
+}
+
+void HOLD_BREAKS() {}   // the handler only takes note of a break
+
+void TAKE_HELD_BREAK() {
+    if (dos_break_noted) {
+        STOP_AT_BREAK();
+    }
+}
+
+void EXIT_PROGRAM(int status) {
+    TAKE_HELD_BREAK();
+    FLUSH_OUTPUT();
+    set_vector(BREAK_VECTOR, break_vector_found);
     dos_exit(status);
 }

@@ -60,4 +60,12 @@ start_386:
         # dos_start ends the program with INT 21h 4Ch and never returns.
         hlt
 
+# The program's Ctrl-C (INT 23h) and Ctrl-Break (INT 1Bh) handler for its
+# run: it notes the break and returns, DOS's call or the BIOS's key going
+# on as if nothing had happened; the program acts on the note itself.
+        .globl  dos_break_handler
+dos_break_handler:
+        movb    $1, %cs:dos_break_noted
+        iret
+
         .section .note.GNU-stack, "", @progbits

@@ -19,11 +19,21 @@ inline constexpr char OS_PREFIX_SEPARATORS[] = "/";
 inline constexpr SWITCH_SPELLINGS OS_SWITCHES = {
     {"--check", "-c"}, {"--help", "-h"}, {"--version", nullptr}, false};
 
-// How help names the program, and a pattern as typed at this system's
-// prompt (quoted, so the shell leaves its '*' alone), with a line that
-// says so.
-inline constexpr char OS_PROGRAM_NAME[] = "korval";
-inline constexpr char OS_PATTERN_AS_TYPED[] = "'table.*'";
-inline constexpr char OS_QUOTING_NOTE[] = "Quote a pattern, so that the shell leaves its * alone.\n";
+// Help's words for this system: its commands with their switches, what
+// may stand in front of a table name, the keys at the prompt, the guide.
+inline constexpr char OS_HELP_COMMANDS[] =
+    "  korval table.object        stamp one member, after a Y/N prompt\n"
+    "  korval 'table.*'           stamp every member of the table\n"
+    "  korval --check 'table.*'   show which members are out of step with\n"
+    "                             their table, changing nothing (also -c)\n"
+    "  korval --help              this help (also -h)\n"
+    "  korval --version           the version\n\n"
+    "A folder may stand in front of the table name; the table name has at most\n"
+    "8 characters (rename a family with a longer name first).  Quote a pattern,\n"
+    "so that the shell leaves its * alone.\n"
+    "At the prompt Y goes on; N, Esc, Ctrl-D, a function or cursor key, or the\n"
+    "end of input stops before any file is read; other keys beep.  Ctrl-C stops\n"
+    "KORVAL at once at the prompt, and during a walk after the member in hand.\n";
+inline constexpr char OS_HELP_GUIDE[] = "The guide: man korval\n";
 
 #endif

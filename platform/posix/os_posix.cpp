@@ -16,7 +16,7 @@
 //                     OPEN_FOUND_FOR_READING, WRITE_BYTE, COMMIT_FILE,
 //                     CLOSE_FILE
 //   memory            the match list's memory (layer.h)
-//   exit              EXIT_PROGRAM
+//   breaks and exit   STOP_AT_BREAK, HOLD_BREAKS, TAKE_HELD_BREAK, EXIT_PROGRAM
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -99,7 +99,16 @@ void restore_terminal() {
     }
 }
 
+// Whether a Ctrl-C (SIGINT) is held from HOLD_BREAKS on, and whether one
+// came since.
+volatile sig_atomic_t holding_breaks = 0;
+volatile sig_atomic_t break_held = 0;
+
 void on_fatal_signal(int signal_number) {
+    if (signal_number == SIGINT && holding_breaks) {
+        break_held = 1;   // the walk ends after the member in hand
+        return;
+    }
     restore_terminal();   // only async-signal-safe calls inside
     signal(signal_number, SIG_DFL);
     raise(signal_number);
@@ -224,6 +233,11 @@ int GETCH() {
     unsigned char byte = 0;
     if (!read_input_byte(&byte)) {
         return KEY_END_OF_INPUT;
+    }
+    // Key mode turns off the terminal's own Ctrl-C, so it comes as its byte.
+    cc_t interrupt = input_modes_found.c_cc[VINTR];
+    if (input_in_key_mode && interrupt != _POSIX_VDISABLE && byte == interrupt) {
+        return KEY_BREAK;
     }
     if (byte == ESCAPE && input_is_terminal && input_arrives_within(KEY_SEQUENCE_WAIT_MS)) {
         unsigned char introducer = 0;
@@ -615,9 +629,39 @@ int CLOSE_FILE(FILE_HANDLE file) {
 
 void* OS_RESIZE_MEMORY(void* block, size_t bytes) { return realloc(block, bytes); }
 
-// ---- exit ------------------------------------------------------------------
+// ---- breaks and exit --------------------------------------------------------
+
+// Ends the program by SIGINT, as the terminal's Ctrl-C would: the shell
+// then sees status 130 and stops a loop.  A Ctrl-C read as a key in key
+// mode never reached the terminal's foreground process group, so it goes
+// to that group now, as the terminal would have sent it; a held one has
+// reached it already.
+void STOP_AT_BREAK() {
+    FLUSH_OUTPUT();
+    restore_terminal();
+    end_search();
+    signal(SIGINT, SIG_DFL);
+    sigset_t interrupt;
+    sigemptyset(&interrupt);
+    sigaddset(&interrupt, SIGINT);
+    sigprocmask(SIG_UNBLOCK, &interrupt, nullptr);
+    if (!break_held && input_is_terminal && tcgetpgrp(STDIN_FILENO) == getpgrp()) {
+        kill(0, SIGINT);
+    }
+    raise(SIGINT);
+    _exit(128 + SIGINT);   // only if SIGINT could not end the program
+}
+
+void HOLD_BREAKS() { holding_breaks = 1; }
+
+void TAKE_HELD_BREAK() {
+    if (break_held) {
+        STOP_AT_BREAK();
+    }
+}
 
 void EXIT_PROGRAM(int status) {
+    TAKE_HELD_BREAK();
     FLUSH_OUTPUT();
     restore_terminal();
     end_search();

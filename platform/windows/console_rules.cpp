@@ -23,7 +23,7 @@ const char* COMMAND_TAIL_OF(const char* command_line) {
 
 int KEY_CODE_OF(bool key_down, uint16_t virtual_key, uint16_t character) {
     enum {
-        KEY_VK_SHIFT = 0x10, KEY_VK_CONTROL = 0x11, KEY_VK_MENU = 0x12, KEY_VK_CAPITAL = 0x14,
+        KEY_VK_CANCEL = 0x03, KEY_VK_SHIFT = 0x10, KEY_VK_CONTROL = 0x11, KEY_VK_MENU = 0x12, KEY_VK_CAPITAL = 0x14,
         KEY_VK_NUMLOCK = 0x90, KEY_VK_SCROLL = 0x91, KEY_VK_LSHIFT = 0xA0, KEY_VK_RMENU = 0xA5,
     };
     if (!key_down) {
@@ -38,6 +38,9 @@ int KEY_CODE_OF(bool key_down, uint16_t virtual_key, uint16_t character) {
     }
     if (virtual_key >= KEY_VK_LSHIFT && virtual_key <= KEY_VK_RMENU) {
         return NOT_A_KEY;
+    }
+    if (virtual_key == KEY_VK_CANCEL) {
+        return CONSOLE_BREAK_KEY;   // Ctrl-Break, whose character is 0
     }
     return character;   // 0 for a key with no character: an extended key
 }

@@ -11,9 +11,10 @@
 const char* COMMAND_TAIL_OF(const char* command_line);
 
 // What a console key event gives GETCH: its character; 0 for a key with no
-// character (function and cursor keys); NOT_A_KEY for a key release and for
-// keys that are only Shift, Ctrl, Alt or a lock key.
-enum { NOT_A_KEY = -2 };
+// character (function and cursor keys); CONSOLE_BREAK_KEY for Ctrl-C and
+// Ctrl-Break; NOT_A_KEY for a key release and for keys that are only Shift,
+// Ctrl, Alt or a lock key.
+enum { NOT_A_KEY = -100, CONSOLE_BREAK_KEY = 0x03 };
 int KEY_CODE_OF(bool key_down, uint16_t virtual_key, uint16_t character);
 
 // The length of the longest start of TEXT that ends on a whole UTF-8

@@ -23,7 +23,7 @@
 //                     OPEN_FOUND_FOR_READING, WRITE_BYTE, COMMIT_FILE,
 //                     CLOSE_FILE
 //   memory            the match list's memory (layer.h)
-//   exit              EXIT_PROGRAM
+//   breaks and exit   STOP_AT_BREAK, HOLD_BREAKS, TAKE_HELD_BREAK, EXIT_PROGRAM
 #include <windows.h>
 
 #include <string.h>
@@ -120,7 +120,16 @@ void restore_console() {
     }
 }
 
+// Whether Ctrl-C and Ctrl-Break are held from HOLD_BREAKS on, and whether
+// one came since.  The handler runs on a thread of its own.
+volatile LONG holding_breaks = 0;
+volatile LONG break_held = 0;
+
 BOOL WINAPI on_console_break(DWORD) {
+    if (holding_breaks != 0) {
+        InterlockedExchange(&break_held, 1);
+        return TRUE;   // the walk ends after the member in hand
+    }
     restore_console();
     return FALSE;   // and let Windows end the program
 }
@@ -239,6 +248,9 @@ int GETCH() {
         }
         const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
         int code = KEY_CODE_OF(key.bKeyDown != 0, key.wVirtualKeyCode, key.uChar.UnicodeChar);
+        if (code == CONSOLE_BREAK_KEY) {
+            return KEY_BREAK;   // key mode turns off the console's own Ctrl-C
+        }
         if (code != NOT_A_KEY) {
             return code;
         }
@@ -487,9 +499,31 @@ void* OS_RESIZE_MEMORY(void* block, size_t bytes) {
     return block == nullptr ? HeapAlloc(heap, 0, bytes) : HeapReAlloc(heap, 0, block, bytes);
 }
 
-// ---- exit ------------------------------------------------------------------
+// ---- breaks and exit --------------------------------------------------------
+
+// Ends the program as the console's Ctrl-C does, with STATUS_CONTROL_C_EXIT.
+// A Ctrl-C read as a key in key mode reached no other program on the
+// console, so it is sent to them now (a batch file's cmd.exe then asks
+// whether to stop); a held one has reached them already.
+void STOP_AT_BREAK() {
+    FLUSH_OUTPUT();
+    restore_console();
+    if (break_held == 0 && input_is_console) {
+        GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
+    }
+    ExitProcess(static_cast<UINT>(STATUS_CONTROL_C_EXIT));
+}
+
+void HOLD_BREAKS() { InterlockedExchange(&holding_breaks, 1); }
+
+void TAKE_HELD_BREAK() {
+    if (break_held != 0) {
+        STOP_AT_BREAK();
+    }
+}
 
 void EXIT_PROGRAM(int status) {
+    TAKE_HELD_BREAK();
     FLUSH_OUTPUT();
     restore_console();
     ExitProcess(static_cast<UINT>(status));

@@ -24,7 +24,14 @@ GREY_ON_BLACK = 7
 UP_ARROW = "4800"
 KEY_N = "314E"
 KEY_Y = "1579"
-REFUSED = ["2D78", "1C0D", "3920", "2E03", "0161"]   # x, Enter, Space, Ctrl-C, Esc
+# After Ctrl-C DOSBox's DOS, which looks for no Ctrl-C in the keyboard
+# buffer, leaves the ending to the program: status 130 (2 or more here).
+STOPPED = b""
+BREAK_STATUS = 2
+KEY_ESC = "011B"
+KEY_CTRL_Z = "2C1A"
+KEY_CTRL_C = "2E03"
+REFUSED = ["2D78", "1C0D", "3920", "0161"]   # x, Enter, Space, a
 
 
 def render(text):
@@ -68,6 +75,10 @@ CASES = [
     ScreenCase("N leaves a blank grey screen", [KEY_N], "CUST.*", b"", 0),
     ScreenCase("refused keys, then Y: the walk on a cleared screen",
                REFUSED + [KEY_Y], "CUST.*", WALK, 0, ["CUST.F"]),
+    ScreenCase("Esc is No: a blank grey screen", [KEY_ESC], "CUST.*", b"", 0),
+    ScreenCase("Ctrl-Z is No: a blank grey screen", [KEY_CTRL_Z], "CUST.*", b"", 0),
+    ScreenCase("Ctrl-C stops at the prompt, the banner left as it was", [KEY_CTRL_C], "CUST.*",
+               BANNER + STOPPED, BREAK_STATUS),
     ScreenCase("an argument error is shown on a cleared screen", [KEY_Y], "CUST",
                NO_EXTENSION, 1),
     ScreenCase("the screen is cleared also when output goes to a file", [KEY_Y], "CUST.*",

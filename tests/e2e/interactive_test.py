@@ -26,6 +26,7 @@ import wine  # noqa: E402
 from scenarios import BANNER, DONE, MATCH, member, table  # noqa: E402
 
 PROGRAM = None
+INTERPOSER = None
 WINDOWS_PROGRAM = None
 BELL = b"\x07"
 CLEAR = b"\x1b[H\x1b[2J"
@@ -147,7 +148,7 @@ class Prompt(TerminalCase):
 
     def test_refused_keys_ring_without_echo_and_the_prompt_waits(self):
         terminal = self.start()
-        for key in (b"x", b"\r", b" ", b"\x03", b"\x1b"):
+        for key in (b"x", b"\r", b" ", b"\x1c", b"q"):
             before = len(terminal.seen)
             terminal.type(key)
             terminal.read_for(0.4)
@@ -195,6 +196,64 @@ class Prompt(TerminalCase):
         self.assertEqual(terminal.finish(), 0)
         self.assertEqual(terminal.seen[prompt_end:], GREY_ON_BLACK + CLEAR + COLOURS_RESTORED)
         self.assert_untouched()
+
+    def test_esc_and_ctrl_d_are_no_and_a_y_after_them_starts_nothing(self):
+        for key in (b"\x1b", b"\x04"):
+            with self.subTest(key=key):
+                terminal = self.start()
+                prompt_end = len(terminal.seen)
+                terminal.type(key)
+                time.sleep(0.2)   # more than the wait for the rest of a key sequence
+                terminal.type(b"y")
+                self.assertEqual(terminal.finish(), 0)
+                # The y comes after the program has ended: the terminal echoes it.
+                self.assertEqual(terminal.seen[prompt_end:],
+                                 GREY_ON_BLACK + CLEAR + COLOURS_RESTORED + b"y")
+                self.assertEqual(terminal.modes_now(), terminal.modes_before)
+                self.assert_untouched()
+
+    def test_ctrl_c_at_the_prompt_ends_by_sigint_and_a_y_after_it_starts_nothing(self):
+        terminal = self.start()
+        prompt_end = len(terminal.seen)
+        terminal.type(b"\x03y")
+        self.assertEqual(terminal.finish(), -signal.SIGINT)
+        self.assertEqual(terminal.seen[prompt_end:], COLOURS_RESTORED)
+        self.assertEqual(terminal.modes_now(), terminal.modes_before)
+        self.assert_untouched()
+
+    def test_ctrl_c_at_the_first_prompt_stops_a_shell_loop(self):
+        loop = 'for i in 1 2; do "$0" "CUST.*"; echo "STATUS[$?]"; done; echo LOOP-ENDED'
+        terminal = self.start(command=["/bin/sh", "-c", loop, PROGRAM])
+        terminal.type(b"\x03")
+        status = terminal.finish()
+        self.assertEqual(status, -signal.SIGINT, terminal.seen[-200:])
+        self.assertEqual(terminal.shown().count(PROMPT), 1)
+        self.assertNotIn(b"LOOP-ENDED", terminal.seen)
+        self.assert_untouched()
+
+    def test_ctrl_c_during_the_walk_ends_after_the_member_in_hand(self):
+        # The fault library holds the write of CUST.F for a second; SIGINT
+        # comes meanwhile.  CUST.F is stamped with its line, CUST.VAL is not.
+        os.environ["LD_PRELOAD"] = INTERPOSER
+        os.environ["KORVAL_FAULT"] = "write:CUST.F:hold"
+        try:
+            terminal = self.start()
+        finally:
+            del os.environ["LD_PRELOAD"], os.environ["KORVAL_FAULT"]
+        terminal.type(b"y")
+        held = self.folder / "CUST.F.held"
+        end = time.monotonic() + 5
+        while not held.exists() and time.monotonic() < end:
+            time.sleep(0.01)
+        self.assertTrue(held.exists(), "the write was never held")
+        terminal.process.send_signal(signal.SIGINT)
+        self.assertEqual(terminal.finish(), -signal.SIGINT)
+        self.assertIn(b"Changing/fixing CUST.F", terminal.seen)
+        self.assertNotIn(b"CUST.VAL", terminal.seen)
+        self.assertNotIn(b"Done!", terminal.seen)
+        self.assertEqual((self.folder / "CUST.F").read_bytes()[0], MATCH)
+        self.assertEqual((self.folder / "CUST.VAL").read_bytes(), self.original["CUST.VAL"])
+        self.assertEqual(terminal.modes_now(), terminal.modes_before)
 
     def test_terminal_modes_are_the_same_after_every_ending(self):
         for keys in (b"n", b"y", b"\x1b[B"):
@@ -267,13 +326,16 @@ class WindowsConsole(TerminalCase):
 
 
 def main():
-    global PROGRAM
+    global PROGRAM, INTERPOSER
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--program", required=True)
+    parser.add_argument("--interposer", help="the fault library, for a write held by it")
     parser.add_argument("--windows-program",
                         help="also try korval.exe on Wine's console (only these tests then)")
     options, rest = parser.parse_known_args()
     PROGRAM = os.path.abspath(options.program)
+    if options.interposer:
+        INTERPOSER = os.path.abspath(options.interposer)
     if options.windows_program:
         os.environ["KORVAL_WINDOWS_PROGRAM"] = os.path.abspath(options.windows_program)
         rest = rest + ["WindowsConsole"]

@@ -184,8 +184,14 @@ SCENARIOS: List[Scenario] = [
     Scenario("an extended key ends the run", ["CUST.*"], BANNER, 0, family(), keys=b"\x00H"),
     Scenario("end of input at the prompt ends the run", ["CUST.*"], BANNER, 0, family(), keys=b""),
     Scenario("other keys are refused until y", ["CUST.*"], WHOLE_WALK, 0, family(), MEMBERS,
-             keys=b"x\r \x03\x1by"),
+             keys=b"x\r \x1cqy"),
     Scenario("a whole family is walked in name order", ["CUST.*"], WHOLE_WALK, 0, family(), MEMBERS),
+] + [
+    # Read from redirected input, Ctrl-C, Ctrl-D, Ctrl-Z and Esc are No.
+    Scenario("the byte %02Xh is No and a y after it starts nothing" % key[0], ["CUST.*"], BANNER,
+             0, family(), keys=key + b"y")
+    for key in (b"\x03", b"\x04", b"\x1a", b"\x1b")
+] + [
     Scenario("a lower-case pattern finds upper-case files", ["cust.f?"],
              walk(changing("CUST.F"), changing("CUST.F1")), 0, family(), ["CUST.F", "CUST.F1"]),
     Scenario("mixed-case host names are found and stamped", ["Cust.*"],
@@ -440,20 +446,15 @@ SCENARIOS += [
 
 # The check: which members are out of step, touching nothing.
 
-HELP_TAIL = (
-    "At the prompt Y goes on; N, a function or cursor key, or the end of\n"
-    "input stops before any file is read; other keys beep.\n\n"
-    "Exit status:  0  done, answered No, or every member checked is in step\n"
-    "              1  wrong arguments, or no table to be found, opened or read\n"
-    "              2  the check found a member out of step, empty or unreadable\n\n"
-    "The guide: man korval, or KORVAL.TXT beside the program.\n")
 HELP_HEAD = (
     "KORVAL " + VERSION + " - Paradox Family Member Repair\n\n"
     "Copies a Paradox table's match byte (offset 46 of its .DB file) into\n"
     "byte 0 of each member: forms, reports, settings and validity checks.\n\n")
-HELP_NAME_RULE = (
-    "A drive and folder may stand in front of the table name; the table name\n"
-    "has at most 8 characters (rename a family with a longer name first).\n")
+HELP_TAIL = (
+    "\nExit status:  0  done, answered No, or every member checked is in step\n"
+    "              1  wrong arguments, or no table to be found, opened or read\n"
+    "              2  a member out of step: the check found one, or the walk\n"
+    "                 could not stamp one (Cannot open, Cannot write)\n")
 HELP_DOS = text(
     HELP_HEAD +
     "  KORVAL table.object        stamp one member, after a Y/N prompt\n"
@@ -461,7 +462,14 @@ HELP_DOS = text(
     "  KORVAL /C table.*          show which members are out of step with\n"
     "                             their table, changing nothing\n"
     "  KORVAL /?                  this help (also /H)\n"
-    "  KORVAL /V                  the version\n\n" + HELP_NAME_RULE + HELP_TAIL)
+    "  KORVAL /V                  the version\n\n"
+    "A drive and directory may stand in front of the table name; the table name\n"
+    "has at most 8 characters (rename a family with a longer name first).\n"
+    "At the prompt Y goes on; N, Esc, Ctrl-Z, a function or cursor key, or the\n"
+    "end of input stops before any file is read; other keys beep.  Ctrl-C or\n"
+    "Ctrl-Break stops KORVAL at once at the prompt, and during a walk after the\n"
+    "member in hand.\n" + HELP_TAIL +
+    "The guide: KORVAL.TXT beside the program\n")
 HELP = {
     "posix": text(
         HELP_HEAD +
@@ -470,8 +478,14 @@ HELP = {
         "  korval --check 'table.*'   show which members are out of step with\n"
         "                             their table, changing nothing (also -c)\n"
         "  korval --help              this help (also -h)\n"
-        "  korval --version           the version\n\n" + HELP_NAME_RULE +
-        "Quote a pattern, so that the shell leaves its * alone.\n" + HELP_TAIL),
+        "  korval --version           the version\n\n"
+        "A folder may stand in front of the table name; the table name has at most\n"
+        "8 characters (rename a family with a longer name first).  Quote a pattern,\n"
+        "so that the shell leaves its * alone.\n"
+        "At the prompt Y goes on; N, Esc, Ctrl-D, a function or cursor key, or the\n"
+        "end of input stops before any file is read; other keys beep.  Ctrl-C stops\n"
+        "KORVAL at once at the prompt, and during a walk after the member in hand.\n" +
+        HELP_TAIL + "The guide: man korval\n"),
     "dos": HELP_DOS,
     "windows": HELP_DOS,
 }

@@ -14,6 +14,8 @@
 //                                        fails with ENOMEM (not in a
 //                                        build with AddressSanitizer)
 //   KORVAL_FAULT=write:NAME:ERRNO        writing to NAME fails (ENOSPC, EIO)
+//   KORVAL_FAULT=write:NAME:hold         writing to NAME makes NAME.held, then
+//                                        waits a second before it writes
 //   KORVAL_FAULT=fdatasync:NAME:ERRNO    flushing NAME fails
 //   KORVAL_FAULT=close:NAME:ERRNO        closing NAME fails (after it is closed)
 //
@@ -31,6 +33,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <string>
@@ -92,6 +95,18 @@ int errno_named(const std::string& name) {
     if (name == "EIO") return EIO;
     if (name == "EDQUOT") return EDQUOT;
     return EIO;
+}
+
+// Makes PATH.held, so that the test knows the write has begun, then waits
+// a second, whatever signals come meanwhile.
+void hold_for_a_second(const std::string& path) {
+    int marker = ::open((path + ".held").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (marker >= 0) {
+        ::close(marker);
+    }
+    struct timespec left = {1, 0};
+    while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+    }
 }
 
 bool is_faulty(const std::string& operation, const std::string& path) {
@@ -258,7 +273,12 @@ ssize_t read(int fd, void* bytes, size_t count) {
 ssize_t write(int fd, const void* bytes, size_t count) {
     using WRITE = ssize_t (*)(int, const void*, size_t);
     static WRITE real_write = real<WRITE>("write");
-    if (fd > 2 && is_faulty("write", path_of_fd(fd))) {
+    std::string path = fd > 2 ? path_of_fd(fd) : std::string();
+    if (fd > 2 && is_faulty("write", path)) {
+        if (fault().action == "hold") {
+            hold_for_a_second(path);
+            return real_write(fd, bytes, count);
+        }
         errno = errno_named(fault().action);
         return -1;
     }

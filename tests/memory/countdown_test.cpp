@@ -248,6 +248,91 @@ TEST(Countdown, EveryFailingCallKeepsTheInvariants) {
     }
 }
 
+// A Ctrl-C that arrives during any one call of a run: the run ends at once
+// before the Y, and after it only between two members, never between a
+// member's write and its commit, and every member stamped has its line.
+TEST(Countdown, ABreakDuringAnyCallEndsTheRunBetweenMembers) {
+    const COUNTDOWN_CASE cases[] = {
+        {"a whole family", {"CUST.*"}, family(), "CUST.DB", "xY", false},
+        {"a family in a folder", {"C:\\DATA\\CUST.F?"}, family("C:\\DATA\\"),
+         "C:\\DATA\\CUST.DB", "Y", false},
+        {"a check of a whole family", {"/C", "CUST.*"}, family(), "CUST.DB", "", true},
+    };
+    for (const COUNTDOWN_CASE& c : cases) {
+        set_up(c, 0);
+        RUN_PROGRAM(c.args);
+        size_t calls = MEMORY.transcript.size();
+        for (size_t n = 1; n <= calls; ++n) {
+            std::string where = std::string(c.what) + ", a break at call " + std::to_string(n);
+            set_up(c, 0);
+            MEMORY.break_at = static_cast<int>(n);
+            int status = RUN_PROGRAM(c.args);
+            if (n == calls) {   // during EXIT_PROGRAM itself: the run had ended
+                EXPECT_NE(status, STOPPED_AT_BREAK) << where;
+                continue;
+            }
+            EXPECT_EQ(status, STOPPED_AT_BREAK) << where;
+            EXPECT_EQ(MEMORY.transcript.back(), "STOP_AT_BREAK") << where;
+            for (const auto& entry : c.files) {
+                const MEMORY_STAMP* stamp =
+                    MEMORY.stamps.count(entry.first) ? &MEMORY.stamps.at(entry.first) : nullptr;
+                bool stamped = stamp != nullptr && stamp->written && stamp->committed &&
+                               stamp->closed;
+                EXPECT_FALSE(stamp != nullptr && stamp->written && !stamped)
+                    << where << ": stopped between the write and the commit of " << entry.first;
+                if (MEMORY.files.at(entry.first).bytes != entry.second.bytes) {
+                    const char* found_name =
+                        LAST_COMPONENT_OF(entry.first.c_str(), OS_PREFIX_SEPARATORS);
+                    EXPECT_TRUE(stamped) << where << ": " << entry.first << " changed";
+                    EXPECT_NE(MEMORY.output.find(std::string("Changing/fixing ") + found_name),
+                              std::string::npos)
+                        << where << ": " << entry.first << " stamped without its line";
+                }
+            }
+            // A check may stop with a member open for reading: the system
+            // closes it.
+            EXPECT_TRUE(c.check || MEMORY.open_files == 0) << where << ": a file left open";
+        }
+        std::printf("%s: %zu break points\n", c.what, calls);
+    }
+}
+
+// At the prompt, Ctrl-C typed at the console stops the program with nothing
+// read or written; Esc, Ctrl-D, Ctrl-Z and N are No (the screen cleared),
+// and so are those bytes and 03h read from redirected input.
+TEST(Countdown, BreakAndNoKeysAtThePrompt) {
+    struct KEY_CASE {
+        const char* keys;
+        bool from_console;
+        int status;
+    };
+    const KEY_CASE keys[] = {
+        {"x\x03Y", true, STOPPED_AT_BREAK}, {"\x03Y", false, 0}, {"\x1bY", true, 0},
+        {"\x04Y", true, 0}, {"\x1aY", false, 0}, {"\x1bY", false, 0}, {"NY", false, 0},
+    };
+    for (const KEY_CASE& k : keys) {
+        std::string where = std::string("keys ") + std::to_string(k.keys[0]) +
+                            (k.from_console ? " at the console" : " redirected");
+        COUNTDOWN_CASE c = {"a run", {"CUST.*"}, family(), "CUST.DB", k.keys, false};
+        set_up(c, 0);
+        MEMORY.keys_from_console = k.from_console;
+        EXPECT_EQ(RUN_PROGRAM(c.args), k.status) << where;
+        EXPECT_TRUE(MEMORY.stamps.empty()) << where;
+        EXPECT_EQ(std::count(MEMORY.transcript.begin(), MEMORY.transcript.end(), "FINDFIRST"), 0)
+            << where << ": a search after the prompt";
+        std::vector<std::string> calls = MEMORY.transcript;
+        auto answer = std::find(calls.begin(), calls.end(), "END_KEY_WAIT");
+        if (k.status == STOPPED_AT_BREAK) {
+            EXPECT_EQ(calls.back(), "STOP_AT_BREAK") << where;
+            EXPECT_EQ(std::find(answer, calls.end(), "CLRSCR"), calls.end()) << where;
+        } else {
+            ASSERT_NE(answer, calls.end()) << where;
+            EXPECT_NE(std::find(answer, calls.end(), "CLRSCR"), calls.end())
+                << where << ": a No clears the screen";
+        }
+    }
+}
+
 // A check's errors about its pattern come, like all its errors, without a
 // screen clear or a beep; the run's same error clears and beeps.
 TEST(Countdown, ACheckOfABadPatternNeitherClearsNorBeeps) {

@@ -27,7 +27,17 @@ FILE_HANDLE next_handle = 5;
 std::vector<std::string> search_matches;   // full names
 uint32_t search_number = 0;
 
-void record(const std::string& call) { MEMORY.transcript.push_back(call); }
+// Records CALL; a break that came before it and is not held ends the
+// program here.
+void record(const std::string& call) {
+    if (MEMORY.break_pending && !MEMORY.holding_breaks) {
+        STOP_AT_BREAK();
+    }
+    MEMORY.transcript.push_back(call);
+    if (static_cast<int>(MEMORY.transcript.size()) == MEMORY.break_at) {
+        MEMORY.break_pending = true;
+    }
+}
 
 // Counts a call that can fail; true when this is the one to fail.
 bool fails(const std::string& call) {
@@ -132,6 +142,9 @@ int GETCH() {
     MEMORY.keys.erase(0, 1);
     if (key == 'Y' || key == 'y') {
         MEMORY.answered_yes = true;
+    }
+    if (key == '\x03' && MEMORY.keys_from_console) {
+        return KEY_BREAK;
     }
     return static_cast<unsigned char>(key);
 }
@@ -259,7 +272,28 @@ int CLOSE_FILE(FILE_HANDLE file) {
     return OS_OK;
 }
 
+void STOP_AT_BREAK() {
+    MEMORY.break_pending = false;
+    MEMORY.holding_breaks = false;
+    FLUSH_OUTPUT();
+    MEMORY.transcript.push_back("STOP_AT_BREAK");
+    throw PROGRAM_EXITED{STOPPED_AT_BREAK};
+}
+
+void HOLD_BREAKS() {
+    record("HOLD_BREAKS");
+    MEMORY.holding_breaks = true;
+}
+
+void TAKE_HELD_BREAK() {
+    record("TAKE_HELD_BREAK");
+    if (MEMORY.break_pending) {
+        STOP_AT_BREAK();
+    }
+}
+
 void EXIT_PROGRAM(int status) {
+    TAKE_HELD_BREAK();
     FLUSH_OUTPUT();
     record("EXIT_PROGRAM");
     throw PROGRAM_EXITED{status};

@@ -28,6 +28,15 @@ struct MEMORY_SYSTEM {
     // Files by their full DOS name in upper case ("CUST.F", "DATA\\CUST.F").
     std::map<std::string, MEMORY_FILE> files;
     std::string keys;
+    bool keys_from_console = false;   // then a '\x03' in KEYS is Ctrl-C, KEY_BREAK
+
+    // A Ctrl-C that arrives during the call numbered BREAK_AT (from 1, of
+    // every call in the transcript); 0 for none.  Until HOLD_BREAKS it ends
+    // the program at the next call, after that at TAKE_HELD_BREAK or
+    // EXIT_PROGRAM.
+    int break_at = 0;
+    bool break_pending = false;
+    bool holding_breaks = false;
 
     // The countdown: the call that can fail numbered FAIL_AT (from 1)
     // fails; 0 for none.  CALLS counts those calls.
@@ -48,7 +57,11 @@ struct MEMORY_SYSTEM {
 // The system the layer works on; the test sets it up before each run.
 extern MEMORY_SYSTEM MEMORY;
 
-// EXIT_PROGRAM throws this, so that the test gets control back.
+// The status of a program that STOP_AT_BREAK ended.
+enum { STOPPED_AT_BREAK = 130 };
+
+// EXIT_PROGRAM and STOP_AT_BREAK throw this, so that the test gets control
+// back.
 struct PROGRAM_EXITED {
     int status;
 };

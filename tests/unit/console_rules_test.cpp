@@ -34,7 +34,11 @@ TEST(WindowsKeys, OnlyKeyPressesWithMeaningCount) {
         {true, 0x59, 'y', 'y'},
         {true, 0x59, 'Y', 'Y'},
         {false, 0x59, 'y', NOT_A_KEY},         // a release
-        {true, 0x43, 3, 3},                    // Ctrl-C is an ordinary key
+        {true, 0x43, 3, CONSOLE_BREAK_KEY},    // Ctrl-C
+        {true, 0x03, 0, CONSOLE_BREAK_KEY},    // Ctrl-Break
+        {false, 0x03, 0, NOT_A_KEY},           // its release
+        {true, 0x1B, 0x1B, 0x1B},              // Esc
+        {true, 0x5A, 0x1A, 0x1A},              // Ctrl-Z
         {true, 0x0D, '\r', '\r'},
         {true, 0x26, 0, 0},                    // up arrow: an extended key
         {true, 0x74, 0, 0},                    // F5
