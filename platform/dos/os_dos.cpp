@@ -78,6 +78,19 @@ void bios_wait(uint32_t microseconds) {
     call_interrupt<0x15>(r);
 }
 
+// INT 16h AH=01h: true, with the key in KEY, when a key waits in the BIOS's
+// keyboard buffer, which keeps it there.
+bool bios_next_key(uint16_t* key) {
+    uint16_t ax = 0x0100;
+    bool none;
+    asm volatile("pushl %%ebp\n\tint $0x16\n\tpopl %%ebp"
+                 : "=@ccz"(none), "+a"(ax)
+                 :
+                 : "ebx", "ecx", "edx", "esi", "edi", "memory");
+    *key = ax;
+    return !none;
+}
+
 // Reads the dword at SEGMENT:OFFSET, outside the program's own segment.
 uint32_t read_far_dword(uint16_t segment, uint16_t offset) {
     uint32_t value;
@@ -299,14 +312,30 @@ void END_KEY_WAIT() {}   // DOS's key read changes no console mode
 // the break handler has noted: its second 00h is read too.
 int GETCH() {
     if (input_is_console) {
+        // Waits for a key without taking it, so that Ctrl-Break is told from
+        // an extended key: the break handler has noted it, or (typed ahead,
+        // before the handler was there) it waits in the BIOS's buffer as the
+        // key 0000h, and is taken from there.
+        for (;;) {
+            uint16_t next = 1;
+            if (bios_next_key(&next) && next == 0) {
+                REGISTERS take = {0x0000, 0, 0, 0};
+                call_interrupt<0x16>(take);
+                return KEY_BREAK;
+            }
+            if (dos_break_noted) {
+                return KEY_BREAK;
+            }
+            REGISTERS ready = {0x0B00, 0, 0, 0};
+            dos(ready);
+            if (static_cast<uint8_t>(ready.ax) != 0) {
+                break;
+            }
+        }
         REGISTERS r = {0x0700, 0, 0, 0};   // no echo, no Ctrl-C check
         dos(r);
         uint8_t key = static_cast<uint8_t>(r.ax);
-        if (key == 0 && dos_break_noted) {
-            r.ax = 0x0700;
-            dos(r);
-        }
-        return key == 3 || dos_break_noted ? static_cast<int>(KEY_BREAK) : key;
+        return key == 3 ? static_cast<int>(KEY_BREAK) : key;
     }
     unsigned char byte = 0;
     if (dos_read(STDIN_HANDLE, &byte, 1) != 1) {

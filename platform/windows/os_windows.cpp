@@ -125,13 +125,15 @@ void restore_console() {
 volatile LONG holding_breaks = 0;
 volatile LONG break_held = 0;
 
+// Ends the program as Windows's own handler of Ctrl-C does (Wine's ends it
+// with status 0), after giving the console back.
 BOOL WINAPI on_console_break(DWORD) {
     if (holding_breaks != 0) {
         InterlockedExchange(&break_held, 1);
         return TRUE;   // the walk ends after the member in hand
     }
     restore_console();
-    return FALSE;   // and let Windows end the program
+    ExitProcess(static_cast<UINT>(STATUS_CONTROL_C_EXIT));
 }
 
 void start_console() {
@@ -502,14 +504,18 @@ void* OS_RESIZE_MEMORY(void* block, size_t bytes) {
 // ---- breaks and exit --------------------------------------------------------
 
 // Ends the program as the console's Ctrl-C does, with STATUS_CONTROL_C_EXIT.
-// A Ctrl-C read as a key in key mode reached no other program on the
-// console, so it is sent to them now (a batch file's cmd.exe then asks
-// whether to stop); a held one has reached them already.
+// A Ctrl-C read as a key in key mode reached no program on the console, so
+// it is sent to all of them now, as the console would have sent it (a batch
+// file's cmd.exe then asks whether to stop), and the console's own ending
+// of this program is waited for a while; a held one has reached them
+// already.
 void STOP_AT_BREAK() {
+    enum { CONSOLE_ENDING_WAIT_MS = 2000 };
     FLUSH_OUTPUT();
     restore_console();
-    if (break_held == 0 && input_is_console) {
-        GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
+    InterlockedExchange(&holding_breaks, 0);
+    if (break_held == 0 && input_is_console && GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0)) {
+        Sleep(CONSOLE_ENDING_WAIT_MS);
     }
     ExitProcess(static_cast<UINT>(STATUS_CONTROL_C_EXIT));
 }

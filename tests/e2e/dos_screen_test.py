@@ -25,12 +25,13 @@ UP_ARROW = "4800"
 KEY_N = "314E"
 KEY_Y = "1579"
 # After Ctrl-C DOSBox's DOS, which looks for no Ctrl-C in the keyboard
-# buffer, leaves the ending to the program: status 130 (2 or more here).
+# buffer, leaves the ending to the program: status 130.
 STOPPED = b""
-BREAK_STATUS = 2
+BREAK_STATUS = 130
 KEY_ESC = "011B"
 KEY_CTRL_Z = "2C1A"
 KEY_CTRL_C = "2E03"
+KEY_CTRL_BREAK = "0000"   # then INT 1Bh, as the BIOS does
 REFUSED = ["2D78", "1C0D", "3920", "0161"]   # x, Enter, Space, a
 
 
@@ -79,6 +80,8 @@ CASES = [
     ScreenCase("Ctrl-Z is No: a blank grey screen", [KEY_CTRL_Z], "CUST.*", b"", 0),
     ScreenCase("Ctrl-C stops at the prompt, the banner left as it was", [KEY_CTRL_C], "CUST.*",
                BANNER + STOPPED, BREAK_STATUS),
+    ScreenCase("Ctrl-Break stops at the prompt, the banner left as it was", [KEY_CTRL_BREAK],
+               "CUST.*", BANNER + STOPPED, BREAK_STATUS),
     ScreenCase("an argument error is shown on a cleared screen", [KEY_Y], "CUST",
                NO_EXTENSION, 1),
     ScreenCase("the screen is cleared also when output goes to a file", [KEY_Y], "CUST.*",

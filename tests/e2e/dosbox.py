@@ -28,8 +28,10 @@ exit
 
 
 def errorlevel_lines(tag, status_file):
-    """Batch lines that write the last program's ERRORLEVEL (0, 1 or 2 for more) to a file."""
-    return ["IF ERRORLEVEL 2 GOTO X" + tag,
+    """Batch lines that write the last program's ERRORLEVEL (0, 1, 2, or 130 for 130
+    and more) to a file."""
+    return ["IF ERRORLEVEL 130 GOTO B" + tag,
+            "IF ERRORLEVEL 2 GOTO X" + tag,
             "IF ERRORLEVEL 1 GOTO E" + tag,
             "ECHO 0>" + status_file,
             "GOTO N" + tag,
@@ -38,6 +40,9 @@ def errorlevel_lines(tag, status_file):
             "GOTO N" + tag,
             ":X" + tag,
             "ECHO 2>" + status_file,
+            "GOTO N" + tag,
+            ":B" + tag,
+            "ECHO 130>" + status_file,
             ":N" + tag]
 
 

@@ -33,6 +33,7 @@ CLEAR = b"\x1b[H\x1b[2J"
 GREY_ON_BLACK = b"\x1b[0;37;40m"
 COLOURS_RESTORED = b"\x1b[0m"
 PROMPT = b"Do you wish to continue? (Y/N)"
+STATUS_CONTROL_C_EXIT = 0xC000013A
 CURSOR_HIDDEN_OR_SHOWN = re.compile(rb"\x1b\[\?25[lh]")
 
 
@@ -323,6 +324,37 @@ class WindowsConsole(TerminalCase):
         terminal.type(b"n")
         self.assertEqual(terminal.finish(seconds=30), 0)
         self.assert_untouched()
+
+    def run_with_keys(self, keys):
+        """korval.exe run by CONKEYS.EXE, which types KEYS as console key events
+        once the prompt waits; answers korval.exe's exit status."""
+        program = os.environ["KORVAL_WINDOWS_PROGRAM"]
+        os.environ.update(wine.environment(program))
+        conkeys = os.path.join(os.path.dirname(program), "CONKEYS.exe")
+        terminal = Terminal([], self.folder, [wine.WINE, conkeys] + keys + ["--", program, "CUST.*"])
+        self.terminals.append(terminal)
+        self.assertEqual(terminal.finish(seconds=60), 0, terminal.shown()[-300:])
+        found = re.search(rb"STATUS\[(\d+)\]", terminal.shown())
+        self.assertIsNotNone(found, terminal.shown()[-300:])
+        return int(found.group(1))
+
+    def test_ctrl_c_and_ctrl_break_end_as_the_console_ends_a_program(self):
+        # (That the console's other programs hear the Ctrl-C too cannot be
+        # seen here: Wine sends a generated Ctrl-C to the sender alone.)
+        for key in ("03", "BREAK"):
+            with self.subTest(key=key):
+                self.assertEqual(self.run_with_keys([key, "79"]), STATUS_CONTROL_C_EXIT)
+                self.assert_untouched()
+
+    def test_esc_and_ctrl_z_are_no_and_a_y_after_them_starts_nothing(self):
+        for key in ("1B", "1A"):
+            with self.subTest(key=key):
+                self.assertEqual(self.run_with_keys([key, "79"]), 0)
+                self.assert_untouched()
+
+    def test_keys_typed_as_console_events_reach_the_prompt(self):
+        self.assertEqual(self.run_with_keys(["78", "79"]), 0)
+        self.assert_stamped()
 
 
 def main():

@@ -1,0 +1,105 @@
+// CONKEYS KEY... -- PROGRAM ARGUMENT...: runs PROGRAM on this console, and
+// once it waits for keys (the console's processed input turned off) types
+// KEYs as key events (WriteConsoleInputW); then prints "STATUS[n]" with its
+// exit status.  A key is given as two hex digits
+// of its character (03 is Ctrl-C, 1B Esc, 1A Ctrl-Z, 79 y), or BREAK for
+// Ctrl-Break.  A test helper for korval.exe under Wine: a terminal would
+// turn Ctrl-C into a signal that ends Wine itself.
+#include <windows.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <wchar.h>
+
+// A Ctrl-C event that the program sends to the console's programs must not
+// end this one before it reports.
+static BOOL WINAPI ignore_control(DWORD) { return TRUE; }
+
+static void type_key(HANDLE input, WORD virtual_key, WCHAR character, DWORD control) {
+    INPUT_RECORD records[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        records[i].EventType = KEY_EVENT;
+        KEY_EVENT_RECORD& key = records[i].Event.KeyEvent;
+        key.bKeyDown = i == 0;
+        key.wRepeatCount = 1;
+        key.wVirtualKeyCode = virtual_key;
+        key.uChar.UnicodeChar = character;
+        key.dwControlKeyState = control;
+    }
+    DWORD written = 0;
+    if (!WriteConsoleInputW(input, records, 2, &written) || written != 2) {
+        fprintf(stderr, "CONKEYS: cannot write to the console input\n");
+        exit(3);
+    }
+}
+
+static PROCESS_INFORMATION start(wchar_t** words, int count) {
+    wchar_t command[4096] = L"";
+    for (int j = 0; j < count; ++j) {
+        wcscat(command, L"\"");
+        wcscat(command, words[j]);
+        wcscat(command, L"\" ");
+    }
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessW(nullptr, command, nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                        &process)) {
+        fprintf(stderr, "CONKEYS: cannot start the program\n");
+        exit(3);
+    }
+    return process;
+}
+
+// Waits (at most ten seconds) until the program has turned the console's
+// processed input off, as a program does that reads keys one at a time.
+static void wait_for_key_mode(HANDLE input) {
+    for (int tries = 0; tries < 1000; ++tries) {
+        DWORD mode = 0;
+        if (GetConsoleMode(input, &mode) && (mode & ENABLE_PROCESSED_INPUT) == 0) {
+            return;
+        }
+        Sleep(10);
+    }
+    fprintf(stderr, "CONKEYS: the program never waited for a key\n");
+    exit(3);
+}
+
+int wmain(int argc, wchar_t** argv) {
+    SetConsoleCtrlHandler(ignore_control, TRUE);
+    HANDLE input = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                               nullptr);
+    if (input == INVALID_HANDLE_VALUE) {
+        fprintf(stderr, "CONKEYS: no console\n");
+        return 3;
+    }
+    int keys = 1;
+    int i = 1;
+    while (i < argc && wcscmp(argv[i], L"--") != 0) {
+        ++i;
+    }
+    if (i + 1 >= argc) {
+        fprintf(stderr, "usage: CONKEYS KEY... -- PROGRAM ARGUMENT...\n");
+        return 3;
+    }
+    PROCESS_INFORMATION process = start(argv + i + 1, argc - i - 1);
+    wait_for_key_mode(input);
+    for (i = keys; i < argc && wcscmp(argv[i], L"--") != 0; ++i) {
+        if (wcscmp(argv[i], L"BREAK") == 0) {
+            type_key(input, VK_CANCEL, 0, LEFT_CTRL_PRESSED);
+            continue;
+        }
+        WCHAR character = static_cast<WCHAR>(wcstoul(argv[i], nullptr, 16));
+        bool control = character < 0x20 && character != 0x1B;
+        WORD virtual_key = character == 0x1B ? VK_ESCAPE
+                           : control         ? static_cast<WORD>('A' + character - 1)
+                                             : static_cast<WORD>(towupper(character));
+        type_key(input, virtual_key, character, control ? LEFT_CTRL_PRESSED : 0);
+    }
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD status = 0;
+    GetExitCodeProcess(process.hProcess, &status);
+    printf("STATUS[%lu]\n", static_cast<unsigned long>(status));
+    return 0;
+}
