@@ -1,8 +1,8 @@
 # The release: what a user downloads for each system, packed into dist/ by
 # the target dist.
 #   korval_VERSION_amd64.deb   the POSIX program and its man page (CPack)
-#   korval-VERSION-dos.zip     KORVAL.COM and the guide KORVAL.TXT
-#   korval-VERSION-windows.zip korval.exe and the same guide
+#   korval-VERSION-dos.zip     KORVAL.COM, the guide KORVAL.TXT and LICENSE.TXT
+#   korval-VERSION-windows.zip korval.exe, the same guide and licence
 set(KORVAL_DIST_DIR ${PROJECT_SOURCE_DIR}/dist)
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
@@ -38,15 +38,23 @@ add_custom_command(OUTPUT ${guide}
             -DVERSION=${PROJECT_VERSION} -P ${PROJECT_SOURCE_DIR}/cmake/crlf.cmake
     DEPENDS ${PROJECT_SOURCE_DIR}/doc/KORVAL.TXT.in ${PROJECT_SOURCE_DIR}/cmake/crlf.cmake)
 
+# The MIT licence asks that its notice go with every copy: LICENSE.TXT, with
+# DOS line ends, in both ZIPs.
+set(licence ${PROJECT_BINARY_DIR}/dist/LICENSE.TXT)
+add_custom_command(OUTPUT ${licence}
+    COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR}/LICENSE -DTARGET=${licence}
+            -DVERSION=${PROJECT_VERSION} -P ${PROJECT_SOURCE_DIR}/cmake/crlf.cmake
+    DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/cmake/crlf.cmake)
+
 set(dos_zip ${KORVAL_DIST_DIR}/korval-${PROJECT_VERSION}-dos.zip)
 set(windows_zip ${KORVAL_DIST_DIR}/korval-${PROJECT_VERSION}-windows.zip)
 add_custom_target(dist
     COMMAND ${CMAKE_COMMAND} -E make_directory ${KORVAL_DIST_DIR}
     COMMAND ${CMAKE_COMMAND} -E rm -f ${dos_zip} ${windows_zip}
-    COMMAND zip -q -j -X ${dos_zip} ${KORVAL_DOS_DIR}/KORVAL.COM ${guide}
-    COMMAND zip -q -j -X ${windows_zip} ${KORVAL_WINDOWS_DIR}/korval.exe ${guide}
+    COMMAND zip -q -j -X ${dos_zip} ${KORVAL_DOS_DIR}/KORVAL.COM ${guide} ${licence}
+    COMMAND zip -q -j -X ${windows_zip} ${KORVAL_WINDOWS_DIR}/korval.exe ${guide} ${licence}
     COMMAND cpack --config ${PROJECT_BINARY_DIR}/CPackConfig.cmake
-    DEPENDS ${guide} korval man_page korval_dos korval_windows
+    DEPENDS ${guide} ${licence} korval man_page korval_dos korval_windows
     WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
     COMMENT "Packing the DOS, Windows and Debian releases into dist/"
     VERBATIM)

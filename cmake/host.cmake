@@ -22,17 +22,12 @@ install(FILES ${PROJECT_SOURCE_DIR}/doc/lintian-overrides
         DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME korval)
 
 # Runs KORVAL on a fresh copy of the bundled example family, then says
-# where the copy is and how to see the stamp.
+# what became of the copy (cmake/example.cmake).
 add_custom_target(example
-    COMMAND ${CMAKE_COMMAND} -E rm -rf example
-    COMMAND ${CMAKE_COMMAND} -E copy_directory ${PROJECT_SOURCE_DIR}/example/family example
-    COMMAND ${CMAKE_COMMAND} -E chdir example $<TARGET_FILE:korval> CUST.*
-    COMMAND ${CMAKE_COMMAND} -E echo
-            "The stamped copy is in ${PROJECT_BINARY_DIR}/example (example/family is unchanged)."
-    COMMAND ${CMAKE_COMMAND} -E echo
-            "See the stamp with: $<TARGET_FILE:korval> --check '${PROJECT_BINARY_DIR}/example/CUST.*'"
+    COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:korval>
+            -DFAMILY=${PROJECT_SOURCE_DIR}/example/family -DCOPY=${PROJECT_BINARY_DIR}/example
+            -P ${PROJECT_SOURCE_DIR}/cmake/example.cmake
     DEPENDS korval
-    WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
     USES_TERMINAL
     VERBATIM)
 

@@ -67,11 +67,12 @@ int unless_out_of_memory(int DONE, const char* pattern) {
     EXIT_PROGRAM(every_member_stamped ? 0 : NOT_ALL_IN_STEP);
 }
 
-void print_check_heading(const char* pattern) {
-    char table_name[TABLE_NAME_SIZE];
-    MAKE_TABLE_NAME(FAMILY_NAME, PATH, table_name);
+// The heading names the table as the search found it, after the prefix as
+// typed: as the check's lines name the members.
+void print_check_heading(const char* pattern, const char* table_found) {
     PRINT_NAME("KORVAL check of %s", pattern);
-    PRINT_NAME(" against %s, match byte ", table_name);
+    PRINT_NAME(" against %s", PATH);
+    PRINT_NAME("%s, match byte ", table_found);
     PRINT_HEX_BYTE(MATCH_BYTE & 0xFF);
     PRINT("\n\n");
 }
@@ -92,9 +93,11 @@ void print_check_counts(const unsigned long count[CHECK_OUTCOMES]) {
 [[noreturn]] void check(const char* pattern) {
     CHECK_MODE = true;
     read_table_of(pattern);
+    char table_found[sizeof F_INFO.FF_NAME];   // the table's search record is still there
+    strcpy(table_found, F_INFO.FF_NAME);
     unsigned long count[CHECK_OUTCOMES] = {};
     int DONE = unless_out_of_memory(FINDFIRST(pattern, &F_INFO, NORMAL_FILES), pattern);
-    print_check_heading(pattern);
+    print_check_heading(pattern, table_found);
     while (DONE == 0) {
         ++count[CHECK_OBJECT()];
         TAKE_HELD_BREAK();

@@ -44,24 +44,28 @@ class Release(unittest.TestCase):
         with zipfile.ZipFile(archive) as z:
             self.assertEqual(sorted(z.namelist()), sorted(expected_names))
             z.extractall(self.scratch)
+        for text_file in ("KORVAL.TXT", "LICENSE.TXT"):
+            text = (self.scratch / text_file).read_bytes()
+            self.assertNotIn(b"\r", text.replace(b"\r\n", b""), text_file + ": a CR without its LF")
+            self.assertEqual(text.count(b"\n"), text.count(b"\r\n"), text_file + ": an LF without its CR")
+            text.decode("ascii")
+        licence = (self.scratch / "LICENSE.TXT").read_bytes().replace(b"\r\n", b"\n")
+        self.assertEqual(licence, (Path(__file__).resolve().parents[2] / "LICENSE").read_bytes())
         guide = (self.scratch / "KORVAL.TXT").read_bytes()
-        self.assertNotIn(b"\r\n", guide.replace(b"\r\n", b""), "a CR without its LF")
-        self.assertEqual(guide.count(b"\n"), guide.count(b"\r\n"), "an LF without its CR")
-        guide.decode("ascii")
         self.assertTrue(guide.startswith(b"KORVAL %s - " % VERSION.encode()), guide[:40])
         widths = [len(line) for line in guide.split(b"\r\n")]
         self.assertLessEqual(max(widths), 79, "a line of the guide is wider than 79 columns")
         return archive
 
     def test_the_dos_zip_fits_a_floppy_and_its_program_runs_under_dosbox(self):
-        archive = self.unpack("korval-%s-dos.zip" % VERSION, ["KORVAL.COM", "KORVAL.TXT"])
+        archive = self.unpack("korval-%s-dos.zip" % VERSION, ["KORVAL.COM", "KORVAL.TXT", "LICENSE.TXT"])
         self.assertLess(archive.stat().st_size, FLOPPY_BYTES)
         status, report = run_scenarios("dos", self.scratch / "KORVAL.COM", "whole family")
         self.assertEqual(status, 0, report)
         self.assertIn("1 passed, 0 failed", report)
 
     def test_the_windows_zip_runs_under_wine(self):
-        self.unpack("korval-%s-windows.zip" % VERSION, ["korval.exe", "KORVAL.TXT"])
+        self.unpack("korval-%s-windows.zip" % VERSION, ["korval.exe", "KORVAL.TXT", "LICENSE.TXT"])
         status, report = run_scenarios("windows", self.scratch / "korval.exe", "whole family")
         self.assertEqual(status, 0, report)
         self.assertIn("1 passed, 0 failed", report)
