@@ -293,6 +293,7 @@ class WineRunner(PosixRunner):
     def __init__(self, program, interposer=None):
         super().__init__(program)
         self.wine_environment = wine.environment(program)
+        os.environ["KORVAL_WINDOWS_PROGRAM"] = program   # for the scenarios' file holders
 
     def command(self, args):
         return [wine.WINE, self.program] + args

@@ -310,6 +310,31 @@ class Held:
         self.holder.wait(timeout=10)
 
 
+class HeldOnWindows:
+    """A member that another Windows program (HOLDOPEN.EXE, under Wine) holds
+    open while korval.exe runs, sharing it with nobody or with everyone."""
+
+    def __init__(self, sharing, path):
+        import wine
+        program = os.environ["KORVAL_WINDOWS_PROGRAM"]
+        holder = os.path.join(os.path.dirname(program), "HOLDOPEN.exe")
+        self.holder = subprocess.Popen([wine.WINE, holder, sharing, str(path)],
+                                       env=wine.environment(program), stdin=subprocess.PIPE,
+                                       stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        if self.holder.stdout.readline().strip() != b"held":
+            raise RuntimeError("HOLDOPEN did not open " + str(path))
+
+    def close(self):
+        self.holder.stdin.close()
+        self.holder.wait(timeout=30)
+
+
+def held_on_windows(sharing, name):
+    def prepare(folder):
+        return HeldOnWindows(sharing, folder / name)
+    return prepare
+
+
 def make_read_only(name):
     def prepare(folder):
         os.chmod(folder / name, 0o444)
@@ -338,7 +363,8 @@ LONG_FOLDER = "/".join(["d" * 200] * 21)   # more than a path may hold
 
 SCENARIOS += [
     Scenario("a read-only member is not opened, also for root", ["CUST.*"],
-             walk(not_changing("CUST.DB"), cannot_open("CUST.F"), changing("CUST.R")), PARTIAL_WALK,
+             walk(not_changing("CUST.DB"), cannot_open("CUST.F"), changing("CUST.R")),
+             PARTIAL_WALK,
              {"CUST.DB": table(MATCH), "CUST.F": member(), "CUST.R": member()}, ["CUST.R"],
              targets=HOSTED, prepare=make_read_only("CUST.F")),
     Scenario("a read-only table is read", ["CUST.F"], walk(changing("CUST.F")), 0,
@@ -346,10 +372,16 @@ SCENARIOS += [
              targets=HOSTED, prepare=make_read_only("CUST.DB")),
 ] + [
     Scenario("a member locked with %s is in use" % kind, ["CUST.*"],
-             walk(not_changing("CUST.DB"), cannot_open("CUST.F"), changing("CUST.VAL")), PARTIAL_WALK,
+             walk(not_changing("CUST.DB"), cannot_open("CUST.F"), changing("CUST.VAL")),
+             PARTIAL_WALK,
              {"CUST.DB": table(MATCH), "CUST.F": member(), "CUST.VAL": member()}, ["CUST.VAL"],
              targets=POSIX, prepare=lock_with(kind, "CUST.F"))
     for kind in ("flock", "fcntl read", "fcntl write")
+] + [
+    Scenario("a member another program holds open without sharing is in use", ["CUST.*"],
+             walk(not_changing("CUST.DB"), cannot_open("CUST.F"), changing("CUST.VAL")),
+             PARTIAL_WALK, {"CUST.DB": table(MATCH), "CUST.F": member(), "CUST.VAL": member()},
+             ["CUST.VAL"], targets=("windows",), prepare=held_on_windows("none", "CUST.F")),
 ] + [
     Scenario("a symbolic link named like a member is not found", ["CUST.*"],
              walk(not_changing("CUST.DB"), changing("CUST.R")), 0,
@@ -438,7 +470,8 @@ SCENARIOS += [
     # The byte reached the file, but not surely the disk: reported as not written.
     Scenario("an I/O error on the %s" % operation, ["CUST.*"],
              walk(not_changing("CUST.DB"), changing("CUST.F"), cannot_write("CUST.R"),
-                  changing("CUST.SET")), PARTIAL_WALK, THREE_MEMBERS, ["CUST.F", "CUST.R", "CUST.SET"],
+                  changing("CUST.SET")),
+                  PARTIAL_WALK, THREE_MEMBERS, ["CUST.F", "CUST.R", "CUST.SET"],
              targets=POSIX, fault="%s:CUST.R:EIO" % operation)
     for operation in ("fdatasync", "close")
 ]
