@@ -235,12 +235,18 @@ class Prompt(TerminalCase):
     def test_ctrl_c_during_the_walk_ends_after_the_member_in_hand(self):
         # The fault library holds the write of CUST.F for a second; SIGINT
         # comes meanwhile.  CUST.F is stamped with its line, CUST.VAL is not.
-        os.environ["LD_PRELOAD"] = INTERPOSER
-        os.environ["KORVAL_FAULT"] = "write:CUST.F:hold"
+        faults = {"LD_PRELOAD": INTERPOSER, "KORVAL_FAULT": "write:CUST.F:hold",
+                  "ASAN_OPTIONS": "verify_asan_link_order=0"}   # under AddressSanitizer too
+        saved = {name: os.environ.get(name) for name in faults}
+        os.environ.update(faults)
         try:
             terminal = self.start()
         finally:
-            del os.environ["LD_PRELOAD"], os.environ["KORVAL_FAULT"]
+            for name, value in saved.items():
+                if value is None:
+                    del os.environ[name]
+                else:
+                    os.environ[name] = value
         terminal.type(b"y")
         held = self.folder / "CUST.F.held"
         end = time.monotonic() + 5
