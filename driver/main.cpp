@@ -36,11 +36,11 @@ void read_table_of(const char* pattern) {
 }
 
 // The result of the walk's search, FINDFIRST's or FINDNEXT's: a list of
-// matches too big for memory ends the program (before any member is
-// opened, when it is FINDFIRST's).
-int unless_out_of_memory(int DONE, const char* pattern) {
-    if (DONE == SEARCH_OUT_OF_MEMORY) {
-        SHOW_OUT_OF_MEMORY(pattern);
+// matches too big for memory, or a search the system could not make, ends
+// the program with status 1 (before any member is opened, when it is
+// FINDFIRST's): a walk that could not see every name never ends as done.
+int unless_search_failed(int DONE, const char* pattern) {
+    if (SHOW_SEARCH_ERROR(DONE, pattern)) {
         EXIT_PROGRAM(1);
     }
     return DONE;
@@ -54,25 +54,26 @@ int unless_out_of_memory(int DONE, const char* pattern) {
     // between a member's write and its commit.
     HOLD_BREAKS();
     read_table_of(pattern);
-    int DONE = unless_out_of_memory(FINDFIRST(pattern, &F_INFO, NORMAL_FILES), pattern);
+    int DONE = unless_search_failed(FINDFIRST(pattern, &F_INFO, NORMAL_FILES), pattern);
     CLRSCR();
     print_processing_header();
     bool every_member_stamped = true;
     while (DONE == 0) {
         every_member_stamped = MATCH_OBJECT() != 0 && every_member_stamped;
         TAKE_HELD_BREAK();
-        DONE = unless_out_of_memory(FINDNEXT(&F_INFO), pattern);
+        DONE = unless_search_failed(FINDNEXT(&F_INFO), pattern);
     }
     PRINT("\n\n   Done!\n\n\n");
     EXIT_PROGRAM(every_member_stamped ? 0 : NOT_ALL_IN_STEP);
 }
 
-// The heading names the table as the search found it, after the prefix as
-// typed: as the check's lines name the members.
-void print_check_heading(const char* pattern, const char* table_found) {
+// The heading names the table as its search found it (F_INFO still holds
+// that record), after the prefix as typed: as the check's lines name the
+// members.
+void print_check_heading(const char* pattern) {
     PRINT_NAME("KORVAL check of %s", pattern);
     PRINT_NAME(" against %s", PATH);
-    PRINT_NAME("%s, match byte ", table_found);
+    PRINT_NAME("%s, match byte ", F_INFO.FF_NAME);
     PRINT_HEX_BYTE(MATCH_BYTE & 0xFF);
     PRINT("\n\n");
 }
@@ -93,15 +94,13 @@ void print_check_counts(const unsigned long count[CHECK_OUTCOMES]) {
 [[noreturn]] void check(const char* pattern) {
     CHECK_MODE = true;
     read_table_of(pattern);
-    char table_found[sizeof F_INFO.FF_NAME];   // the table's search record is still there
-    strcpy(table_found, F_INFO.FF_NAME);
+    print_check_heading(pattern);
     unsigned long count[CHECK_OUTCOMES] = {};
-    int DONE = unless_out_of_memory(FINDFIRST(pattern, &F_INFO, NORMAL_FILES), pattern);
-    print_check_heading(pattern, table_found);
+    int DONE = unless_search_failed(FINDFIRST(pattern, &F_INFO, NORMAL_FILES), pattern);
     while (DONE == 0) {
         ++count[CHECK_OBJECT()];
         TAKE_HELD_BREAK();
-        DONE = unless_out_of_memory(FINDNEXT(&F_INFO), pattern);
+        DONE = unless_search_failed(FINDNEXT(&F_INFO), pattern);
     }
     print_check_counts(count);
     bool trouble = count[CHECK_OUT_OF_STEP] + count[CHECK_EMPTY] + count[CHECK_UNREADABLE] > 0;

@@ -80,8 +80,10 @@ void NOSOUND();
 // Directory search over normal files, with DOS wildcards.  Both answer 0
 // when a file was found and the record describes it, non-zero otherwise:
 // SEARCH_OUT_OF_MEMORY when the matches did not fit in memory (a hosted
-// layer lists a folder's matches before it hands out the first).
-enum { SEARCH_OUT_OF_MEMORY = 2 };
+// layer lists a folder's matches before it hands out the first);
+// SEARCH_FAILED when the system could not read the folder (an I/O error),
+// which is not the same as a folder with no (more) names to give.
+enum { SEARCH_OUT_OF_MEMORY = 2, SEARCH_FAILED = 3 };
 int FINDFIRST(const char* pattern, FFBLK* ffblk, int attrib);
 int FINDNEXT(FFBLK* ffblk);
 

@@ -90,6 +90,21 @@ void SHOW_OUT_OF_MEMORY(const char* pattern) {
     ERROR_BEEP();
 }
 
+// A search that failed part way leaves the lines already printed on the
+// screen: no clear.
+bool SHOW_SEARCH_ERROR(int result, const char* pattern) {
+    if (result == SEARCH_OUT_OF_MEMORY) {
+        SHOW_OUT_OF_MEMORY(pattern);
+        return true;
+    }
+    if (result == SEARCH_FAILED) {
+        PRINT_NAME("\n\n   ERROR: Unable to search for %s\n\n\n\n", pattern);
+        ERROR_BEEP();
+        return true;
+    }
+    return false;
+}
+
 void MAKE_TABLE_NAME(const char* family_name, const char* path, char* table_name) {
     memset(table_name, 0, TABLE_NAME_SIZE);
     // The split has checked that the prefix, the name and ".DB" fit.
@@ -103,8 +118,7 @@ int GET_MATCH_BYTE(const char* family_name, const char* path) {
     MAKE_TABLE_NAME(family_name, path, TABLE_NAME);
 
     int found = FINDFIRST(TABLE_NAME, &F_INFO, NORMAL_FILES);
-    if (found == SEARCH_OUT_OF_MEMORY) {
-        SHOW_OUT_OF_MEMORY(TABLE_NAME);
+    if (SHOW_SEARCH_ERROR(found, TABLE_NAME)) {
         return 0;
     }
     if (found != 0) {

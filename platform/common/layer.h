@@ -11,9 +11,12 @@
 // false when it is a file or a pipe (written in blocks).
 bool OS_OUTPUT_IS_CONSOLE();
 
-// Writes bytes to standard output as they are; a failure is dropped, since
-// the program has nowhere else to report it and the stamping must go on.
-void OS_WRITE_OUTPUT(const char* bytes, size_t count);
+// Writes bytes to standard output as they are; false when not all of them
+// could be written (a full disk, an I/O error, a reader that went away).
+bool OS_WRITE_OUTPUT(const char* bytes, size_t count);
+
+// Writes bytes to standard error (on DOS, handle 2: the console).
+void OS_WRITE_ERROR(const char* bytes, size_t count);
 
 // Memory from the system for BLOCK (null for a new one), resized to BYTES
 // and keeping its contents; null when there is no more.
@@ -26,6 +29,13 @@ enum { PIT_CLOCK_HZ = 1193181 };
 
 // Writes out whatever text output is still held back (textout.cpp).  The
 // layers call it before they clear the screen, wait for a key or exit.
+// Once a write has failed, nothing more is written: the report is lost
+// from there on, and no later line may seem to follow the earlier ones.
 void FLUSH_OUTPUT();
+
+// Writes out what is held back and answers the program's exit status: STATUS,
+// or 1 when the report could not be written in full, which a line on
+// standard error then says.  Every layer's EXIT_PROGRAM ends through it.
+int FINISH_OUTPUT(int status);
 
 #endif

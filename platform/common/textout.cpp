@@ -10,6 +10,7 @@ enum { BLOCK_SIZE = 512 };
 
 char block[BLOCK_SIZE];
 size_t block_used = 0;
+bool output_lost = false;
 
 void put_char(char c) {
     if (block_used == BLOCK_SIZE) {
@@ -40,10 +41,20 @@ void put_text(const char* text, const char* name) {
 }  // namespace
 
 void FLUSH_OUTPUT() {
-    if (block_used > 0) {
-        OS_WRITE_OUTPUT(block, block_used);
-        block_used = 0;
+    if (block_used > 0 && !output_lost) {
+        output_lost = !OS_WRITE_OUTPUT(block, block_used);
     }
+    block_used = 0;
+}
+
+int FINISH_OUTPUT(int status) {
+    static const char lost[] = "KORVAL: the report could not be written in full\r\n";
+    FLUSH_OUTPUT();
+    if (!output_lost) {
+        return status;
+    }
+    OS_WRITE_ERROR(lost, sizeof lost - 1);
+    return 1;
 }
 
 void PRINT(const char* text) { put_text(text, nullptr); }

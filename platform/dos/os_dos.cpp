@@ -123,6 +123,7 @@ void port_out(uint16_t port, uint8_t value) { asm volatile("outb %0, %w1" : : "a
 enum {
     STDIN_HANDLE = 0,
     STDOUT_HANDLE = 1,
+    STDERR_HANDLE = 2,
     DEVICE_BIT = 0x80,
     CONSOLE_INPUT_BIT = 0x01,
     CONSOLE_OUTPUT_BIT = 0x02,
@@ -295,15 +296,14 @@ void CLRSCR() {
 
 bool OS_OUTPUT_IS_CONSOLE() { return output_is_console; }
 
-void OS_WRITE_OUTPUT(const char* bytes, size_t count) {
-    while (count > 0) {
-        int written = dos_write(STDOUT_HANDLE, bytes, static_cast<uint16_t>(count));
-        if (written <= 0) {
-            return;   // a full disk: nowhere left to report it
-        }
-        bytes += written;
-        count -= static_cast<size_t>(written);
-    }
+// DOS writes what fits on a full disk and answers the count: short is lost.
+bool OS_WRITE_OUTPUT(const char* bytes, size_t count) {
+    return dos_write(STDOUT_HANDLE, bytes, static_cast<uint16_t>(count)) ==
+           static_cast<int>(count);
+}
+
+void OS_WRITE_ERROR(const char* bytes, size_t count) {
+    dos_write(STDERR_HANDLE, bytes, static_cast<uint16_t>(count));
 }
 
 void END_KEY_WAIT() {}   // DOS's key read changes no console mode
@@ -364,17 +364,22 @@ void NOSOUND() { port_out(0x61, static_cast<uint8_t>(port_in(0x61) & ~3)); }
 
 namespace {
 
-// DOS spells a name without an extension without a period; DOSBox's FAT
-// driver adds one ("CUST."), which would make it look like a name with an
-// empty extension.
-int found_name_in(FFBLK* ffblk, bool found) {
-    if (found) {
-        size_t length = strlen(ffblk->FF_NAME);
-        if (length > 0 && ffblk->FF_NAME[length - 1] == '.') {
-            ffblk->FF_NAME[length - 1] = '\0';
-        }
+// Calls the search service R (find first or find next) with FFBLK as the
+// DTA.  DOS spells a name without an extension without a period; DOSBox's
+// FAT driver adds one ("CUST."), which would make it look like a name with
+// an empty extension.  A search that DOS ends with an error other than
+// "file not found", "path not found" or "no more files" (errors 2, 3, 12h)
+// has failed.
+int dos_search(FFBLK* ffblk, REGISTERS r) {
+    set_dta(ffblk);
+    if (!dos(r)) {
+        return (r.ax | 1) == 3 || r.ax == 0x12 ? 1 : SEARCH_FAILED;
     }
-    return found ? 0 : 1;
+    size_t length = strlen(ffblk->FF_NAME);
+    if (length > 0 && ffblk->FF_NAME[length - 1] == '.') {
+        ffblk->FF_NAME[length - 1] = '\0';
+    }
+    return 0;
 }
 
 }  // namespace
@@ -383,16 +388,10 @@ int FINDFIRST(const char* pattern, FFBLK* ffblk, int attrib) {
     if (IS_REFUSED_NAME(pattern)) {
         return 1;
     }
-    set_dta(ffblk);
-    REGISTERS r = {0x4E00, 0, static_cast<uint16_t>(attrib), near(pattern)};
-    return found_name_in(ffblk, dos(r));
+    return dos_search(ffblk, {0x4E00, 0, static_cast<uint16_t>(attrib), near(pattern)});
 }
 
-int FINDNEXT(FFBLK* ffblk) {
-    set_dta(ffblk);
-    REGISTERS r = {0x4F00, 0, 0, 0};
-    return found_name_in(ffblk, dos(r));
-}
+int FINDNEXT(FFBLK* ffblk) { return dos_search(ffblk, {0x4F00, 0, 0, 0}); }
 
 // Some FAT drivers (DOSBox's) open a name with wildcards: it names no file.
 int OPEN_FOR_READING(const char* name, FILE_HANDLE* file) {
@@ -480,7 +479,7 @@ int CLOSE_FILE(FILE_HANDLE file) { return dos_close(static_cast<uint16_t>(file))
 // DOS that looks for none ends it here with status 130, as a POSIX shell
 // reports a Ctrl-C.
 void STOP_AT_BREAK() {
-    FLUSH_OUTPUT();
+    FINISH_OUTPUT(0);   // the break's status, whatever became of the report
     set_vector(BREAK_VECTOR, break_vector_found);
     set_vector(CTRL_C_VECTOR, *reinterpret_cast<const uint32_t*>(PSP_CTRL_C_VECTOR));
     REGISTERS key = {0x0500, 0, CTRL_C_KEY, 0};
@@ -504,7 +503,7 @@ void TAKE_HELD_BREAK() {
 
 void EXIT_PROGRAM(int status) {
     TAKE_HELD_BREAK();
-    FLUSH_OUTPUT();
+    status = FINISH_OUTPUT(status);
     set_vector(BREAK_VECTOR, break_vector_found);
     dos_exit(status);
 }

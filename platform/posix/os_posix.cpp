@@ -61,18 +61,20 @@ struct termios input_modes_found;
 bool input_is_terminal = false;
 volatile sig_atomic_t input_in_key_mode = 0;
 
-void write_all(int fd, const char* bytes, size_t count) {
+// Writes all of BYTES to FD; false when a write failed first.
+bool write_all(int fd, const char* bytes, size_t count) {
     while (count > 0) {
         ssize_t n = write(fd, bytes, count);
         if (n < 0 && errno == EINTR) {
             continue;
         }
         if (n <= 0) {
-            return;   // nowhere left to report it
+            return false;
         }
         bytes += n;
         count -= static_cast<size_t>(n);
     }
+    return true;
 }
 
 void write_to_terminal(const char* text) {
@@ -165,7 +167,11 @@ void CLRSCR() {
 
 bool OS_OUTPUT_IS_CONSOLE() { return output_is_terminal; }
 
-void OS_WRITE_OUTPUT(const char* bytes, size_t count) { write_all(STDOUT_FILENO, bytes, count); }
+bool OS_WRITE_OUTPUT(const char* bytes, size_t count) {
+    return write_all(STDOUT_FILENO, bytes, count);
+}
+
+void OS_WRITE_ERROR(const char* bytes, size_t count) { write_all(STDERR_FILENO, bytes, count); }
 
 // ---- keys ------------------------------------------------------------------
 
@@ -341,7 +347,8 @@ int open_directory_of(const char* name) {
     return open(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 
-// Calls VISIT with every name in the open directory, in one pass.
+// Calls VISIT with every name in the open directory, in one pass; false
+// when the directory could not be read to its end.
 template <typename VISIT>
 bool for_each_name(int directory_fd, VISIT visit) {
     int listing_fd = dup(directory_fd);
@@ -352,11 +359,17 @@ bool for_each_name(int directory_fd, VISIT visit) {
         }
         return false;
     }
-    while (struct dirent* entry = readdir(listing)) {
+    for (;;) {
+        errno = 0;   // readdir tells its end from its error only so
+        struct dirent* entry = readdir(listing);
+        if (entry == nullptr) {
+            break;
+        }
         visit(*entry);
     }
+    bool read_to_end = errno == 0;
     closedir(listing);
-    return true;
+    return read_to_end;
 }
 
 uint16_t dos_time_of(const struct tm& t) {
@@ -387,7 +400,7 @@ FOUND_FILES<identity>::FILE_FOUND found_file(const char* dos_name, const char* h
     return file;
 }
 
-enum ADDED { NOT_ADDED, ADDED_TO_LIST, NO_MEMORY_LEFT };
+enum ADDED { NOT_ADDED, ADDED_TO_LIST, NO_MEMORY_LEFT, NOT_READ };
 
 // Adds the entry HOST_NAME of the search's folder when it is a regular
 // file whose valid 8.3 name matches the template.
@@ -397,23 +410,29 @@ ADDED add_if_found(const char* host_name) {
     if (!TO_DOS_NAME(host_name, dos_name) || !MATCHES_TEMPLATE(search_template, dos_name)) {
         return NOT_ADDED;
     }
-    if (fstatat(search_directory_fd, host_name, &status, AT_SYMLINK_NOFOLLOW) != 0 ||
-        !S_ISREG(status.st_mode)) {
+    if (fstatat(search_directory_fd, host_name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
+        return errno == ENOENT ? NOT_ADDED : NOT_READ;   // gone since it was listed, or unreadable
+    }
+    if (!S_ISREG(status.st_mode)) {
         return NOT_ADDED;   // directories, links, FIFOs, sockets and devices are not found
     }
     return search.add(found_file(dos_name, host_name, status)) ? ADDED_TO_LIST : NO_MEMORY_LEFT;
 }
 
 // Reads the search's folder once, adding every match but SKIP (the entry
-// already found by its name, or null); false when memory ran out.
-bool list_matches(const char* skip) {
-    bool fits = true;
-    for_each_name(search_directory_fd, [&](const struct dirent& entry) {
-        if (fits && (skip == nullptr || strcmp(skip, entry.d_name) != 0)) {
-            fits = add_if_found(entry.d_name) != NO_MEMORY_LEFT;
+// already found by its name, or null): 0, or the search's error.
+int list_matches(const char* skip) {
+    ADDED trouble = NOT_ADDED;
+    bool read_to_end = for_each_name(search_directory_fd, [&](const struct dirent& entry) {
+        if (trouble == NOT_ADDED && (skip == nullptr || strcmp(skip, entry.d_name) != 0)) {
+            ADDED added = add_if_found(entry.d_name);
+            trouble = added == ADDED_TO_LIST ? NOT_ADDED : added;
         }
     });
-    return fits;
+    if (trouble == NO_MEMORY_LEFT) {
+        return SEARCH_OUT_OF_MEMORY;
+    }
+    return read_to_end && trouble == NOT_ADDED ? 0 : SEARCH_FAILED;
 }
 
 }  // namespace
@@ -426,30 +445,34 @@ int FINDFIRST(const char* pattern, FFBLK* ffblk, int /* attrib: normal files onl
     }
     search_directory_fd = open_directory_of(pattern);
     if (search_directory_fd < 0) {
-        return 1;
+        // A folder that is not there has no names, as on DOS; one that is
+        // there and cannot be read is a failed search.
+        return errno == ENOENT || errno == ENOTDIR ? 1 : SEARCH_FAILED;
     }
     if (NAMES_ONE_FILE(pattern)) {
         ADDED exact = add_if_found(last);
         if (exact == NO_MEMORY_LEFT) {
             return SEARCH_OUT_OF_MEMORY;
         }
+        if (exact == NOT_READ) {
+            return SEARCH_FAILED;
+        }
         if (exact == ADDED_TO_LIST) {
             listing_pending = true;   // other spellings only if more is asked for
             return search.first(ffblk);
         }
     }
-    if (!list_matches(nullptr)) {
-        return SEARCH_OUT_OF_MEMORY;
-    }
-    return search.first(ffblk);
+    int listed = list_matches(nullptr);
+    return listed != 0 ? listed : search.first(ffblk);
 }
 
 int FINDNEXT(FFBLK* ffblk) {
     const auto* found_by_name = listing_pending ? search.described_by(ffblk) : nullptr;
     if (found_by_name != nullptr) {
         listing_pending = false;
-        if (!list_matches(found_by_name->host_name)) {
-            return SEARCH_OUT_OF_MEMORY;
+        int listed = list_matches(found_by_name->host_name);
+        if (listed != 0) {
+            return listed;
         }
         search.sort_after_first();
     }
@@ -475,16 +498,17 @@ void forget_read_ahead() {
 
 // The entry of the directory that is NAME without regard to letter case:
 // the exact spelling when there is one, else the only case-insensitive
-// match; false when there is none, or several and none exact.
+// match; false when there is none, or several and none exact, or the
+// directory could not be read to its end.
 bool entry_named(int directory_fd, const char* name, char chosen[NAME_MAX + 1]) {
     int matches = 0;
-    for_each_name(directory_fd, [&](const struct dirent& entry) {
+    bool read_to_end = for_each_name(directory_fd, [&](const struct dirent& entry) {
         if (SAME_DOS_SPELLING(entry.d_name, name) && strlen(entry.d_name) <= NAME_MAX) {
             ++matches;
             strcpy(chosen, entry.d_name);
         }
     });
-    return matches == 1;
+    return read_to_end && matches == 1;
 }
 
 bool is_unchanged_regular_file(int fd, const identity& found) {
@@ -637,7 +661,7 @@ void* OS_RESIZE_MEMORY(void* block, size_t bytes) { return realloc(block, bytes)
 // to that group now, as the terminal would have sent it; a held one has
 // reached it already.
 void STOP_AT_BREAK() {
-    FLUSH_OUTPUT();
+    FINISH_OUTPUT(0);   // the break's status, whatever became of the report
     restore_terminal();
     end_search();
     signal(SIGINT, SIG_DFL);
@@ -662,7 +686,7 @@ void TAKE_HELD_BREAK() {
 
 void EXIT_PROGRAM(int status) {
     TAKE_HELD_BREAK();
-    FLUSH_OUTPUT();
+    status = FINISH_OUTPUT(status);
     restore_terminal();
     end_search();
     exit(status);

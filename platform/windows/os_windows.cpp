@@ -156,8 +156,9 @@ void start_console() {
 }
 
 // Writes whole UTF-8 characters to the console as UTF-16, keeping the start
-// of a character cut at the end of BYTES for the next write.
-void write_chunk_to_console(const char* bytes, size_t count) {
+// of a character cut at the end of BYTES for the next write; false when the
+// console took not all of them.
+bool write_chunk_to_console(const char* bytes, size_t count) {
     memcpy(console_pending + console_carried, bytes, count);
     size_t pending = console_carried + count;
     size_t whole = WHOLE_UTF8_PREFIX(console_pending, pending);
@@ -171,32 +172,39 @@ void write_chunk_to_console(const char* bytes, size_t count) {
     while (left > 0) {
         DWORD written = 0;
         if (!WriteConsoleW(standard_output, p, left, &written, nullptr) || written == 0) {
-            return;
+            return false;
         }
         p += written;
         left -= written;
     }
+    return true;
 }
 
-void write_to_console(const char* bytes, size_t count) {
+bool write_to_console(const char* bytes, size_t count) {
     while (count > 0) {
         size_t chunk = count < CONSOLE_CHUNK ? count : static_cast<size_t>(CONSOLE_CHUNK);
-        write_chunk_to_console(bytes, chunk);
+        if (!write_chunk_to_console(bytes, chunk)) {
+            return false;
+        }
         bytes += chunk;
         count -= chunk;
     }
+    return true;
 }
 
-void write_to_file(const char* bytes, size_t count) {
+// Writes all of BYTES to the file or pipe HANDLE; false when a write failed
+// first (a full disk, a pipe whose reader went away).
+bool write_to_file(HANDLE handle, const char* bytes, size_t count) {
     while (count > 0) {
         DWORD written = 0;
-        if (!WriteFile(standard_output, bytes, static_cast<DWORD>(count), &written, nullptr) ||
+        if (!WriteFile(handle, bytes, static_cast<DWORD>(count), &written, nullptr) ||
             written == 0) {
-            return;   // nowhere left to report it
+            return false;
         }
         bytes += written;
         count -= written;
     }
+    return true;
 }
 
 }  // namespace
@@ -221,12 +229,14 @@ void CLRSCR() {
 
 bool OS_OUTPUT_IS_CONSOLE() { return output_is_console; }
 
-void OS_WRITE_OUTPUT(const char* bytes, size_t count) {
-    if (output_is_console) {
-        write_to_console(bytes, count);
-    } else {
-        write_to_file(bytes, count);
-    }
+bool OS_WRITE_OUTPUT(const char* bytes, size_t count) {
+    return output_is_console ? write_to_console(bytes, count)
+                             : write_to_file(standard_output, bytes, count);
+}
+
+// The one line written there is ASCII, which WriteFile gives a console too.
+void OS_WRITE_ERROR(const char* bytes, size_t count) {
+    write_to_file(GetStdHandle(STD_ERROR_HANDLE), bytes, count);
 }
 
 int GETCH() {
@@ -349,6 +359,16 @@ const char* in_search_folder(const char* name) {
     return joined;
 }
 
+// The errors of a look-up that mean only that the name or its folder is
+// not there, as DOS's search answers "no more files" for them.
+bool is_no_such_name(DWORD error) {
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
+           error == ERROR_NO_MORE_FILES || error == ERROR_INVALID_NAME ||
+           error == ERROR_BAD_PATHNAME || error == ERROR_DIRECTORY ||
+           error == ERROR_INVALID_DRIVE || error == ERROR_BAD_NETPATH ||
+           error == ERROR_BAD_NET_NAME;
+}
+
 FOUND_FILES<DWORD>::FILE_FOUND found_file(const char* dos_name, const char* host_name,
                                           const WIN32_FIND_DATAW& entry) {
     FOUND_FILES<DWORD>::FILE_FOUND file = {};
@@ -371,6 +391,35 @@ FOUND_FILES<DWORD>::FILE_FOUND found_file(const char* dos_name, const char* host
     return file;
 }
 
+// Adds to the search the entries of its folder that WANTED names (a name
+// or "*") and that are normal files whose valid 8.3 names match the
+// template: 0, or the search's error.  A folder or name that is not there
+// adds nothing; a listing that fails is a failed search.
+int list_matches(const char* wanted, const char* search_template) {
+    WIN32_FIND_DATAW entry;
+    HANDLE listing = FindFirstFileW(windows_name_of(in_search_folder(wanted)), &entry);
+    if (listing == INVALID_HANDLE_VALUE) {
+        return is_no_such_name(GetLastError()) ? 0 : SEARCH_FAILED;
+    }
+    bool fits = true;
+    do {
+        char host_name[MAX_PATH * 3];
+        char dos_name[DOS_NAME_SIZE];
+        if ((entry.dwFileAttributes & NEVER_FOUND) != 0 ||
+            !utf8_of(entry.cFileName, host_name, sizeof host_name) ||
+            !TO_DOS_NAME(host_name, dos_name) || !MATCHES_TEMPLATE(search_template, dos_name)) {
+            continue;
+        }
+        fits = search.add(found_file(dos_name, host_name, entry));
+    } while (fits && FindNextFileW(listing, &entry));
+    DWORD error = fits ? GetLastError() : ERROR_NO_MORE_FILES;
+    FindClose(listing);
+    if (!fits) {
+        return SEARCH_OUT_OF_MEMORY;
+    }
+    return error == ERROR_NO_MORE_FILES ? 0 : SEARCH_FAILED;
+}
+
 }  // namespace
 
 int FINDFIRST(const char* pattern, FFBLK* ffblk, int /* attrib: normal files only */) {
@@ -385,26 +434,19 @@ int FINDFIRST(const char* pattern, FFBLK* ffblk, int /* attrib: normal files onl
     search_folder[folder_length] = '\0';
     // A name without wildcards is looked up by itself, not by reading the
     // folder: Windows matches names without regard to case, so it finds
-    // the one file of that name.
-    const char* wanted = NAMES_ONE_FILE(pattern) ? last : "*";
-    WIN32_FIND_DATAW entry;
-    HANDLE listing = FindFirstFileW(windows_name_of(in_search_folder(wanted)), &entry);
-    if (listing == INVALID_HANDLE_VALUE) {
-        return 1;
-    }
-    bool fits = true;
-    do {
-        char host_name[MAX_PATH * 3];
-        char dos_name[DOS_NAME_SIZE];
-        if ((entry.dwFileAttributes & NEVER_FOUND) != 0 ||
-            !utf8_of(entry.cFileName, host_name, sizeof host_name) ||
-            !TO_DOS_NAME(host_name, dos_name) || !MATCHES_TEMPLATE(search_template, dos_name)) {
-            continue;
+    // the one file of that name.  Where that finds nothing that DOS's rule
+    // takes (CUST.FORM, which DOS reads as CUST.FOR), the folder is read.
+    if (NAMES_ONE_FILE(pattern)) {
+        int listed = list_matches(last, search_template);
+        if (listed != 0) {
+            return listed;
         }
-        fits = search.add(found_file(dos_name, host_name, entry));
-    } while (fits && FindNextFileW(listing, &entry));
-    FindClose(listing);
-    return fits ? search.first(ffblk) : SEARCH_OUT_OF_MEMORY;
+        if (search.first(ffblk) == 0) {
+            return 0;
+        }
+    }
+    int listed = list_matches("*", search_template);
+    return listed != 0 ? listed : search.first(ffblk);
 }
 
 int FINDNEXT(FFBLK* ffblk) { return search.next(ffblk); }
@@ -511,7 +553,7 @@ void* OS_RESIZE_MEMORY(void* block, size_t bytes) {
 // already.
 void STOP_AT_BREAK() {
     enum { CONSOLE_ENDING_WAIT_MS = 2000 };
-    FLUSH_OUTPUT();
+    FINISH_OUTPUT(0);   // the break's status, whatever became of the report
     restore_console();
     InterlockedExchange(&holding_breaks, 0);
     if (break_held == 0 && input_is_console && GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0)) {
@@ -530,7 +572,7 @@ void TAKE_HELD_BREAK() {
 
 void EXIT_PROGRAM(int status) {
     TAKE_HELD_BREAK();
-    FLUSH_OUTPUT();
+    status = FINISH_OUTPUT(status);
     restore_console();
     ExitProcess(static_cast<UINT>(status));
 }

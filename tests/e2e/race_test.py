@@ -48,9 +48,9 @@ class Faults(unittest.TestCase):
     def tearDown(self):
         shutil.rmtree(self.folder)
 
-    def start(self, stdout=subprocess.PIPE):
+    def start(self, stdout=subprocess.PIPE, stderr=None):
         return subprocess.Popen([PROGRAM, "CUST.*"], cwd=self.folder, stdin=subprocess.PIPE,
-                                stdout=stdout, start_new_session=True)
+                                stdout=stdout, stderr=stderr, start_new_session=True)
 
     def answer(self, process, key=b"Y"):
         process.stdin.write(key)
@@ -85,27 +85,40 @@ class Faults(unittest.TestCase):
         for name in ("CUST.F", "CUST.VAL"):
             self.assertEqual((self.folder / name).read_bytes(), self.files[name])
 
-    def test_broken_standard_output_does_not_stop_the_stamping(self):
+    def test_broken_standard_output_does_not_stop_the_stamping_but_is_an_error(self):
+        # The walk that was answered Y finishes; the lost report is status 1
+        # and one line on standard error.
         for how in ("closed", "a full disk", "a reader that went away"):
             with self.subTest(output=how):
                 for name, content in self.files.items():
                     (self.folder / name).write_bytes(content)
+                errors = tempfile.TemporaryFile()
                 if how == "closed":
                     process = subprocess.Popen(
                         ["/bin/sh", "-c", 'exec "$0" "CUST.*" >&-', PROGRAM], cwd=self.folder,
-                        stdin=subprocess.PIPE, start_new_session=True)
+                        stdin=subprocess.PIPE, stderr=errors, start_new_session=True)
                 elif how == "a full disk":
                     with open("/dev/full", "wb") as full:
-                        process = self.start(stdout=full)
+                        process = self.start(stdout=full, stderr=errors)
                 else:
                     reader, writer = os.pipe()
                     os.close(reader)
-                    process = self.start(stdout=writer)
+                    process = self.start(stdout=writer, stderr=errors)
                     os.close(writer)
                 _, status = self.answer(process)
-                self.assertEqual(status, 0)
+                errors.seek(0)
+                self.assertEqual(errors.read(),
+                                 b"KORVAL: the report could not be written in full\r\n")
+                self.assertEqual(status, 1)
                 self.assertEqual(self.first_byte("CUST.F"), MATCH)
                 self.assertEqual(self.first_byte("CUST.VAL"), MATCH)
+
+    def test_a_report_that_fits_ends_with_nothing_on_standard_error(self):
+        process = self.start(stderr=subprocess.PIPE)
+        output, status = self.answer(process)
+        self.assertEqual(status, 0)
+        self.assertEqual(process.stderr.read(), b"")
+        self.assertIn(b"Done!", output)
 
 
 class BigFolder(unittest.TestCase):

@@ -363,9 +363,14 @@ class FatRunner(DosboxRunner):
         case.attributes_after = attributes(image)
 
 
+# Debian keeps mkfs.fat in /usr/sbin, which an ordinary user's PATH leaves out.
+TOOLS_PATH = os.pathsep.join([os.environ.get("PATH", ""), "/usr/sbin", "/sbin"])
+
+
 def mtools(*command):
     return subprocess.run(command, check=True, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                          text=True, env=dict(os.environ, MTOOLS_SKIP_CHECK="1")).stdout
+                          text=True, env=dict(os.environ, MTOOLS_SKIP_CHECK="1",
+                                              PATH=TOOLS_PATH)).stdout
 
 
 def attributes(image):

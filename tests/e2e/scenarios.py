@@ -69,6 +69,7 @@ IMPROPER = text("\n\n   ERROR:  Improper filename\n\n\n\n")
 def unable_to_find(name): return text("\n\n   ERROR: Unable to find %s\n\n\n\n" % name)
 def unable_to_open(name): return text("\n\n   ERROR: Unable to open file %s\n\n\n\n" % name)
 def unable_to_read(name): return text("\n\n   ERROR: Unable to read file %s\n\n\n\n" % name)
+def unable_to_search(name): return text("\n\n   ERROR: Unable to search for %s\n\n\n\n" % name)
 def changing(name): return text("\n   Changing/fixing %s" % name)
 def not_changing(name): return text("\n   Not changing/fixing %s" % name)
 def cannot_open(name): return text("\n   Cannot open %s" % name)
@@ -100,6 +101,11 @@ def member(first_byte: int = 0x99, size: int = 300) -> bytes:
 
 
 MATCH = 0x42
+
+
+def check_heading(pattern, table_name, match_byte=MATCH):
+    return text("KORVAL check of %s against %s, match byte %02X\n\n" % (pattern, table_name,
+                                                                        match_byte))
 
 
 @dataclass
@@ -205,6 +211,15 @@ SCENARIOS: List[Scenario] = [
                  "CUST.VA": member(), "CUST.SE": member(), "CUST.QRS": member()},
              ["CUST.FAM", "CUST.RPT"]),
     Scenario("a pattern that matches nothing walks nothing", ["CUST.ZZZ"], walk(), 0, family()),
+    # A name without wildcards follows DOS's rules as a pattern does: the
+    # extension is cut to three characters, the name to eight.
+    Scenario("an extension of four characters names the member of three", ["CUST.FORM"],
+             walk(changing("CUST.FOR")), 0, {"CUST.DB": table(MATCH), "CUST.FOR": member()},
+             ["CUST.FOR"]),
+    Scenario("a lower-case extension of four characters names the member of three",
+             ["cust.form"], walk(changing("CUST.FOR")), 0,
+             {"CUST.DB": table(MATCH), "CUST.FOR": member(), "CUST.FORM": member()},
+             ["CUST.FOR"], targets=HOSTED),
     Scenario("one member by name", ["CUST.VAL"], walk(changing("CUST.VAL")), 0, family(),
              ["CUST.VAL"]),
     Scenario("a member that already holds the byte is written again", ["CUST.F"],
@@ -466,6 +481,16 @@ SCENARIOS += [
              walk(not_changing("CUST.DB"), cannot_write("CUST.F"), changing("CUST.R"),
                   changing("CUST.SET")), PARTIAL_WALK, THREE_MEMBERS, ["CUST.R", "CUST.SET"],
              targets=POSIX, fault="write:CUST.F:EIO"),
+    # A folder that cannot be read is a failed search, never a finished walk.
+    Scenario("a folder read that fails ends the walk with an error", ["CUST.*"],
+             BANNER + unable_to_search("CUST.*"), 1, THREE_MEMBERS, targets=POSIX,
+             fault="readdir:*:EIO"),
+    Scenario("a folder read that fails after the first member ends with an error", ["CUST.F"],
+             walk(changing("CUST.F"))[:-len(DONE)] + unable_to_search("CUST.F"), 1,
+             THREE_MEMBERS, ["CUST.F"], targets=POSIX, fault="readdir:*:EIO"),
+    Scenario("a folder read that fails ends a check with an error", ["{check}", "CUST.*"],
+             check_heading("CUST.*", "CUST.DB") + unable_to_search("CUST.*"), 1, THREE_MEMBERS,
+             targets=POSIX, fault="readdir:*:EIO"),
 ] + [
     # The byte reached the file, but not surely the disk: reported as not written.
     Scenario("an I/O error on the %s" % operation, ["CUST.*"],
@@ -527,10 +552,8 @@ VERSION_LINE = text("KORVAL %s\n" % VERSION)
 
 def checked(pattern, table_name, match_byte, *lines, counts=(0, 0, 0, 0)):
     """The check's whole output: heading, one line per file, the counts."""
-    return text("KORVAL check of %s against %s, match byte %02X\n\n" % (pattern, table_name,
-                                                                        match_byte)
-                + "".join(lines)
-                + "\n   %d in step, %d out of step, %d empty, %d unreadable\n" % counts)
+    return (check_heading(pattern, table_name, match_byte) + text("".join(lines)) +
+            text("\n   %d in step, %d out of step, %d empty, %d unreadable\n" % counts))
 
 
 def in_step(name, byte=MATCH): return "   in step       %02X  %s\n" % (byte, name)
@@ -821,7 +844,8 @@ SCENARIOS += [
              BANNER + out_of_memory("CUST.*"), 1, TWENTY_MEMBERS, targets=POSIX,
              fault="realloc:*:1"),
     Scenario("no memory for the check's list of matches", ["{check}", "CUST.*"],
-             out_of_memory("CUST.*"), 1, TWENTY_MEMBERS, targets=POSIX, fault="realloc:*:1"),
+             check_heading("CUST.*", "CUST.DB") + out_of_memory("CUST.*"), 1, TWENTY_MEMBERS,
+             targets=POSIX, fault="realloc:*:1"),
     Scenario("twenty members fit when memory does", ["{check}", "CUST.F1*"],
              checked("CUST.F1*", "CUST.DB", MATCH,
                      *[out_of_step("CUST.F%d" % i, 0x99) for i in [1] + list(range(10, 20))],

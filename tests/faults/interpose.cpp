@@ -16,6 +16,8 @@
 //   KORVAL_FAULT=write:NAME:ERRNO        writing to NAME fails (ENOSPC, EIO)
 //   KORVAL_FAULT=write:NAME:hold         writing to NAME makes NAME.held, then
 //                                        waits a second before it writes
+//   KORVAL_FAULT=readdir:*:ERRNO         reading any folder fails (EIO) at its
+//                                        first entry other than . and ..
 //   KORVAL_FAULT=fdatasync:NAME:ERRNO    flushing NAME fails
 //   KORVAL_FAULT=close:NAME:ERRNO        closing NAME fails (after it is closed)
 //
@@ -209,6 +211,21 @@ DIR* fdopendir(int fd) {
     static FDOPENDIR real_fdopendir = real<FDOPENDIR>("fdopendir");
     log_listing();
     return real_fdopendir(fd);
+}
+
+// Every reading of a folder fails with ERRNO (after the entries "." and
+// "..", as a disk error met inside a folder would).
+struct dirent* readdir(DIR* listing) {
+    using READDIR = struct dirent* (*)(DIR*);
+    static READDIR real_readdir = real<READDIR>("readdir");
+    const FAULT& f = fault();
+    struct dirent* entry = real_readdir(listing);
+    if (f.operation == "readdir" && entry != nullptr && strcmp(entry->d_name, ".") != 0 &&
+        strcmp(entry->d_name, "..") != 0) {
+        errno = errno_named(f.action);
+        return nullptr;
+    }
+    return entry;
 }
 
 int openat(int dirfd, const char* name, int flags, ...) {

@@ -163,6 +163,25 @@ void expect_invariants(const COUNTDOWN_CASE& c, int fail_at) {
 
     std::vector<REPORT_LINE> lines = report_lines(after.output, c.check);
     bool error = after.output.find("ERROR:") != std::string::npos;
+    // A failed search is never reported as a finished walk or check: its
+    // error ends the program, after the lines already printed.
+    if (after.failed_call.rfind("FIND", 0) == 0) {
+        EXPECT_EQ(status, 1) << where;
+        EXPECT_NE(after.output.find("ERROR: Unable to search for "), std::string::npos) << where;
+        EXPECT_EQ(after.output.find("Done!"), std::string::npos) << where;
+        EXPECT_EQ(after.output.find(" unreadable\r\n"), std::string::npos) << where;
+        for (const REPORT_LINE& line : lines) {
+            if (line.kind == "Changing/fixing ") {
+                std::string full =
+                    c.table.substr(0, c.table.size() - strlen("CUST.DB")) + line.name;
+                auto stamp = after.stamps.find(full);
+                EXPECT_TRUE(stamp != after.stamps.end() && stamp->second.committed &&
+                            stamp->second.closed)
+                    << where << ": " << full << " reported changed";
+            }
+        }
+        return;
+    }
     if (status == 1) {
         EXPECT_TRUE(error) << where << ": status 1 without an error text";
         EXPECT_TRUE(lines.empty()) << where << ": report lines and an error";

@@ -132,7 +132,12 @@ void CLRSCR() {
 
 bool OS_OUTPUT_IS_CONSOLE() { return false; }
 
-void OS_WRITE_OUTPUT(const char* bytes, size_t count) { MEMORY.output.append(bytes, count); }
+bool OS_WRITE_OUTPUT(const char* bytes, size_t count) {
+    MEMORY.output.append(bytes, count);
+    return true;
+}
+
+void OS_WRITE_ERROR(const char* bytes, size_t count) { MEMORY.errors.append(bytes, count); }
 
 int GETCH() {
     if (fails("GETCH") || MEMORY.keys.empty()) {
@@ -160,7 +165,7 @@ int FINDFIRST(const char* pattern, FFBLK* ffblk, int attrib) {
     search_matches.clear();
     MEMORY.found.clear();
     if (fails(std::string("FINDFIRST ") + pattern)) {
-        return 1;
+        return SEARCH_FAILED;
     }
     char search_template[DOS_TEMPLATE_SIZE];
     const char* last = LAST_COMPONENT_OF(pattern, OS_PREFIX_SEPARATORS);
@@ -182,7 +187,7 @@ int FINDFIRST(const char* pattern, FFBLK* ffblk, int attrib) {
 
 int FINDNEXT(FFBLK* ffblk) {
     if (fails("FINDNEXT")) {
-        return 1;
+        return SEARCH_FAILED;
     }
     uint32_t number = 0;
     uint32_t index = 0;

@@ -45,6 +45,7 @@ struct MEMORY_SYSTEM {
     std::string failed_call;   // which one failed, for messages
 
     std::string output;
+    std::string errors;                            // standard error
     std::vector<std::string> transcript;           // every call, in order
     std::vector<std::string> found;                // names the last search handed out
     std::map<std::string, MEMORY_STAMP> stamps;    // by full name
