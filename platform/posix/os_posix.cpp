@@ -517,15 +517,20 @@ bool is_unchanged_regular_file(int fd, const identity& found) {
            now.st_ino == found.inode;
 }
 
+// True for a lock refused because the file system keeps no locks (NFS
+// without its lock service, some FUSE and SMB mounts): there no other
+// program can hold one either.
+bool keeps_no_locks(int error) { return error == ENOLCK || error == EOPNOTSUPP; }
+
 // Locks held by another process, of either kind, mean the file is in use.
 bool lock_for_update(int fd) {
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0 && !keeps_no_locks(errno)) {
         return false;
     }
     struct flock whole_file = {};
     whole_file.l_type = F_WRLCK;
     whole_file.l_whence = SEEK_SET;
-    return fcntl(fd, F_SETLK, &whole_file) == 0;
+    return fcntl(fd, F_SETLK, &whole_file) == 0 || keeps_no_locks(errno);
 }
 
 // Opens the entry that the search reported in FOUND, with FLAGS, when it is

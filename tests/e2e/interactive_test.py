@@ -190,6 +190,18 @@ class Prompt(TerminalCase):
                 self.assertNotIn(CLEAR, after, "the banner must stay on the screen")
                 self.assert_untouched()
 
+    def test_help_and_the_usage_screen_clear_as_they_should(self):
+        # Help is text to read after the command that asked for it: no clear.
+        # The usage screen is a full screen: cleared first.
+        for args, clears in ((["--help"], False), (["-c"], True), ([], True)):
+            with self.subTest(args=args):
+                terminal = Terminal(args, self.folder)
+                self.terminals.append(terminal)
+                self.assertEqual(terminal.finish(), 0 if args == ["--help"] else 1)
+                self.assertEqual(CLEAR in terminal.seen, clears, terminal.seen[:60])
+                self.assertNotIn(BELL, terminal.seen)
+                self.assertNotIn(PROMPT, terminal.seen)
+
     def test_n_clears_the_screen_and_ends_with_status_0(self):
         terminal = self.start()
         prompt_end = len(terminal.seen)

@@ -85,9 +85,14 @@ class Release(unittest.TestCase):
         for folder in ("var/lib/dpkg/info", "var/lib/dpkg/updates"):
             (root / folder).mkdir(parents=True)
         (root / "var/lib/dpkg/status").touch()
+        # An ordinary user installs into the scratch root too (--force-not-root;
+        # dpkg looks for ldconfig and start-stop-daemon in /usr/sbin).
         dpkg = ["dpkg", "--root=%s" % root, "--force-script-chrootless", "--force-depends",
-                "--log=/dev/null"]
-        subprocess.run(dpkg + ["-i", str(package)], check=True, stdout=subprocess.DEVNULL)
+                "--force-not-root", "--log=/dev/null"]
+        dpkg_environment = dict(os.environ, PATH=os.pathsep.join(
+            [os.environ.get("PATH", ""), "/usr/sbin", "/sbin"]))
+        subprocess.run(dpkg + ["-i", str(package)], check=True, stdout=subprocess.DEVNULL,
+                       env=dpkg_environment)
         installed = root / "usr/bin/korval"
         self.assertTrue((root / "usr/share/man/man1/korval.1.gz").exists())
         self.assertTrue((root / "usr/share/doc/korval/copyright").exists())
@@ -109,7 +114,8 @@ class Release(unittest.TestCase):
         self.assertIn(b"Changing/fixing CUST.VAL", done.stdout)
         self.assertEqual((family / "CUST.VAL").read_bytes()[0], MATCH)
 
-        subprocess.run(dpkg + ["--purge", "korval"], check=True, stdout=subprocess.DEVNULL)
+        subprocess.run(dpkg + ["--purge", "korval"], check=True, stdout=subprocess.DEVNULL,
+                       env=dpkg_environment)
         left = [str(p.relative_to(root)) for p in root.rglob("*")
                 if p.is_file() and not str(p.relative_to(root)).startswith("var/lib/dpkg")]
         self.assertEqual(left, [])

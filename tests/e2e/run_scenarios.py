@@ -226,15 +226,17 @@ class PosixRunner:
 
     def run(self, case, n, step):
         args = [for_target(a, self.TARGET) for a in step.args]
-        with open(case.keys_file(n), "rb") as keys:
+        # A scenario may send the output to a device of the host's (/dev/full).
+        output = case.scenario.output_to
+        with open(case.keys_file(n), "rb") as keys, open(output or os.devnull, "wb") as device:
             try:
                 done = subprocess.run(self.command(args), cwd=case.folder / case.scenario.cwd,
-                                      stdin=keys, stdout=subprocess.PIPE, stderr=self.STDERR,
-                                      env=self.environment(case, n, step),
+                                      stdin=keys, stdout=device if output else subprocess.PIPE,
+                                      stderr=self.STDERR, env=self.environment(case, n, step),
                                       timeout=self.TIMEOUT_SECONDS, start_new_session=True)
             except subprocess.TimeoutExpired as hung:
                 return hung.stdout or b"", "hung"
-        return done.stdout, done.returncode
+        return done.stdout or b"", done.returncode
 
 
 class DosboxRunner:
@@ -253,6 +255,8 @@ class DosboxRunner:
     def run_batch(self, cases, lines):
         drive_c = cases[0].root.parent
         shutil.copy(self.program, drive_c / "KORVAL.COM")
+        for helper in {c.scenario.dos_helper for c in cases if c.scenario.dos_helper}:
+            shutil.copy(Path(self.program).parent / helper, drive_c / helper)
         dosbox.run_batch(drive_c, lines)
 
     def run_lines(self, case):
@@ -262,7 +266,10 @@ class DosboxRunner:
         lines = []
         for n, step in enumerate(case.steps):
             args = " ".join(for_target(a, self.TARGET) for a in step.args)
-            lines += ["C:\\KORVAL.COM %s <%s\\KEYS%d >%s\\OUT%d" % (args, here, n, here, n)]
+            output = case.scenario.output_to or "%s\\OUT%d" % (here, n)
+            if case.scenario.dos_helper:
+                lines += ["C:\\" + case.scenario.dos_helper]
+            lines += ["C:\\KORVAL.COM %s <%s\\KEYS%d >%s" % (args, here, n, output)]
             lines += dosbox.errorlevel_lines("%s%d" % (case.root.name, n), "%s\\RC%d" % (here, n))
         return lines
 

@@ -148,6 +148,11 @@ class Scenario:
     on_fat: bool = True
     read_only: Sequence[str] = ()
     fill_disk: bool = False
+    # Standard output to this file rather than to the runner (DOS: a file
+    # beside the family, whose bytes "after" states; POSIX and Windows: a
+    # host device such as /dev/full).
+    output_to: Optional[str] = None
+    dos_helper: Optional[str] = None      # DOS: a test program of tests/dos run just before
     listings: Optional[int] = None        # POSIX: how often the run may read a folder
 
     def steps(self):
@@ -424,6 +429,12 @@ SCENARIOS += [
              walk(changing("CUST.F"), changing("CUST.F")), 0,
              {"CUST.DB": table(MATCH), "CUST.F": member(), "cust.f": member()},
              ["CUST.F", "cust.f"], targets=POSIX),
+    # Typed in the other spelling: the name found first is handed out first,
+    # and the listing after it gives only the other one.
+    Scenario("two spellings of one name typed as the other are both stamped", ["cust.f"],
+             walk(changing("CUST.F"), changing("CUST.F")), 0,
+             {"CUST.DB": table(MATCH), "CUST.F": member(), "cust.f": member()},
+             ["CUST.F", "cust.f"], targets=POSIX),
     Scenario("the exact spelling of the table wins", ["CUST.F"], walk(changing("CUST.F")), 0,
              {"CUST.DB": table(MATCH), "cust.db": table(0x55), "CUST.F": member()},
              ["CUST.F"], targets=POSIX),
@@ -481,6 +492,20 @@ SCENARIOS += [
              walk(not_changing("CUST.DB"), cannot_write("CUST.F"), changing("CUST.R"),
                   changing("CUST.SET")), PARTIAL_WALK, THREE_MEMBERS, ["CUST.R", "CUST.SET"],
              targets=POSIX, fault="write:CUST.F:EIO"),
+] + [
+    # A file system that keeps no locks (NFS without its lock service, some
+    # FUSE and SMB mounts) refuses them as unsupported: no other program
+    # can hold one there either, so the member is stamped.
+    Scenario("a member on a file system that keeps no %s locks is stamped (%s)" % (kind, errno),
+             ["CUST.*"], walk(not_changing("CUST.DB"), changing("CUST.F"), changing("CUST.R"),
+                              changing("CUST.SET")), 0, THREE_MEMBERS,
+             ["CUST.F", "CUST.R", "CUST.SET"], targets=POSIX, fault="%s:*:%s" % (kind, errno))
+    for kind in ("flock", "fcntl") for errno in ("ENOLCK", "EOPNOTSUPP")
+] + [
+    Scenario("a lock that fails for another reason leaves the member untouched", ["CUST.*"],
+             walk(not_changing("CUST.DB"), cannot_open("CUST.F"), cannot_open("CUST.R"),
+                  cannot_open("CUST.SET")), PARTIAL_WALK, THREE_MEMBERS, targets=POSIX,
+             fault="flock:*:EIO"),
     # A folder that cannot be read is a failed search, never a finished walk.
     Scenario("a folder read that fails ends the walk with an error", ["CUST.*"],
              BANNER + unable_to_search("CUST.*"), 1, THREE_MEMBERS, targets=POSIX,
@@ -622,11 +647,21 @@ SCENARIOS += [
                      out_of_step("CUST.F", 0x99), in_step("CUST.R"), counts=(1, 1, 0, 0)), 2,
              {"CUST.DB": table(MATCH), "CUST.F": member(), "CUST.R": member(MATCH)},
              targets=HOSTED, prepare=make_read_only("CUST.F"), fault=NO_WRITING),
+    Scenario("a check of a member another program holds open reads it", ["{check}", "CUST.*"],
+             checked("CUST.*", "CUST.DB", MATCH, not_a_member("CUST.DB"),
+                     out_of_step("CUST.F", 0x99), counts=(0, 1, 0, 0)), 2,
+             {"CUST.DB": table(MATCH), "CUST.F": member()},
+             targets=("windows",), prepare=held_on_windows("read", "CUST.F")),
     Scenario("a check of a locked member reads it", ["{check}", "CUST.*"],
              checked("CUST.*", "CUST.DB", MATCH, not_a_member("CUST.DB"),
                      out_of_step("CUST.F", 0x99), counts=(0, 1, 0, 0)), 2,
              {"CUST.DB": table(MATCH), "CUST.F": member()},
              targets=POSIX, prepare=lock_with("fcntl write", "CUST.F")),
+    Scenario("a check whose only trouble is an empty member", ["{check}", "CUST.*"],
+             checked("CUST.*", "CUST.DB", MATCH, not_a_member("CUST.DB"), in_step("CUST.F"),
+                     empty("CUST.R"), counts=(1, 0, 1, 0)), 2,
+             {"CUST.DB": table(MATCH), "CUST.F": member(MATCH), "CUST.R": b""},
+             fault=NO_WRITING),
     Scenario("a check of a member that vanishes before it is read", ["{check}", "CUST.*"],
              checked("CUST.*", "CUST.DB", MATCH, not_a_member("CUST.DB"), unreadable("CUST.F"),
                      in_step("CUST.R"), counts=(1, 0, 0, 1)), 2,
@@ -745,6 +780,15 @@ SCENARIOS += [
                   changing("CUST.VAL")), PARTIAL_WALK,
              {"CUST.DB": table(MATCH), "CUST.F": member(), "CUST.SET": b"",
               "CUST.VAL": member()}, ["CUST.F", "CUST.VAL"], targets=FAT, fill_disk=True),
+    # DOS on a full disk writes none of the report (DISKFULL.COM makes it so
+    # where DOSBox would claim the write): the walk finishes, status 1.
+    Scenario("a report to a full disk is lost and the run says so", ["CUST.*"], b"", 1,
+             {"CUST.DB": table(MATCH), "CUST.F": member(), "CUST.R": member()},
+             ["CUST.F", "CUST.R"], targets=("dos",), output_to="REPORT.TXT",
+             dos_helper="DISKFULL.COM", after={"REPORT.TXT": b""}),
+    Scenario("a report to a full device is lost and the run says so", ["CUST.*"], b"", 1,
+             {"CUST.DB": table(MATCH), "CUST.F": member(), "CUST.R": member()},
+             ["CUST.F", "CUST.R"], targets=HOSTED, output_to="/dev/full"),
     Scenario("a device is no table", ["NUL.F"], BANNER + unable_to_open("NUL.DB"), 1, family(),
              targets=("dos",)),
     Scenario("a device is no table for a check", ["{check}", "CON.*"], unable_to_open("CON.DB"),
@@ -836,6 +880,8 @@ def out_of_memory(pattern):
     return text("\n\n   ERROR: Not enough memory to list %s\n\n\n\n" % pattern)
 
 
+EVERY_SPELLING = ["".join(c.lower() if bits >> i & 1 else c for i, c in enumerate("CUST.F"))
+                  for bits in range(64) if not bits & 16]   # the period has one case
 TWENTY_MEMBERS = dict({"CUST.DB": table(MATCH)}, **{"CUST.F%d" % i: member() for i in range(20)})
 SCENARIOS += [
     Scenario("no memory for the table's search", ["CUST.*"], BANNER + out_of_memory("CUST.DB"), 1,
@@ -843,6 +889,13 @@ SCENARIOS += [
     Scenario("no memory for the walk's list of matches", ["CUST.*"],
              BANNER + out_of_memory("CUST.*"), 1, TWENTY_MEMBERS, targets=POSIX,
              fault="realloc:*:1"),
+    # One member by name is found without a listing, in the room for 16
+    # matches that the table's search made; the listing of its 31 other
+    # spellings then runs out of memory, after the member is stamped.
+    Scenario("no memory for the walk's other spellings of one name", ["CUST.F"],
+             walk(changing("CUST.F"))[:-len(DONE)] + out_of_memory("CUST.F"), 1,
+             dict({"CUST.DB": table(MATCH)}, **{name: member() for name in EVERY_SPELLING}),
+             ["CUST.F"], targets=POSIX, fault="realloc:*:1"),
     Scenario("no memory for the check's list of matches", ["{check}", "CUST.*"],
              check_heading("CUST.*", "CUST.DB") + out_of_memory("CUST.*"), 1, TWENTY_MEMBERS,
              targets=POSIX, fault="realloc:*:1"),

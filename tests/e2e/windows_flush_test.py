@@ -37,15 +37,21 @@ class Flush(unittest.TestCase):
                               "CUST.VAL": member(), "CUST.PX": member()}.items():
             (self.folder / name).write_bytes(content)
 
-    def flushed_files(self, args, keys, status):
+    def flushed_files(self, args, keys, status, failing=False, output=None):
         """The files under the folder that the run's processes fsync; the
-        run must end with STATUS."""
+        run must end with STATUS.  FAILING: every fsync fails with EIO, as a
+        disk that cannot take the write does."""
         log = self.scratch / "strace.log"
+        inject = ["-e", "inject=fsync,fdatasync:error=EIO"] if failing else []
         done = subprocess.run(["strace", "-f", "-qq", "-y", "-e", "trace=fsync,fdatasync",
-                        "-e", "signal=none", "-o", str(log), wine.WINE, PROGRAM] + args,
-                       cwd=self.folder, input=keys, stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL, env=self.environment, timeout=300)
+                               "-e", "signal=none"] + inject +
+                              ["-o", str(log), wine.WINE, PROGRAM] + args,
+                              cwd=self.folder, input=keys, stdout=subprocess.PIPE,
+                              stderr=subprocess.DEVNULL, env=self.environment, timeout=300)
         self.assertEqual(done.returncode, status)
+        if output is not None:
+            for line in output:
+                self.assertIn(line, done.stdout)
         return sorted({Path(path).name for path in
                        re.findall(r"(?:fsync|fdatasync)\(\d+<([^>]*)>\) = 0", log.read_text())
                        if Path(path).parent == self.folder})
@@ -53,6 +59,10 @@ class Flush(unittest.TestCase):
     def test_every_stamped_member_is_flushed_to_the_host(self):
         self.assertEqual(self.flushed_files(["CUST.*"], b"Y", 0), ["CUST.F", "CUST.VAL"])
         self.assertEqual((self.folder / "CUST.F").read_bytes()[0], MATCH)
+
+    def test_a_flush_that_fails_is_cannot_write(self):
+        self.flushed_files(["CUST.*"], b"Y", 2, failing=True,
+                           output=[b"Cannot write CUST.F", b"Cannot write CUST.VAL"])
 
     def test_a_check_flushes_nothing(self):
         self.assertEqual(self.flushed_files(["/C", "CUST.*"], b"", 2), [])

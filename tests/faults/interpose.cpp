@@ -16,6 +16,8 @@
 //   KORVAL_FAULT=write:NAME:ERRNO        writing to NAME fails (ENOSPC, EIO)
 //   KORVAL_FAULT=write:NAME:hold         writing to NAME makes NAME.held, then
 //                                        waits a second before it writes
+//   KORVAL_FAULT=flock:*:ERRNO           every flock fails (ENOLCK, EOPNOTSUPP, EIO)
+//   KORVAL_FAULT=fcntl:*:ERRNO           every fcntl lock fails the same way
 //   KORVAL_FAULT=readdir:*:ERRNO         reading any folder fails (EIO) at its
 //                                        first entry other than . and ..
 //   KORVAL_FAULT=fdatasync:NAME:ERRNO    flushing NAME fails
@@ -96,6 +98,8 @@ int errno_named(const std::string& name) {
     if (name == "ENOSPC") return ENOSPC;
     if (name == "EIO") return EIO;
     if (name == "EDQUOT") return EDQUOT;
+    if (name == "ENOLCK") return ENOLCK;
+    if (name == "EOPNOTSUPP") return EOPNOTSUPP;
     return EIO;
 }
 
@@ -211,6 +215,33 @@ DIR* fdopendir(int fd) {
     static FDOPENDIR real_fdopendir = real<FDOPENDIR>("fdopendir");
     log_listing();
     return real_fdopendir(fd);
+}
+
+// The locks of any file fail with ERRNO, as a file system that keeps none
+// refuses them (ENOLCK, EOPNOTSUPP).
+int flock(int fd, int operation) {
+    using FLOCK = int (*)(int, int);
+    static FLOCK real_flock = real<FLOCK>("flock");
+    if (fault().operation == "flock") {
+        errno = errno_named(fault().action);
+        return -1;
+    }
+    return real_flock(fd, operation);
+}
+
+int fcntl(int fd, int command, ...) {
+    using FCNTL = int (*)(int, int, ...);
+    static FCNTL real_fcntl = real<FCNTL>("fcntl");
+    va_list arguments;
+    va_start(arguments, command);
+    void* argument = va_arg(arguments, void*);
+    va_end(arguments);
+    bool is_lock = command == F_SETLK || command == F_SETLKW || command == F_OFD_SETLK;
+    if (is_lock && fault().operation == "fcntl") {
+        errno = errno_named(fault().action);
+        return -1;
+    }
+    return real_fcntl(fd, command, argument);
 }
 
 // Every reading of a folder fails with ERRNO (after the entries "." and

@@ -167,7 +167,10 @@ void expect_invariants(const COUNTDOWN_CASE& c, int fail_at) {
     // error ends the program, after the lines already printed.
     if (after.failed_call.rfind("FIND", 0) == 0) {
         EXPECT_EQ(status, 1) << where;
-        EXPECT_NE(after.output.find("ERROR: Unable to search for "), std::string::npos) << where;
+        const char* error_text = after.search_failure == SEARCH_OUT_OF_MEMORY
+                                     ? "ERROR: Not enough memory to list "
+                                     : "ERROR: Unable to search for ";
+        EXPECT_NE(after.output.find(error_text), std::string::npos) << where;
         EXPECT_EQ(after.output.find("Done!"), std::string::npos) << where;
         EXPECT_EQ(after.output.find(" unreadable\r\n"), std::string::npos) << where;
         for (const REPORT_LINE& line : lines) {
@@ -231,8 +234,9 @@ void expect_invariants(const COUNTDOWN_CASE& c, int fail_at) {
     EXPECT_EQ(status, trouble ? 2 : 0) << where;
 }
 
-void set_up(const COUNTDOWN_CASE& c, int fail_at) {
+void set_up(const COUNTDOWN_CASE& c, int fail_at, int search_failure = SEARCH_FAILED) {
     MEMORY = MEMORY_SYSTEM();
+    MEMORY.search_failure = search_failure;
     MEMORY.files = c.files;
     MEMORY.keys = c.keys;
     MEMORY.fail_at = fail_at;
@@ -257,11 +261,14 @@ TEST(Countdown, EveryFailingCallKeepsTheInvariants) {
         int count = MEMORY.calls;
         expect_invariants(c, 0);
         EXPECT_GT(count, 0) << c.what;
-        for (int n = 1; n <= count; ++n) {
-            set_up(c, n);
-            RUN_PROGRAM(c.args);
-            EXPECT_EQ(MEMORY.failed_call.empty(), false) << c.what << ": call " << n;
-            expect_invariants(c, n);
+        // A search fails as the system fails it, or for want of memory.
+        for (int search_failure : {SEARCH_FAILED, SEARCH_OUT_OF_MEMORY}) {
+            for (int n = 1; n <= count; ++n) {
+                set_up(c, n, search_failure);
+                RUN_PROGRAM(c.args);
+                EXPECT_EQ(MEMORY.failed_call.empty(), false) << c.what << ": call " << n;
+                expect_invariants(c, n);
+            }
         }
         std::printf("%s: %d fault points\n", c.what, count);
     }

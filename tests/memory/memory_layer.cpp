@@ -165,7 +165,7 @@ int FINDFIRST(const char* pattern, FFBLK* ffblk, int attrib) {
     search_matches.clear();
     MEMORY.found.clear();
     if (fails(std::string("FINDFIRST ") + pattern)) {
-        return SEARCH_FAILED;
+        return MEMORY.search_failure;
     }
     char search_template[DOS_TEMPLATE_SIZE];
     const char* last = LAST_COMPONENT_OF(pattern, OS_PREFIX_SEPARATORS);
@@ -187,7 +187,7 @@ int FINDFIRST(const char* pattern, FFBLK* ffblk, int attrib) {
 
 int FINDNEXT(FFBLK* ffblk) {
     if (fails("FINDNEXT")) {
-        return SEARCH_FAILED;
+        return MEMORY.search_failure;
     }
     uint32_t number = 0;
     uint32_t index = 0;

@@ -1,21 +1,21 @@
-// HOLDOPEN SHARING FILE: opens FILE for reading and writing as another
-// program (the database) holds a member, sharing it with nobody (SHARING
-// "none") or with readers and writers ("all"); prints "held" and keeps it
-// open until its standard input ends.  A test helper for korval.exe under
-// Wine.
+// HOLDOPEN HOW FILE: opens FILE as another program (the database) holds a
+// member: for reading and writing, shared with nobody (HOW "none"); or for
+// reading, shared with readers only ("read"), so that only a reader that
+// shares it back may open it too.  Prints "held" and keeps it open until
+// its standard input ends.  A test helper for korval.exe under Wine.
 #include <windows.h>
 
 #include <stdio.h>
 #include <wchar.h>
 
 int wmain(int argc, wchar_t** argv) {
-    if (argc != 3 || (wcscmp(argv[1], L"none") != 0 && wcscmp(argv[1], L"all") != 0)) {
-        fprintf(stderr, "usage: HOLDOPEN none|all FILE\n");
+    if (argc != 3 || (wcscmp(argv[1], L"none") != 0 && wcscmp(argv[1], L"read") != 0)) {
+        fprintf(stderr, "usage: HOLDOPEN none|read FILE\n");
         return 3;
     }
-    DWORD sharing = wcscmp(argv[1], L"all") == 0 ? FILE_SHARE_READ | FILE_SHARE_WRITE : 0;
-    HANDLE file = CreateFileW(argv[2], GENERIC_READ | GENERIC_WRITE, sharing, nullptr,
-                              OPEN_EXISTING, 0, nullptr);
+    bool reader = wcscmp(argv[1], L"read") == 0;
+    HANDLE file = CreateFileW(argv[2], reader ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE,
+                              reader ? FILE_SHARE_READ : 0, nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         fprintf(stderr, "HOLDOPEN: cannot open the file (%lu)\n", GetLastError());
         return 3;
