@@ -26,6 +26,12 @@
 // NAME is compared with the last component of the name opened, or of the
 // file an fd refers to.  Each open fault happens once.
 //
+//   KORVAL_FAULT=countdown:MODE:N        the Nth call of those above that can
+//                                        fail fails (MODE "hard": with a disk
+//                                        error; "eintr": read, write and
+//                                        fdatasync with EINTR); the count and
+//                                        the call go to KORVAL_COUNT_LOG
+//
 //   KORVAL_LISTING_LOG=PATH              each reading of a folder (opendir,
 //                                        fdopendir) adds a line to PATH
 #include <dirent.h>
@@ -151,6 +157,66 @@ FUNCTION real(const char* name) {
     return reinterpret_cast<FUNCTION>(dlsym(RTLD_NEXT, name));
 }
 
+// The countdown: every call below that can fail counts, and the one
+// numbered N fails with the errno that call gives for a disk error (EIO,
+// EACCES for an open, ENOMEM for realloc); in the "eintr" mode only read,
+// write and fdatasync count, and fail with EINTR, which the program must
+// retry.  At the end the count and the call that failed go to
+// KORVAL_COUNT_LOG.
+// Plain data: it must outlive the static objects that exit destroys before
+// write_count_log runs.
+struct COUNTDOWN {
+    long calls = 0;
+    char failed[160] = "- -";   // the call, and the last component of its file
+};
+
+COUNTDOWN& countdown() {
+    static COUNTDOWN c;
+    return c;
+}
+
+// True (with errno set) when this call, on FILE (a path, or empty), is the
+// one to fail.
+bool countdown_fails(const char* call, int error, const std::string& file = std::string()) {
+    const FAULT& f = fault();
+    if (f.operation != "countdown") {
+        return false;
+    }
+    bool eintr = f.name == "eintr";
+    if (eintr && strcmp(call, "read") != 0 && strcmp(call, "write") != 0 &&
+        strcmp(call, "fdatasync") != 0) {
+        return false;
+    }
+    COUNTDOWN& c = countdown();
+    if (++c.calls != strtol(f.action.c_str(), nullptr, 10)) {
+        return false;
+    }
+    std::string name = last_component(file);
+    snprintf(c.failed, sizeof c.failed, "%s %s", call, name.empty() ? "-" : name.c_str());
+    errno = eintr ? EINTR : error;
+    return true;
+}
+
+__attribute__((destructor)) void write_count_log() {
+    const char* log = getenv("KORVAL_COUNT_LOG");
+    if (log == nullptr || fault().operation != "countdown") {
+        return;
+    }
+    using OPEN = int (*)(const char*, int, ...);
+    using WRITE = ssize_t (*)(int, const void*, size_t);
+    using CLOSE = int (*)(int);
+    static OPEN real_open = real<OPEN>("open");
+    static WRITE real_write = real<WRITE>("write");
+    static CLOSE real_close = real<CLOSE>("close");
+    char line[200];
+    int length = snprintf(line, sizeof line, "%ld %s\n", countdown().calls, countdown().failed);
+    int fd = real_open(log, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+        real_write(fd, line, static_cast<size_t>(length));
+        real_close(fd);
+    }
+}
+
 // Ends the program when the fault forbids opening PATH with FLAGS.
 void refuse_writing(const std::string& path, int flags) {
     const FAULT& f = fault();
@@ -170,6 +236,9 @@ int open_at(const char* symbol, int dirfd, const char* name, int flags, mode_t m
     if (is_faulty("open", path)) {
         sabotage(path);
     }
+    if (countdown_fails("open", EACCES, path)) {
+        return -1;
+    }
     return real_openat(dirfd, name, flags, mode);
 }
 
@@ -177,6 +246,9 @@ int open_path(const char* symbol, const char* name, int flags, mode_t mode) {
     using OPEN = int (*)(const char*, int, ...);
     static OPEN real_open = real<OPEN>(symbol);
     refuse_writing(name, flags);
+    if (countdown_fails("open", EACCES, name)) {
+        return -1;
+    }
     return real_open(name, flags, mode);
 }
 
@@ -214,6 +286,9 @@ DIR* fdopendir(int fd) {
     using FDOPENDIR = DIR* (*)(int);
     static FDOPENDIR real_fdopendir = real<FDOPENDIR>("fdopendir");
     log_listing();
+    if (countdown_fails("fdopendir", ENOMEM)) {
+        return nullptr;
+    }
     return real_fdopendir(fd);
 }
 
@@ -224,6 +299,9 @@ int flock(int fd, int operation) {
     static FLOCK real_flock = real<FLOCK>("flock");
     if (fault().operation == "flock") {
         errno = errno_named(fault().action);
+        return -1;
+    }
+    if (countdown_fails("flock", EWOULDBLOCK)) {   // another holds it
         return -1;
     }
     return real_flock(fd, operation);
@@ -241,6 +319,9 @@ int fcntl(int fd, int command, ...) {
         errno = errno_named(fault().action);
         return -1;
     }
+    if (is_lock && countdown_fails("fcntl", EAGAIN)) {   // another holds it
+        return -1;
+    }
     return real_fcntl(fd, command, argument);
 }
 
@@ -250,6 +331,9 @@ struct dirent* readdir(DIR* listing) {
     using READDIR = struct dirent* (*)(DIR*);
     static READDIR real_readdir = real<READDIR>("readdir");
     const FAULT& f = fault();
+    if (countdown_fails("readdir", EIO)) {
+        return nullptr;
+    }
     struct dirent* entry = real_readdir(listing);
     if (f.operation == "readdir" && entry != nullptr && strcmp(entry->d_name, ".") != 0 &&
         strcmp(entry->d_name, "..") != 0) {
@@ -304,6 +388,9 @@ void* realloc(void* block, size_t bytes) {
             return nullptr;
         }
     }
+    if (countdown_fails("realloc", ENOMEM)) {
+        return nullptr;
+    }
     return real_realloc(block, bytes);
 }
 #endif
@@ -313,6 +400,9 @@ ssize_t read(int fd, void* bytes, size_t count) {
     static READ real_read = real<READ>("read");
     if (fd > 2 && is_faulty("read", path_of_fd(fd))) {
         errno = errno_named(fault().action);
+        return -1;
+    }
+    if (countdown_fails("read", EIO, fd > 2 ? path_of_fd(fd) : std::string())) {
         return -1;
     }
     return real_read(fd, bytes, count);
@@ -330,6 +420,9 @@ ssize_t write(int fd, const void* bytes, size_t count) {
         errno = errno_named(fault().action);
         return -1;
     }
+    if (countdown_fails("write", EIO, path)) {
+        return -1;
+    }
     return real_write(fd, bytes, count);
 }
 
@@ -340,14 +433,32 @@ int fdatasync(int fd) {
         errno = errno_named(fault().action);
         return -1;
     }
+    if (countdown_fails("fdatasync", EIO, path_of_fd(fd))) {
+        return -1;
+    }
     return real_fdatasync(fd);
+}
+
+// In the countdown the beeps' waits are skipped: hundreds of runs, each
+// maybe with an error beep, would otherwise wait half a second each.
+int nanosleep(const struct timespec* wanted, struct timespec* left) {
+    using NANOSLEEP = int (*)(const struct timespec*, struct timespec*);
+    static NANOSLEEP real_nanosleep = real<NANOSLEEP>("nanosleep");
+    if (fault().operation == "countdown") {
+        return 0;
+    }
+    return real_nanosleep(wanted, left);
 }
 
 int close(int fd) {
     using CLOSE = int (*)(int);
     static CLOSE real_close = real<CLOSE>("close");
-    bool faulty = fd > 2 && is_faulty("close", path_of_fd(fd));
+    std::string path = fd > 2 ? path_of_fd(fd) : std::string();
+    bool faulty = fd > 2 && is_faulty("close", path);
     int result = real_close(fd);
+    if (countdown_fails("close", EIO, path)) {   // closed all the same, as Linux does
+        return -1;
+    }
     if (faulty) {
         errno = errno_named(fault().action);
         return -1;
