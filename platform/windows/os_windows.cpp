@@ -32,6 +32,7 @@
 #include "console_rules.h"
 #include "dosname.h"
 #include "found_files.h"
+#include "kernel32_calls.h"
 #include "layer.h"
 #include "os.h"
 
@@ -133,7 +134,7 @@ BOOL WINAPI on_console_break(DWORD) {
         return TRUE;   // the walk ends after the member in hand
     }
     restore_console();
-    ExitProcess(static_cast<UINT>(STATUS_CONTROL_C_EXIT));
+    KERNEL32(ExitProcess)(static_cast<UINT>(STATUS_CONTROL_C_EXIT));
 }
 
 void start_console() {
@@ -197,7 +198,7 @@ bool write_to_console(const char* bytes, size_t count) {
 bool write_to_file(HANDLE handle, const char* bytes, size_t count) {
     while (count > 0) {
         DWORD written = 0;
-        if (!WriteFile(handle, bytes, static_cast<DWORD>(count), &written, nullptr) ||
+        if (!KERNEL32(WriteFile)(handle, bytes, static_cast<DWORD>(count), &written, nullptr) ||
             written == 0) {
             return false;
         }
@@ -243,7 +244,7 @@ int GETCH() {
     if (!input_is_console) {
         unsigned char byte = 0;
         DWORD read = 0;
-        if (!ReadFile(standard_input, &byte, 1, &read, nullptr) || read != 1) {
+        if (!KERNEL32(ReadFile)(standard_input, &byte, 1, &read, nullptr) || read != 1) {
             return KEY_END_OF_INPUT;
         }
         return byte;
@@ -277,12 +278,15 @@ namespace {
 
 char program_name[] = "korval";
 
-// Memory from the process heap that the run keeps to its end; the program
-// ends at once when there is none, with nothing touched.
+// Memory from the process heap that the run keeps to its end; when there is
+// none the program says so on standard error and ends at once, with status
+// 1 and nothing touched.
 void* memory_for_the_run(size_t bytes) {
-    void* block = HeapAlloc(GetProcessHeap(), 0, bytes);
+    static const char no_memory[] = "KORVAL: not enough memory to start\r\n";
+    void* block = KERNEL32(HeapAlloc)(GetProcessHeap(), 0, bytes);
     if (block == nullptr) {
-        ExitProcess(1);
+        OS_WRITE_ERROR(no_memory, sizeof no_memory - 1);
+        KERNEL32(ExitProcess)(1);
     }
     return block;
 }
@@ -397,7 +401,7 @@ FOUND_FILES<DWORD>::FILE_FOUND found_file(const char* dos_name, const char* host
 // adds nothing; a listing that fails is a failed search.
 int list_matches(const char* wanted, const char* search_template) {
     WIN32_FIND_DATAW entry;
-    HANDLE listing = FindFirstFileW(windows_name_of(in_search_folder(wanted)), &entry);
+    HANDLE listing = KERNEL32(FindFirstFileW)(windows_name_of(in_search_folder(wanted)), &entry);
     if (listing == INVALID_HANDLE_VALUE) {
         return is_no_such_name(GetLastError()) ? 0 : SEARCH_FAILED;
     }
@@ -411,7 +415,7 @@ int list_matches(const char* wanted, const char* search_template) {
             continue;
         }
         fits = search.add(found_file(dos_name, host_name, entry));
-    } while (fits && FindNextFileW(listing, &entry));
+    } while (fits && KERNEL32(FindNextFileW)(listing, &entry));
     DWORD error = fits ? GetLastError() : ERROR_NO_MORE_FILES;
     FindClose(listing);
     if (!fits) {
@@ -458,19 +462,20 @@ namespace {
 // Answers the handle when what was opened is an ordinary file on a disk.
 bool is_ordinary_file(HANDLE file) {
     BY_HANDLE_FILE_INFORMATION information;
-    return GetFileType(file) == FILE_TYPE_DISK && GetFileInformationByHandle(file, &information) &&
+    return GetFileType(file) == FILE_TYPE_DISK &&
+           KERNEL32(GetFileInformationByHandle)(file, &information) &&
            (information.dwFileAttributes &
             (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) == 0;
 }
 
 int open_file(const char* name, DWORD access, DWORD sharing, FILE_HANDLE* file) {
-    HANDLE handle = CreateFileW(windows_name_of(name), access, sharing, nullptr, OPEN_EXISTING,
-                                FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    HANDLE handle = KERNEL32(CreateFileW)(windows_name_of(name), access, sharing, nullptr,
+                                          OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         return OS_FAILED;
     }
     if (!is_ordinary_file(handle)) {
-        CloseHandle(handle);
+        KERNEL32(CloseHandle)(handle);
         return OS_FAILED;
     }
     *file = reinterpret_cast<FILE_HANDLE>(handle);
@@ -485,7 +490,7 @@ int open_found(const FFBLK* found, DWORD refused, DWORD access, DWORD sharing, F
         return OS_FAILED;
     }
     const char* name = in_search_folder(entry->host_name);
-    DWORD attributes = GetFileAttributesW(windows_name_of(name));
+    DWORD attributes = KERNEL32(GetFileAttributesW)(windows_name_of(name));
     if (attributes == INVALID_FILE_ATTRIBUTES || ((attributes | entry->host) & refused) != 0) {
         return OS_FAILED;
     }
@@ -505,7 +510,7 @@ int OPEN_FOR_READING(const char* name, FILE_HANDLE* file) {
 
 int READ_BYTE(FILE_HANDLE file, unsigned char* byte) {
     DWORD read = 0;
-    if (!ReadFile(handle_of(file), byte, 1, &read, nullptr)) {
+    if (!KERNEL32(ReadFile)(handle_of(file), byte, 1, &read, nullptr)) {
         return OS_FAILED;
     }
     return static_cast<int>(read);
@@ -529,18 +534,25 @@ int OPEN_FOUND_FOR_READING(const char* /* name: the search's entry is used */, c
 
 int WRITE_BYTE(FILE_HANDLE file, unsigned char byte) {
     DWORD written = 0;
-    return WriteFile(handle_of(file), &byte, 1, &written, nullptr) && written == 1 ? OS_OK : OS_FAILED;
+    return KERNEL32(WriteFile)(handle_of(file), &byte, 1, &written, nullptr) && written == 1
+               ? OS_OK
+               : OS_FAILED;
 }
 
-int COMMIT_FILE(FILE_HANDLE file) { return FlushFileBuffers(handle_of(file)) ? OS_OK : OS_FAILED; }
+int COMMIT_FILE(FILE_HANDLE file) {
+    return KERNEL32(FlushFileBuffers)(handle_of(file)) ? OS_OK : OS_FAILED;
+}
 
-int CLOSE_FILE(FILE_HANDLE file) { return CloseHandle(handle_of(file)) ? OS_OK : OS_FAILED; }
+int CLOSE_FILE(FILE_HANDLE file) {
+    return KERNEL32(CloseHandle)(handle_of(file)) ? OS_OK : OS_FAILED;
+}
 
 // ---- memory ----------------------------------------------------------------
 
 void* OS_RESIZE_MEMORY(void* block, size_t bytes) {
     HANDLE heap = GetProcessHeap();
-    return block == nullptr ? HeapAlloc(heap, 0, bytes) : HeapReAlloc(heap, 0, block, bytes);
+    return block == nullptr ? KERNEL32(HeapAlloc)(heap, 0, bytes)
+                            : KERNEL32(HeapReAlloc)(heap, 0, block, bytes);
 }
 
 // ---- breaks and exit --------------------------------------------------------
@@ -559,7 +571,7 @@ void STOP_AT_BREAK() {
     if (break_held == 0 && input_is_console && GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0)) {
         Sleep(CONSOLE_ENDING_WAIT_MS);
     }
-    ExitProcess(static_cast<UINT>(STATUS_CONTROL_C_EXIT));
+    KERNEL32(ExitProcess)(static_cast<UINT>(STATUS_CONTROL_C_EXIT));
 }
 
 void HOLD_BREAKS() { InterlockedExchange(&holding_breaks, 1); }
@@ -574,5 +586,5 @@ void EXIT_PROGRAM(int status) {
     TAKE_HELD_BREAK();
     status = FINISH_OUTPUT(status);
     restore_console();
-    ExitProcess(static_cast<UINT>(status));
+    KERNEL32(ExitProcess)(static_cast<UINT>(status));
 }

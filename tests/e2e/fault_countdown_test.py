@@ -1,12 +1,18 @@
 #!/usr/bin/env python3
-"""The countdown through the real POSIX layer: each case runs once to count
-the calls that can fail (the fault library counts them), then once for
-every N with the Nth of them failing, on a fresh copy of its files; every
-run must keep the invariants of the in-memory countdown, read here from the
-files, the output and the status.  A second pass makes read, write and
-fdatasync fail with EINTR, which must change nothing at all."""
+"""The countdown through the real POSIX and Windows layers: each case runs
+once to count the calls that can fail, then once for every N with the Nth
+of them failing, on a fresh copy of its files; every run must keep the
+invariants of the in-memory countdown, read here from the files, the output
+and the status.
+
+On POSIX the fault library counts and fails the calls; a second pass makes
+read, write and fdatasync fail with EINTR, which must change nothing at
+all.  On Windows the countdown build of korval.exe (its kernel32 calls
+through tests/windows/countdown_calls.cpp) runs under Wine, once with each
+call's first way to fail and, for the whole family, once with its second."""
 
 import argparse
+import concurrent.futures
 import os
 import re
 import shutil
@@ -18,10 +24,12 @@ import unittest
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
+import wine  # noqa: E402
 from scenarios import MATCH, member, table  # noqa: E402
 
 PROGRAM = None
 INTERPOSER = None
+WINDOWS_PROGRAM = None   # the countdown build, korval-countdown.exe
 LOST = b"KORVAL: the report could not be written in full\r\n"
 RUN_LINE = re.compile(rb"\r\n   (Changing/fixing|Not changing/fixing|Cannot open|Cannot write) (\S+)")
 CHECK_LINE = re.compile(rb"   (in step|out of step|empty|unreadable|not a member) +(?:[0-9A-F]{2} +)?(\S+)\r\n")
@@ -52,31 +60,37 @@ CASES = [
 ]
 
 
-class RealPosixLayer(unittest.TestCase):
+class Invariants:
+    """What every run of the countdown must keep; a target's class gives
+    run_case (one run with the Nth failable call failing, 0 for none),
+    spelled (a word with the target's separator and switch) and PARALLEL."""
 
-    def run_case(self, files, args, keys, mode, n):
+    def run_all(self, files, args, keys, mode, points):
+        """run_case for every N of POINTS, a few at a time."""
+        with concurrent.futures.ThreadPoolExecutor(self.PARALLEL) as pool:
+            return list(pool.map(lambda n: self.run_case(files, args, keys, mode, n), points))
+
+    @staticmethod
+    def lay_out(files):
         folder = Path(tempfile.mkdtemp(prefix="korval-countdown-"))
-        try:
-            for name, content in files.items():
-                (folder / name).parent.mkdir(parents=True, exist_ok=True)
-                (folder / name).write_bytes(content)
-            log = folder.parent / (folder.name + ".count")
-            environment = dict(os.environ, LD_PRELOAD=INTERPOSER,
-                               KORVAL_FAULT="countdown:%s:%d" % (mode, n),
-                               KORVAL_COUNT_LOG=str(log), ASAN_OPTIONS="verify_asan_link_order=0")
-            done = subprocess.run([PROGRAM] + args, cwd=folder, input=keys, capture_output=True,
-                                  env=environment, timeout=30, start_new_session=True)
-            after = {name: (folder / name).read_bytes() for name in files}
-            calls, call, file = log.read_text().split() if log.exists() else ("0", "?", "?")
-            log.unlink(missing_ok=True)
-            return done, after, int(calls), (call, file)
-        finally:
-            shutil.rmtree(folder)
+        for name, content in files.items():
+            (folder / name).parent.mkdir(parents=True, exist_ok=True)
+            (folder / name).write_bytes(content)
+        return folder
+
+    @staticmethod
+    def read_back(folder, files, log):
+        after = {name: (folder / name).read_bytes() for name in files}
+        calls, call, file = log.read_text().split() if log.exists() else ("0", "?", "?")
+        log.unlink(missing_ok=True)
+        shutil.rmtree(folder)
+        return after, int(calls), (call, file)
 
     def expect_invariants(self, where, files, found, check, done, after, failed):
+        """FOUND: the names that the search finds with an extension, in order."""
         status, out, err = done.returncode, done.stdout, done.stderr
         self.assertIn(status, (0, 1, 2), where)
-        folder = next(iter(files)).rpartition("/")[0]
+        folder = next(iter(files)).rpartition("/")[0]   # the files' names use "/"
         prefix = folder + "/" if folder else ""
         stamped = set()
         for name, was in files.items():
@@ -97,12 +111,12 @@ class RealPosixLayer(unittest.TestCase):
         for name in stamped if not lost else ():
             self.assertIn(kinds.get(name), ("Changing/fixing", "Cannot write"),
                           "%s: %s stamped without its line" % (where, name))
-        error = b"ERROR:" in out or lost
+        error = b"ERROR:" in out or err.startswith(b"KORVAL: ")
         self.assertEqual(status == 1, error, "%s: status %d, %r" % (where, status, out[-80:]))
         call, file = failed
-        if call in ("readdir", "fdopendir") and status != 1:
+        if call in self.SEARCH_CALLS and status != 1:
             self.fail("%s: a failed folder read ended as a finished walk" % where)
-        if call in ("write", "fdatasync", "close") and file in found:
+        if call in self.STAMP_CALLS and file in found:
             self.assertNotEqual(kinds.get(file), "Changing/fixing",
                                 "%s: reported changed though its %s failed" % (where, call))
         if status == 1:
@@ -118,39 +132,100 @@ class RealPosixLayer(unittest.TestCase):
         self.assertEqual(status == 2, any(kind in trouble for kind in kinds.values()),
                          "%s: status %d" % (where, status))
 
-    def test_every_failing_call_keeps_the_invariants(self):
+    def countdown(self, mode, cases):
         started = time.monotonic()
-        for what, args, files, found, keys, check in CASES:
-            done, after, calls, _ = self.run_case(files, args, keys, "hard", 0)
+        for what, args, files, found, keys, check in cases:
+            args = [self.spelled(a) for a in args]
+            done, after, calls, _ = self.run_case(files, args, keys, mode, 0)
             self.expect_invariants(what + ", no fault", files, found, check, done, after,
                                    ("-", "-"))
             self.assertGreater(calls, 10, what)
-            for n in range(1, calls + 1):
-                done, after, _, failed = self.run_case(files, args, keys, "hard", n)
+            runs = self.run_all(files, args, keys, mode, range(1, calls + 1))
+            for n, (done, after, _, failed) in enumerate(runs, 1):
                 self.expect_invariants("%s, call %d (%s %s) failing" % ((what, n) + failed),
                                        files, found, check, done, after, failed)
             print("%s: %d fault points" % (what, calls))
         print("%.1f s" % (time.monotonic() - started))
 
+
+class RealPosixLayer(Invariants, unittest.TestCase):
+    PARALLEL = 4
+    SEARCH_CALLS = ("readdir", "fdopendir")
+    STAMP_CALLS = ("write", "fdatasync", "close")
+
+    @staticmethod
+    def spelled(word):
+        return word
+
+    def run_case(self, files, args, keys, mode, n):
+        folder = self.lay_out(files)
+        log = folder.parent / (folder.name + ".count")
+        environment = dict(os.environ, LD_PRELOAD=INTERPOSER,
+                           KORVAL_FAULT="countdown:%s:%d" % (mode, n),
+                           KORVAL_COUNT_LOG=str(log), ASAN_OPTIONS="verify_asan_link_order=0")
+        done = subprocess.run([PROGRAM] + args, cwd=folder, input=keys, capture_output=True,
+                              env=environment, timeout=30, start_new_session=True)
+        return (done,) + self.read_back(folder, files, log)
+
+    def test_every_failing_call_keeps_the_invariants(self):
+        self.countdown("hard", CASES)
+
     def test_an_interrupted_call_is_made_again(self):
         for what, args, files, found, keys, check in CASES:
             clean, clean_after, calls, _ = self.run_case(files, args, keys, "eintr", 0)
-            for n in range(1, calls + 1):
-                done, after, _, failed = self.run_case(files, args, keys, "eintr", n)
+            runs = self.run_all(files, args, keys, "eintr", range(1, calls + 1))
+            for n, (done, after, _, failed) in enumerate(runs, 1):
                 where = "%s, call %d (%s %s) interrupted" % ((what, n) + failed)
                 self.assertEqual((done.returncode, done.stdout, after),
                                  (clean.returncode, clean.stdout, clean_after), where)
             print("%s: %d interruption points" % (what, calls))
 
 
+class RealWindowsLayer(Invariants, unittest.TestCase):
+    """The countdown build of korval.exe under Wine."""
+    PARALLEL = 8
+    SEARCH_CALLS = ("FindFirstFileW", "FindNextFileW")
+    STAMP_CALLS = ("WriteFile", "FlushFileBuffers", "CloseHandle")
+
+    @staticmethod
+    def spelled(word):
+        return "/C" if word == "--check" else word.replace("/", "\\")
+
+    def run_case(self, files, args, keys, mode, n):
+        folder = self.lay_out(files)
+        log = folder.parent / (folder.name + ".count")
+        environment = dict(wine.environment(WINDOWS_PROGRAM), KORVAL_COUNTDOWN=str(n),
+                           KORVAL_COUNTDOWN_MODE="2" if mode == "second" else "1",
+                           KORVAL_COUNT_LOG="Z:" + str(log).replace("/", "\\"))
+        done = subprocess.run([wine.WINE, WINDOWS_PROGRAM] + args, cwd=folder, input=keys,
+                              capture_output=True, env=environment, timeout=120,
+                              start_new_session=True)
+        # Wine's own messages may go to standard error: only KORVAL's lines count.
+        done.stderr = b"".join(line + b"\n" for line in done.stderr.split(b"\n")
+                               if line.startswith(b"KORVAL: "))
+        return (done,) + self.read_back(folder, files, log)
+
+    def test_every_failing_call_keeps_the_invariants(self):
+        self.countdown("first", CASES)
+
+    def test_the_second_way_each_call_fails_keeps_them_too(self):
+        self.countdown("second", CASES[:1])
+
+
 def main():
-    global PROGRAM, INTERPOSER
+    global PROGRAM, INTERPOSER, WINDOWS_PROGRAM
     parser = argparse.ArgumentParser(description=__doc__)
-    parser.add_argument("--program", required=True)
-    parser.add_argument("--interposer", required=True)
+    parser.add_argument("--program", help="korval, for the POSIX countdown")
+    parser.add_argument("--interposer", help="the fault library, for the POSIX countdown")
+    parser.add_argument("--windows-program", help="korval-countdown.exe, for the Windows one")
     options, rest = parser.parse_known_args()
-    PROGRAM = str(Path(options.program).resolve())
-    INTERPOSER = str(Path(options.interposer).resolve())
+    if options.windows_program:
+        WINDOWS_PROGRAM = str(Path(options.windows_program).resolve())
+        rest.append("RealWindowsLayer")
+    else:
+        PROGRAM = str(Path(options.program).resolve())
+        INTERPOSER = str(Path(options.interposer).resolve())
+        rest.append("RealPosixLayer")
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
 
 

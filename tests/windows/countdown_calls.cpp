@@ -1,0 +1,206 @@
+// The countdown's stand-ins for the Windows layer's kernel32 calls; see
+// countdown_calls.h.  Built into the countdown program only, without a C
+// runtime, as korval.exe is.
+#include "countdown_calls.h"
+
+namespace {
+
+long calls = 0;
+long fail_at = -1;   // read on the first call
+bool second_error = false;
+char failed[200] = "- -";   // the call that failed, and its file's name
+
+// An environment variable as a number; -1 when it is not there.
+long number_in(const wchar_t* variable) {
+    wchar_t text[32];
+    DWORD length = GetEnvironmentVariableW(variable, text, 32);
+    if (length == 0 || length >= 32) {
+        return -1;
+    }
+    long value = 0;
+    for (DWORD i = 0; i < length && text[i] >= L'0' && text[i] <= L'9'; ++i) {
+        value = value * 10 + (text[i] - L'0');
+    }
+    return value;
+}
+
+void append(char* text, size_t size, const char* more) {
+    size_t used = 0;
+    while (used < size - 1 && text[used] != '\0') {
+        ++used;
+    }
+    for (; *more != '\0' && used < size - 1; ++more) {
+        text[used++] = *more;
+    }
+    text[used] = '\0';
+}
+
+// The last component of the file that HANDLE is open on, or "-".
+void name_of(HANDLE handle, char* name, size_t size) {
+    using FINAL_PATH = DWORD(WINAPI*)(HANDLE, LPWSTR, DWORD, DWORD);
+    auto final_path = reinterpret_cast<FINAL_PATH>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "GetFinalPathNameByHandleW")));
+    wchar_t path[1024];
+    DWORD length = final_path != nullptr ? final_path(handle, path, 1024, 0) : 0;
+    name[0] = '\0';
+    if (length == 0 || length >= 1024) {
+        append(name, size, "-");
+        return;
+    }
+    DWORD start = length;
+    while (start > 0 && path[start - 1] != L'\\' && path[start - 1] != L'/') {
+        --start;
+    }
+    char narrow[260] = "";
+    WideCharToMultiByte(CP_UTF8, 0, path + start, static_cast<int>(length - start), narrow,
+                        sizeof narrow - 1, nullptr, nullptr);
+    append(name, size, narrow[0] != '\0' ? narrow : "-");
+}
+
+// True when this call is the one to fail; the error is then set.
+bool fails(const char* call, HANDLE handle, DWORD error, DWORD second) {
+    if (fail_at < 0) {
+        fail_at = number_in(L"KORVAL_COUNTDOWN");
+        second_error = number_in(L"KORVAL_COUNTDOWN_MODE") == 2;
+    }
+    if (++calls != fail_at) {
+        return false;
+    }
+    failed[0] = '\0';
+    append(failed, sizeof failed, call);
+    append(failed, sizeof failed, " ");
+    char name[260];
+    if (handle != nullptr && handle != INVALID_HANDLE_VALUE) {
+        name_of(handle, name, sizeof name);
+    } else {
+        name[0] = '-';
+        name[1] = '\0';
+    }
+    append(failed, sizeof failed, name);
+    SetLastError(second_error ? second : error);
+    return true;
+}
+
+bool second() { return second_error; }
+
+}  // namespace
+
+HANDLE COUNTDOWN_CreateFileW(LPCWSTR name, DWORD access, DWORD sharing,
+                             LPSECURITY_ATTRIBUTES security, DWORD disposition, DWORD flags,
+                             HANDLE template_file) {
+    if (fails("CreateFileW", nullptr, ERROR_SHARING_VIOLATION, ERROR_ACCESS_DENIED)) {
+        return INVALID_HANDLE_VALUE;
+    }
+    return CreateFileW(name, access, sharing, security, disposition, flags, template_file);
+}
+
+// The second way to fail is a short read: fewer bytes than asked, no error.
+BOOL COUNTDOWN_ReadFile(HANDLE file, LPVOID bytes, DWORD count, LPDWORD read,
+                        LPOVERLAPPED overlapped) {
+    if (fails("ReadFile", file, ERROR_READ_FAULT, 0)) {
+        *read = 0;
+        return second() ? TRUE : FALSE;
+    }
+    return ReadFile(file, bytes, count, read, overlapped);
+}
+
+// Write-protected or full; the second way is a short count, no error.
+BOOL COUNTDOWN_WriteFile(HANDLE file, LPCVOID bytes, DWORD count, LPDWORD written,
+                         LPOVERLAPPED overlapped) {
+    if (fails("WriteFile", file, ERROR_WRITE_PROTECT, ERROR_DISK_FULL)) {
+        *written = 0;
+        return second() ? TRUE : FALSE;
+    }
+    return WriteFile(file, bytes, count, written, overlapped);
+}
+
+BOOL COUNTDOWN_FlushFileBuffers(HANDLE file) {
+    if (fails("FlushFileBuffers", file, ERROR_WRITE_FAULT, ERROR_DISK_FULL)) {
+        return FALSE;
+    }
+    return FlushFileBuffers(file);
+}
+
+// Fails after the handle is closed, as a close that could not write out does.
+BOOL COUNTDOWN_CloseHandle(HANDLE handle) {
+    bool fail = fails("CloseHandle", handle, ERROR_WRITE_FAULT, ERROR_DISK_FULL);
+    BOOL closed = CloseHandle(handle);
+    return fail ? FALSE : closed;
+}
+
+HANDLE COUNTDOWN_FindFirstFileW(LPCWSTR name, LPWIN32_FIND_DATAW entry) {
+    if (fails("FindFirstFileW", nullptr, ERROR_NOT_READY, ERROR_ACCESS_DENIED)) {
+        return INVALID_HANDLE_VALUE;
+    }
+    return FindFirstFileW(name, entry);
+}
+
+BOOL COUNTDOWN_FindNextFileW(HANDLE listing, LPWIN32_FIND_DATAW entry) {
+    if (fails("FindNextFileW", nullptr, ERROR_NOT_READY, ERROR_CRC)) {
+        return FALSE;
+    }
+    return FindNextFileW(listing, entry);
+}
+
+DWORD COUNTDOWN_GetFileAttributesW(LPCWSTR name) {
+    if (fails("GetFileAttributesW", nullptr, ERROR_ACCESS_DENIED, ERROR_SHARING_VIOLATION)) {
+        return INVALID_FILE_ATTRIBUTES;
+    }
+    return GetFileAttributesW(name);
+}
+
+BOOL COUNTDOWN_GetFileInformationByHandle(HANDLE file, LPBY_HANDLE_FILE_INFORMATION information) {
+    if (fails("GetFileInformationByHandle", file, ERROR_ACCESS_DENIED, ERROR_READ_FAULT)) {
+        return FALSE;
+    }
+    return GetFileInformationByHandle(file, information);
+}
+
+LPVOID COUNTDOWN_HeapAlloc(HANDLE heap, DWORD flags, SIZE_T bytes) {
+    if (fails("HeapAlloc", nullptr, ERROR_NOT_ENOUGH_MEMORY, ERROR_NOT_ENOUGH_MEMORY)) {
+        return nullptr;
+    }
+    return HeapAlloc(heap, flags, bytes);
+}
+
+LPVOID COUNTDOWN_HeapReAlloc(HANDLE heap, DWORD flags, LPVOID block, SIZE_T bytes) {
+    if (fails("HeapReAlloc", nullptr, ERROR_NOT_ENOUGH_MEMORY, ERROR_NOT_ENOUGH_MEMORY)) {
+        return nullptr;
+    }
+    return HeapReAlloc(heap, flags, block, bytes);
+}
+
+void COUNTDOWN_ExitProcess(UINT status) {
+    wchar_t log[1024];
+    DWORD length = GetEnvironmentVariableW(L"KORVAL_COUNT_LOG", log, 1024);
+    if (length > 0 && length < 1024) {
+        char line[260] = "";
+        char digits[24];
+        int n = 0;
+        long value = calls;
+        do {
+            digits[n++] = static_cast<char>('0' + value % 10);
+            value /= 10;
+        } while (value > 0);
+        char number[24];
+        for (int i = 0; i < n; ++i) {
+            number[i] = digits[n - 1 - i];
+        }
+        number[n] = '\0';
+        append(line, sizeof line, number);
+        append(line, sizeof line, " ");
+        append(line, sizeof line, failed);
+        append(line, sizeof line, "\n");
+        HANDLE file = CreateFileW(log, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        if (file != INVALID_HANDLE_VALUE) {
+            DWORD written = 0;
+            DWORD size = 0;
+            while (line[size] != '\0') {
+                ++size;
+            }
+            WriteFile(file, line, size, &written, nullptr);
+            CloseHandle(file);
+        }
+    }
+    ExitProcess(status);
+}
