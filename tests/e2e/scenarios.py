@@ -225,6 +225,17 @@ SCENARIOS: List[Scenario] = [
              ["cust.form"], walk(changing("CUST.FOR")), 0,
              {"CUST.DB": table(MATCH), "CUST.FOR": member(), "CUST.FORM": member()},
              ["CUST.FOR"], targets=HOSTED),
+] + [
+    # A name typed without wildcards that DOS's rules read as no name of the
+    # folder finds nothing on every system, also where the host's own
+    # look-up would take it (Windows drops a trailing period).
+    Scenario("the name %s finds nothing" % name, [name], walk(), 0,
+             {"CUST.DB": table(MATCH), "CUST.F": member(), "CUST.FO": member()})
+    for name in ("CUST.F.", "CUST.F+", "CUST.F*.")
+] + [
+    Scenario("a name in mixed case finds its member", ["CUST.Fo"], walk(changing("CUST.FO")),
+             0, {"CUST.DB": table(MATCH), "CUST.F": member(), "CUST.FO": member()},
+             ["CUST.FO"]),
     Scenario("one member by name", ["CUST.VAL"], walk(changing("CUST.VAL")), 0, family(),
              ["CUST.VAL"]),
     Scenario("a member that already holds the byte is written again", ["CUST.F"],
