@@ -62,29 +62,34 @@ CASES = [
 
 class Invariants:
     """What every run of the countdown must keep; a target's class gives
-    run_case (one run with the Nth failable call failing, 0 for none),
-    spelled (a word with the target's separator and switch) and PARALLEL."""
+    command and environment (for a run with the Nth failable call failing,
+    0 for none), spelled (a word with the target's separator and switch) and
+    PARALLEL."""
 
     def run_all(self, files, args, keys, mode, points):
         """run_case for every N of POINTS, a few at a time."""
         with concurrent.futures.ThreadPoolExecutor(self.PARALLEL) as pool:
             return list(pool.map(lambda n: self.run_case(files, args, keys, mode, n), points))
 
-    @staticmethod
-    def lay_out(files):
+    def run_case(self, files, args, keys, mode, n):
+        """One run on a fresh copy of FILES: its result, the files after it,
+        the count of failable calls and the call that failed (and its file)."""
         folder = Path(tempfile.mkdtemp(prefix="korval-countdown-"))
         for name, content in files.items():
             (folder / name).parent.mkdir(parents=True, exist_ok=True)
             (folder / name).write_bytes(content)
-        return folder
-
-    @staticmethod
-    def read_back(folder, files, log):
+        log = folder.parent / (folder.name + ".count")
+        done = subprocess.run(self.command(args), cwd=folder, input=keys, capture_output=True,
+                              env=self.environment(mode, n, log), timeout=120,
+                              start_new_session=True)
+        # Wine's own messages may go to standard error: only KORVAL's lines count.
+        done.stderr = b"".join(line + b"\n" for line in done.stderr.split(b"\n")
+                               if line.startswith(b"KORVAL: "))
         after = {name: (folder / name).read_bytes() for name in files}
         calls, call, file = log.read_text().split() if log.exists() else ("0", "?", "?")
         log.unlink(missing_ok=True)
         shutil.rmtree(folder)
-        return after, int(calls), (call, file)
+        return done, after, int(calls), (call, file)
 
     def expect_invariants(self, where, files, found, check, done, after, failed):
         """FOUND: the names that the search finds with an extension, in order."""
@@ -157,15 +162,14 @@ class RealPosixLayer(Invariants, unittest.TestCase):
     def spelled(word):
         return word
 
-    def run_case(self, files, args, keys, mode, n):
-        folder = self.lay_out(files)
-        log = folder.parent / (folder.name + ".count")
-        environment = dict(os.environ, LD_PRELOAD=INTERPOSER,
-                           KORVAL_FAULT="countdown:%s:%d" % (mode, n),
-                           KORVAL_COUNT_LOG=str(log), ASAN_OPTIONS="verify_asan_link_order=0")
-        done = subprocess.run([PROGRAM] + args, cwd=folder, input=keys, capture_output=True,
-                              env=environment, timeout=30, start_new_session=True)
-        return (done,) + self.read_back(folder, files, log)
+    @staticmethod
+    def command(args):
+        return [PROGRAM] + args
+
+    @staticmethod
+    def environment(mode, n, log):
+        return dict(os.environ, LD_PRELOAD=INTERPOSER, KORVAL_FAULT="countdown:%s:%d" % (mode, n),
+                    KORVAL_COUNT_LOG=str(log), ASAN_OPTIONS="verify_asan_link_order=0")
 
     def test_every_failing_call_keeps_the_invariants(self):
         self.countdown("hard", CASES)
@@ -191,19 +195,15 @@ class RealWindowsLayer(Invariants, unittest.TestCase):
     def spelled(word):
         return "/C" if word == "--check" else word.replace("/", "\\")
 
-    def run_case(self, files, args, keys, mode, n):
-        folder = self.lay_out(files)
-        log = folder.parent / (folder.name + ".count")
-        environment = dict(wine.environment(WINDOWS_PROGRAM), KORVAL_COUNTDOWN=str(n),
-                           KORVAL_COUNTDOWN_MODE="2" if mode == "second" else "1",
-                           KORVAL_COUNT_LOG="Z:" + str(log).replace("/", "\\"))
-        done = subprocess.run([wine.WINE, WINDOWS_PROGRAM] + args, cwd=folder, input=keys,
-                              capture_output=True, env=environment, timeout=120,
-                              start_new_session=True)
-        # Wine's own messages may go to standard error: only KORVAL's lines count.
-        done.stderr = b"".join(line + b"\n" for line in done.stderr.split(b"\n")
-                               if line.startswith(b"KORVAL: "))
-        return (done,) + self.read_back(folder, files, log)
+    @staticmethod
+    def command(args):
+        return [wine.WINE, WINDOWS_PROGRAM] + args
+
+    @staticmethod
+    def environment(mode, n, log):
+        return dict(wine.environment(WINDOWS_PROGRAM), KORVAL_COUNTDOWN=str(n),
+                    KORVAL_COUNTDOWN_MODE="2" if mode == "second" else "1",
+                    KORVAL_COUNT_LOG="Z:" + str(log).replace("/", "\\"))
 
     def test_every_failing_call_keeps_the_invariants(self):
         self.countdown("first", CASES)

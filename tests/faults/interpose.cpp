@@ -157,6 +157,22 @@ FUNCTION real(const char* name) {
     return reinterpret_cast<FUNCTION>(dlsym(RTLD_NEXT, name));
 }
 
+// Writes TEXT to the log file PATH (MODE: O_APPEND or O_TRUNC) through the
+// real calls, so that the log is neither counted nor faulted.
+void write_log(const char* path, int mode, const char* text, size_t length) {
+    using OPEN = int (*)(const char*, int, ...);
+    using WRITE = ssize_t (*)(int, const void*, size_t);
+    using CLOSE = int (*)(int);
+    static OPEN real_open = real<OPEN>("open");
+    static WRITE real_write = real<WRITE>("write");
+    static CLOSE real_close = real<CLOSE>("close");
+    int fd = real_open(path, O_WRONLY | O_CREAT | O_CLOEXEC | mode, 0644);
+    if (fd >= 0) {
+        real_write(fd, text, length);
+        real_close(fd);
+    }
+}
+
 // The countdown: every call below that can fail counts, and the one
 // numbered N fails with the errno that call gives for a disk error (EIO,
 // EACCES for an open, ENOMEM for realloc); in the "eintr" mode only read,
@@ -202,19 +218,9 @@ __attribute__((destructor)) void write_count_log() {
     if (log == nullptr || fault().operation != "countdown") {
         return;
     }
-    using OPEN = int (*)(const char*, int, ...);
-    using WRITE = ssize_t (*)(int, const void*, size_t);
-    using CLOSE = int (*)(int);
-    static OPEN real_open = real<OPEN>("open");
-    static WRITE real_write = real<WRITE>("write");
-    static CLOSE real_close = real<CLOSE>("close");
     char line[200];
     int length = snprintf(line, sizeof line, "%ld %s\n", countdown().calls, countdown().failed);
-    int fd = real_open(log, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd >= 0) {
-        real_write(fd, line, static_cast<size_t>(length));
-        real_close(fd);
-    }
+    write_log(log, O_TRUNC, line, static_cast<size_t>(length));
 }
 
 // Ends the program when the fault forbids opening PATH with FLAGS.
@@ -255,19 +261,8 @@ int open_path(const char* symbol, const char* name, int flags, mode_t mode) {
 // Adds a line to the listing log, if there is one.
 void log_listing() {
     const char* log = getenv("KORVAL_LISTING_LOG");
-    if (log == nullptr) {
-        return;
-    }
-    using OPEN = int (*)(const char*, int, ...);
-    using WRITE = ssize_t (*)(int, const void*, size_t);
-    using CLOSE = int (*)(int);
-    static OPEN real_open = real<OPEN>("open");
-    static WRITE real_write = real<WRITE>("write");
-    static CLOSE real_close = real<CLOSE>("close");
-    int fd = real_open(log, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (fd >= 0) {
-        real_write(fd, "listing\n", 8);
-        real_close(fd);
+    if (log != nullptr) {
+        write_log(log, O_APPEND, "listing\n", 8);
     }
 }
 
