@@ -1,15 +1,17 @@
 // The DOS layer: INT 21h for the command line, files, directory search,
 // keys, output and exit; the video BIOS (INT 10h) for the screen; the PC
-// timer and speaker ports for the tone.
+// timer and speaker ports for the tone; the program's own INT 23h and
+// INT 1Bh handler (startup.S) for Ctrl-C and Ctrl-Break.
 //
 // The program runs as a .COM file: one segment, so every near pointer is an
 // offset into it, and DOS's DS:DX name arguments are plain pointers.
 //
 // Sections:
-//   machine access    interrupt calls, far reads, ports
+//   machine access    interrupt calls, far reads, vectors, ports
 //   DOS services      handles, opens (devices refused), the search record
 //   screen            the video mode, width and page
 //   keys and output   whether input and output are the console
+//   breaks            the Ctrl-C and Ctrl-Break handler taken and given back
 //   start-up          the command tail, the argument vector, dos_start
 //   the interface     every operation of os.h, in os.h's order, with the
 //                     member stamp's read-only, free-space and read-back
