@@ -11,7 +11,6 @@ namespace {
 enum {
     BEEP_HERTZ = 880, ERROR_BEEP_MS = 500, REFUSAL_BEEP_MS = 50, EXTENDED_KEY = 0,
     RULE_WIDTH = 79,
-    CTRL_C = 0x03, CTRL_D = 0x04, CTRL_Z = 0x1A, ESC = 0x1B,
 };
 
 void beep(unsigned milliseconds) {
@@ -24,8 +23,7 @@ void beep(unsigned milliseconds) {
 // terminal (Ctrl-D) and of a DOS or Windows console (Ctrl-Z); Ctrl-C too,
 // where it comes as a byte from redirected input.
 bool is_no(int key) {
-    static const char no_keys[] = {'N', 'n', CTRL_C, CTRL_D, CTRL_Z, ESC, '\0'};
-    return key > 0 && strchr(no_keys, key) != nullptr;
+    return key > 0 && strchr("Nn\x03\x04\x1a\x1b", key) != nullptr;   // N, Ctrl-C, -D, -Z, Esc
 }
 
 // Reads keys until one answers the prompt (Y, a No, an extended key, the end
@@ -72,7 +70,7 @@ void PRINT_PADDED(const char* text, size_t width) {
 }
 
 void PRINT_HEX_BYTE(unsigned byte) {
-    static const char digits[] = "0123456789ABCDEF";
+    const char* digits = "0123456789ABCDEF";
     char hex[3] = {digits[(byte >> 4) & 0xF], digits[byte & 0xF], '\0'};
     PRINT(hex);
 }
@@ -133,8 +131,7 @@ void HELP_SCREEN() {
     PRINT(OS_HELP_COMMANDS);
     PRINT("\nExit status:  0  done, answered No, or every member checked is in step\n"
           "              1  wrong arguments, or no table to be found, opened or read\n"
-          "              2  a member out of step: the check found one, or the walk\n"
-          "                 could not stamp one (Cannot open, Cannot write)\n");
+          "              2  a member out of step: found so by the check, or not stamped\n");
     PRINT(OS_HELP_GUIDE);
 }
 

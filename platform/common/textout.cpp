@@ -1,6 +1,8 @@
 // Text output, the same on every target: "\n" becomes CR LF, "%s" takes a
 // name, and output is held in blocks of 512 bytes unless it goes to the
 // console, where every call is written through before it returns.
+#include <string.h>
+
 #include "layer.h"
 #include "os.h"
 
@@ -48,12 +50,12 @@ void FLUSH_OUTPUT() {
 }
 
 int FINISH_OUTPUT(int status) {
-    static const char lost[] = "KORVAL: the report could not be written in full\r\n";
+    const char* lost = "KORVAL: the report could not be written in full\r\n";
     FLUSH_OUTPUT();
     if (!output_lost) {
         return status;
     }
-    OS_WRITE_ERROR(lost, sizeof lost - 1);
+    OS_WRITE_ERROR(lost, strlen(lost));
     return 1;
 }
 

@@ -33,6 +33,7 @@ struct REGISTERS {
 };
 
 extern "C" void dos_break_handler();
+extern "C" void dos_critical_error_handler();
 // Set by dos_break_handler; read and cleared by the program.
 extern "C" volatile uint8_t dos_break_noted;
 volatile uint8_t dos_break_noted;
@@ -230,19 +231,34 @@ bool output_is_console;
 enum {
     BREAK_VECTOR = 0x1B * 4,        // the BIOS's Ctrl-Break
     CTRL_C_VECTOR = 0x23 * 4,       // DOS's Ctrl-C
+    CRITICAL_ERROR_VECTOR = 0x24 * 4,
     PSP_CTRL_C_VECTOR = 0x0E,       // INT 23h as the program was started with
     CTRL_C_KEY = 0x2E03,            // scan code and character of Ctrl-C
 };
 
-// INT 1Bh as found: DOS puts INT 23h back itself when the program ends,
-// but not INT 1Bh, so every end of the program's own puts it back.
-uint32_t break_vector_found;
+}  // namespace
 
-void take_breaks() {
-    break_vector_found = read_far_dword(0, BREAK_VECTOR);
-    uint32_t handler = (static_cast<uint32_t>(code_segment()) << 16) | near(reinterpret_cast<const void*>(dos_break_handler));
-    set_vector(BREAK_VECTOR, handler);
-    set_vector(CTRL_C_VECTOR, handler);
+// INT 1Bh as found: DOS puts INT 23h and INT 24h back itself when the
+// program ends, but not INT 1Bh, so every end of the program's own puts it
+// back, and so does the critical-error handler before it lets DOS abort.
+extern "C" uint32_t dos_break_vector_found;
+uint32_t dos_break_vector_found;
+
+namespace {
+
+// VECTOR pointing at HANDLER, in this program's segment.
+uint32_t vector_of(void (*handler)()) {
+    return (static_cast<uint32_t>(code_segment()) << 16) |
+           near(reinterpret_cast<const void*>(handler));
+}
+
+// The program's own handlers for the run: Ctrl-C and Ctrl-Break, and DOS's
+// critical errors.
+void take_handlers() {
+    dos_break_vector_found = read_far_dword(0, BREAK_VECTOR);
+    set_vector(BREAK_VECTOR, vector_of(dos_break_handler));
+    set_vector(CTRL_C_VECTOR, vector_of(dos_break_handler));
+    set_vector(CRITICAL_ERROR_VECTOR, vector_of(dos_critical_error_handler));
 }
 
 
@@ -278,7 +294,7 @@ extern "C" [[noreturn]] void dos_start() {
 
     input_is_console = is_console(STDIN_HANDLE, CONSOLE_INPUT_BIT);
     output_is_console = is_console(STDOUT_HANDLE, CONSOLE_OUTPUT_BIT);
-    take_breaks();
+    take_handlers();
     set_up_screen();
     MAIN(words + 1, argument_vector);
 }
@@ -474,6 +490,18 @@ int COMMIT_FILE(FILE_HANDLE file) {
 
 int CLOSE_FILE(FILE_HANDLE file) { return dos_close(static_cast<uint16_t>(file)) ? OS_OK : OS_FAILED; }
 
+namespace {
+
+// A disk buffer that DOS could not write out (a write-protected floppy)
+// is written again now, while the program's critical-error handler fails
+// it, and not by DOS after the program has ended, with no one to answer.
+[[gnu::noinline]] void write_out_disk_buffers() {
+    REGISTERS reset = {0x0D00, 0, 0, 0};
+    dos(reset);
+}
+
+}  // namespace
+
 // DOS's own Ctrl-C ending: with the program's handlers gone, a Ctrl-C put
 // in the keyboard buffer and a call that looks for one (INT 21h AH=0Bh):
 // DOS shows ^C and calls the INT 23h that the program was started with,
@@ -482,7 +510,8 @@ int CLOSE_FILE(FILE_HANDLE file) { return dos_close(static_cast<uint16_t>(file))
 // reports a Ctrl-C.
 void STOP_AT_BREAK() {
     FINISH_OUTPUT(0);   // the break's status, whatever became of the report
-    set_vector(BREAK_VECTOR, break_vector_found);
+    write_out_disk_buffers();
+    set_vector(BREAK_VECTOR, dos_break_vector_found);
     set_vector(CTRL_C_VECTOR, *reinterpret_cast<const uint32_t*>(PSP_CTRL_C_VECTOR));
     REGISTERS key = {0x0500, 0, CTRL_C_KEY, 0};
     call_interrupt<0x16>(key);
@@ -506,6 +535,7 @@ void TAKE_HELD_BREAK() {
 void EXIT_PROGRAM(int status) {
     TAKE_HELD_BREAK();
     status = FINISH_OUTPUT(status);
-    set_vector(BREAK_VECTOR, break_vector_found);
+    write_out_disk_buffers();
+    set_vector(BREAK_VECTOR, dos_break_vector_found);
     dos_exit(status);
 }

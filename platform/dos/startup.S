@@ -68,4 +68,39 @@ dos_break_handler:
         movb    $1, %cs:dos_break_noted
         iret
 
+# The program's critical-error handler (INT 24h) for its run.  Where DOS
+# allows Fail (AH bit 3, DOS 3.0 and later) it answers Fail: the call that
+# met the disk error fails and the program goes on with its usual texts.
+# Where DOS allows no Fail, it says so (INT 21h AH=09h, one of the calls a
+# handler may make), gives INT 1Bh back and answers Abort, which has DOS end
+# the program.  It never answers Ignore, with which DOS would claim a write
+# it did not make, nor Retry, which could wait for ever.
+        .globl  dos_critical_error_handler
+dos_critical_error_handler:
+        testb   $0x08, %ah
+        jz      1f
+        movb    $3, %al                 # Fail
+        iret
+1:      pushl   %eax
+        pushw   %dx
+        pushw   %ds
+        pushw   %cs
+        popw    %ds
+        movw    $dos_no_way_out, %dx
+        movb    $0x09, %ah
+        int     $0x21
+        xorw    %ax, %ax                # INT 1Bh as found, at 0000:006C
+        movw    %ax, %ds
+        movl    %cs:dos_break_vector_found, %eax
+        movl    %eax, (0x1B * 4)
+        popw    %ds
+        popw    %dx
+        popl    %eax
+        movb    $2, %al                 # Abort
+        iret
+
+        .section .rodata.str1.1, "aMS", @progbits, 1
+dos_no_way_out:
+        .asciz  "\r\nKORVAL: stopped by a disk error\r\n$"
+
         .section .note.GNU-stack, "", @progbits

@@ -171,8 +171,10 @@ class Dos(unittest.TestCase):
         self.assertLessEqual(len(program), DOS_SIZE_CAP)
         self.assertLessEqual(len(program) - size, DOS_SIZE_CAP_BUT_TEXTS)
         # Only texts are counted as texts: printable strings, each ended by
-        # a zero, among them the banner's.
-        self.assertRegex(texts, rb"^(?:[\t\n\x20-\x7e]*\0)+$")
+        # a zero, among them the banner's; line ends written as CR LF, and
+        # the control keys that answer No (Ctrl-C, Ctrl-D, Ctrl-Z, Esc)
+        # are text too.
+        self.assertRegex(texts, rb"^(?:[\t\n\r\x03\x04\x1a\x1b\x20-\x7e]*\0)+$")
         self.assertIn(b"\tDo you wish to continue? (Y/N)\0", texts)
 
 

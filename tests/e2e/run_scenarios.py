@@ -255,7 +255,7 @@ class DosboxRunner:
     def run_batch(self, cases, lines):
         drive_c = cases[0].root.parent
         shutil.copy(self.program, drive_c / "KORVAL.COM")
-        for helper in {c.scenario.dos_helper for c in cases if c.scenario.dos_helper}:
+        for helper in {c.scenario.dos_helper.split()[0] for c in cases if c.scenario.dos_helper}:
             shutil.copy(Path(self.program).parent / helper, drive_c / helper)
         dosbox.run_batch(drive_c, lines)
 

@@ -152,7 +152,8 @@ class Scenario:
     # beside the family, whose bytes "after" states; POSIX and Windows: a
     # host device such as /dev/full).
     output_to: Optional[str] = None
-    dos_helper: Optional[str] = None      # DOS: a test program of tests/dos run just before
+    dos_helper: Optional[str] = None      # DOS: a test program of tests/dos (and its words)
+                                          # run just before
     listings: Optional[int] = None        # POSIX: how often the run may read a folder
 
     def steps(self):
@@ -547,8 +548,7 @@ HELP_HEAD = (
 HELP_TAIL = (
     "\nExit status:  0  done, answered No, or every member checked is in step\n"
     "              1  wrong arguments, or no table to be found, opened or read\n"
-    "              2  a member out of step: the check found one, or the walk\n"
-    "                 could not stamp one (Cannot open, Cannot write)\n")
+    "              2  a member out of step: found so by the check, or not stamped\n")
 HELP_DOS = text(
     HELP_HEAD +
     "  KORVAL table.object        stamp one member, after a Y/N prompt\n"
@@ -797,6 +797,52 @@ SCENARIOS += [
              {"CUST.DB": table(MATCH), "CUST.F": member(), "CUST.R": member()},
              ["CUST.F", "CUST.R"], targets=("dos",), output_to="REPORT.TXT",
              dos_helper="DISKFULL.COM", after={"REPORT.TXT": b""}),
+] + [
+    # DOS's critical errors, raised as a real DOS raises them (FAILDOS.COM),
+    # answered Fail by the program's own INT 24h handler: the call fails,
+    # the usual texts follow, and nothing is claimed.
+    Scenario("a write-protected disk at the %s" % where, args, expect, status, THREE_MEMBERS,
+             stamped, targets=("dos",), dos_helper="FAILDOS.COM %s" % fault)
+    for where, args, fault, expect, status, stamped in [
+        ("member's open", ["CUST.*"], "3D02 1 F 00",
+         walk(not_changing("CUST.DB"), cannot_open("CUST.F"), changing("CUST.R"),
+              changing("CUST.SET")), PARTIAL_WALK, ["CUST.R", "CUST.SET"]),
+        ("member's write", ["CUST.*"], "40FF 2 F 00",
+         walk(not_changing("CUST.DB"), changing("CUST.F"), cannot_write("CUST.R"),
+              changing("CUST.SET")), PARTIAL_WALK, ["CUST.F", "CUST.SET"]),
+        ("member's commit", ["CUST.*"], "68FF 1 F 00",
+         walk(not_changing("CUST.DB"), cannot_write("CUST.F"), changing("CUST.R"),
+              changing("CUST.SET")), PARTIAL_WALK, ["CUST.F", "CUST.R", "CUST.SET"]),
+        ("member's close", ["CUST.*"], "3EFF 2 F 00",   # the table's close is the first
+         walk(not_changing("CUST.DB"), cannot_write("CUST.F"), changing("CUST.R"),
+              changing("CUST.SET")), PARTIAL_WALK, ["CUST.F", "CUST.R", "CUST.SET"]),
+        ("table's open, as a drive not ready", ["CUST.*"], "3D00 1 F 02",
+         BANNER + unable_to_open("CUST.DB"), 1, []),
+        ("search, as a drive not ready", ["CUST.*"], "4EFF 1 F 02",
+         BANNER + unable_to_search("CUST.DB"), 1, []),
+        ("check's read", ["{check}", "CUST.*"], "3FFF 30 F 0B",   # after the table's 47
+         checked("CUST.*", "CUST.DB", MATCH, not_a_member("CUST.DB"), unreadable("CUST.F"),
+                 out_of_step("CUST.R", 0x99), empty("CUST.SET"), counts=(0, 1, 1, 1)), 2, []),
+        # DOS on a full disk ends a write with no error and a short count.
+        ("member's write, as a full disk", ["CUST.*"], "40FF 2 S 00",
+         walk(not_changing("CUST.DB"), changing("CUST.F"), cannot_write("CUST.R"),
+              changing("CUST.SET")), PARTIAL_WALK, ["CUST.F", "CUST.SET"]),
+    ]
+] + [
+    # The check opens members for reading only: an open for update (which
+    # MS-DOS refuses a read-only member, error 5) is never asked for.
+    Scenario("a check never opens a member for update", ["{check}", "CUST.*"],
+             checked("CUST.*", "CUST.DB", MATCH, not_a_member("CUST.DB"),
+                     out_of_step("CUST.F", 0x99), out_of_step("CUST.R", 0x99), empty("CUST.SET"),
+                     counts=(0, 2, 1, 0)), 2, THREE_MEMBERS, targets=("dos",),
+             dos_helper="FAILDOS.COM 3D02 1 C 05"),
+] + [
+    # Where DOS allows no Fail the handler says so and answers Abort: DOS
+    # ends the program, with the report held back for the file lost, and
+    # the status is DOS's (FAILDOS.COM ends it with 0).
+    Scenario("a disk error that allows no Fail stops the run, and the member is untouched",
+             ["CUST.*"], BANNER + text("\nKORVAL: stopped by a disk error\n"), 0, THREE_MEMBERS,
+             targets=("dos",), dos_helper="FAILDOS.COM 40FF 1 N 00"),
     Scenario("a report to a full device is lost and the run says so", ["CUST.*"], b"", 1,
              {"CUST.DB": table(MATCH), "CUST.F": member(), "CUST.R": member()},
              ["CUST.F", "CUST.R"], targets=HOSTED, output_to="/dev/full"),
