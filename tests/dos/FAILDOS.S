@@ -7,6 +7,12 @@
 #      disk does (CODE is not used);
 #   F  DOS raises INT 24h with the critical error CODE in DI, Fail allowed;
 #   N  the same with Fail not allowed (Retry and Ignore are).
+# CALL 0000 is the countdown: every file and search call counts (36h, 3Dh,
+# 43h, 4Eh, 4Fh, and 3Eh, 3Fh, 40h, 42h, 68h on a file's handle), the Nth
+# of them fails (none for N 0), and at the program's end the count goes to
+# C:\FAILDOS.CNT as four hex digits.  In the countdown the BIOS's waits
+# (INT 15h AH=86h, the beeps) end at once, so that a few hundred runs with
+# an error beep each do not wait half a second each.
 # On the handler's answer it acts as DOS does: Fail, the call returns error
 # 53h; Retry, the call is made; Ignore, the call returns success without
 # being made; Abort, the program ends (INT 21h AX=4C00h).  When the program
@@ -35,7 +41,16 @@ _start:
         movw    $0x2521, %ax
         movw    $on_dos, %dx
         int     $0x21
-        movw    $((resident_end - _start + 0x100 + 15) / 16), %dx
+        cmpw    $0, wanted
+        jne     1f
+        movw    $0x3515, %ax            # the BIOS's INT 15h, for the countdown
+        int     $0x21
+        movw    %bx, bios_vector
+        movw    %es, bios_vector + 2
+        movw    $0x2515, %ax
+        movw    $on_bios, %dx
+        int     $0x21
+1:      movw    $((resident_end - _start + 0x100 + 15) / 16), %dx
         movw    $0x3100, %ax            # stay resident, status 0
         int     $0x21
 
@@ -67,6 +82,18 @@ hex_word:
 on_dos:
         cmpb    $0x4C, %ah
         je      program_ends
+        cmpw    $0, %cs:wanted
+        jne     by_call
+        call    is_counted
+        jne     chain
+        incw    %cs:counted
+        pushw   %ax
+        movw    %cs:counted, %ax
+        cmpw    %ax, %cs:left
+        popw    %ax
+        jne     chain
+        jmp     fail_it
+by_call:
         cmpb    %cs:wanted + 1, %ah
         jne     chain
         cmpb    $0xFF, %cs:wanted
@@ -87,6 +114,7 @@ on_dos:
         je      chain
         decw    %cs:left
         jnz     chain
+fail_it:
         cmpb    $'S', %cs:how
         je      short_count
         cmpb    $'C', %cs:how
@@ -131,7 +159,10 @@ ignored:
         clc
         lret    $2
 program_ends:
-        pushw   %ax                     # INT 21h back, then DOS ends it
+        cmpw    $0, %cs:wanted
+        jne     1f
+        call    write_count
+1:      pushw   %ax                     # INT 21h (and 15h) back, then DOS ends it
         pushw   %ds
         xorw    %ax, %ax
         movw    %ax, %ds
@@ -140,13 +171,113 @@ program_ends:
         movw    %ax, (0x21 * 4)
         movw    %cs:dos_vector + 2, %ax
         movw    %ax, (0x21 * 4 + 2)
-        sti
+        cmpw    $0, %cs:wanted
+        jne     2f
+        movw    %cs:bios_vector, %ax
+        movw    %ax, (0x15 * 4)
+        movw    %cs:bios_vector + 2, %ax
+        movw    %ax, (0x15 * 4 + 2)
+2:      sti
         popw    %ds
         popw    %ax
 chain:
         ljmp    *%cs:dos_vector
 
+# The countdown's INT 15h: a wait (AH=86h) ends at once.
+on_bios:
+        cmpb    $0x86, %ah
+        jne     1f
+        sti
+        clc
+        lret    $2
+1:      ljmp    *%cs:bios_vector
+
+# ZF set when the call in AH (with BX its handle) is one the countdown counts.
+is_counted:
+        pushw   %si
+        pushw   %ax
+        movw    $counted_calls, %si
+1:      movb    %cs:(%si), %al
+        testb   %al, %al
+        jz      3f                      # not in the list: ZF clear below
+        incw    %si
+        cmpb    %al, %ah
+        jne     1b
+        cmpb    $0x3E, %ah              # a handle's call: a file's handle only
+        jb      2f
+        cmpb    $0x42, %ah
+        jbe     4f
+        cmpb    $0x68, %ah
+        jne     2f
+4:      cmpb    $0x3E, %ah              # 3Eh, 3Fh, 40h, 42h, 68h, not 41h
+        je      5f
+        cmpb    $0x3F, %ah
+        je      5f
+        cmpb    $0x40, %ah
+        je      5f
+        cmpb    $0x42, %ah
+        je      5f
+        cmpb    $0x68, %ah
+        jne     2f
+5:      cmpw    $5, %bx
+        jb      3f
+2:      cmpb    %ah, %ah                # ZF set: counted
+        jmp     6f
+3:      orb     $1, %al                 # ZF clear (AL is not 0 here, or made so)
+6:      popw    %ax
+        popw    %si
+        ret
+
+# Writes the count to C:\FAILDOS.CNT, calling DOS past this program's hook.
+write_count:
+        pushw   %ax
+        pushw   %bx
+        pushw   %cx
+        pushw   %dx
+        pushw   %ds
+        pushw   %cs
+        popw    %ds
+        movw    counted, %ax
+        movw    $count_text + 4, %bx
+        movw    $4, %cx
+1:      decw    %bx
+        movb    %al, %dl
+        andb    $0x0F, %dl
+        addb    $'0', %dl
+        cmpb    $'9', %dl
+        jbe     2f
+        addb    $('A' - '0' - 10), %dl
+2:      movb    %dl, (%bx)
+        shrw    $4, %ax
+        loop    1b
+        movw    $0x3C00, %ax            # create the file
+        xorw    %cx, %cx
+        movw    $count_file, %dx
+        pushf
+        lcall   *%cs:dos_vector
+        jc      3f
+        movw    %ax, %bx
+        movw    $0x4000, %ax
+        movw    $4, %cx
+        movw    $count_text, %dx
+        pushf
+        lcall   *%cs:dos_vector
+        movw    $0x3E00, %ax
+        pushf
+        lcall   *%cs:dos_vector
+3:      popw    %ds
+        popw    %dx
+        popw    %cx
+        popw    %bx
+        popw    %ax
+        ret
+
+counted_calls:  .byte 0x36, 0x3D, 0x3E, 0x3F, 0x40, 0x42, 0x43, 0x4E, 0x4F, 0x68, 0
+count_file:     .asciz "C:\\FAILDOS.CNT"
+count_text:     .ascii "0000"
+counted:        .word 0
 dos_vector:     .word 0, 0
+bios_vector:    .word 0, 0
 wanted:         .word 0
 left:           .word 0
 code:           .word 0

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""The countdown through the real POSIX and Windows layers: each case runs
+"""The countdown through the real POSIX, Windows and DOS layers: each case runs
 once to count the calls that can fail, then once for every N with the Nth
 of them failing, on a fresh copy of its files; every run must keep the
 invariants of the in-memory countdown, read here from the files, the output
@@ -9,7 +9,9 @@ On POSIX the fault library counts and fails the calls; a second pass makes
 read, write and fdatasync fail with EINTR, which must change nothing at
 all.  On Windows the countdown build of korval.exe (its kernel32 calls
 through tests/windows/countdown_calls.cpp) runs under Wine, once with each
-call's first way to fail and, for the whole family, once with its second."""
+call's first way to fail and, for the whole family, once with its second.
+On DOS, FAILDOS.COM fails KORVAL.COM's file and search calls in turn under
+DOSBox with a critical error, as a real DOS raises one."""
 
 import argparse
 import concurrent.futures
@@ -24,12 +26,14 @@ import unittest
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
+import dosbox  # noqa: E402
 import wine  # noqa: E402
 from scenarios import MATCH, member, table  # noqa: E402
 
 PROGRAM = None
 INTERPOSER = None
 WINDOWS_PROGRAM = None   # the countdown build, korval-countdown.exe
+DOS_PROGRAMS = None      # the folder of KORVAL.COM and FAILDOS.COM
 LOST = b"KORVAL: the report could not be written in full\r\n"
 RUN_LINE = re.compile(rb"\r\n   (Changing/fixing|Not changing/fixing|Cannot open|Cannot write) (\S+)")
 CHECK_LINE = re.compile(rb"   (in step|out of step|empty|unreadable|not a member) +(?:[0-9A-F]{2} +)?(\S+)\r\n")
@@ -212,14 +216,94 @@ class RealWindowsLayer(Invariants, unittest.TestCase):
         self.countdown("second", CASES[:1])
 
 
+class RealDosLayer(Invariants, unittest.TestCase):
+    """KORVAL.COM under DOSBox, FAILDOS.COM's countdown failing its file and
+    search calls in turn with a critical error that allows Fail (general
+    failure), as a real DOS raises it: every run of every case in one
+    DOSBox session, each on a copy of the files of its own."""
+    SEARCH_CALLS = STAMP_CALLS = ()   # FAILDOS does not say which call it failed
+
+    @staticmethod
+    def spelled(word):
+        return "/C" if word == "--check" else word.replace("/", "\\")
+
+    CHUNK = 50   # runs in one start of DOSBox
+    LEVELS = (1, 2, 130)
+
+    def run_dos(self, runs):
+        """RUNS: (files, args, keys, n); answers, for each, what run_case does."""
+        if len(runs) > self.CHUNK:
+            return self.run_dos(runs[:self.CHUNK]) + self.run_dos(runs[self.CHUNK:])
+        drive_c = Path(tempfile.mkdtemp(prefix="korval-dos-countdown-")) / "C"
+        try:
+            drive_c.mkdir()
+            for program in ("KORVAL.COM", "FAILDOS.COM"):
+                shutil.copy(Path(DOS_PROGRAMS) / program, drive_c / program)
+            lines = []
+            for number, (files, args, keys, n) in enumerate(runs):
+                folder = drive_c / ("R%d" % number)
+                for name, content in files.items():
+                    (folder / name).parent.mkdir(parents=True, exist_ok=True)
+                    (folder / name).write_bytes(content)
+                (drive_c / ("K%d" % number)).write_bytes(keys)
+                here = "C:\\R%d" % number
+                lines += ["CD " + here, "C:\\FAILDOS.COM 0000 %X F 0C" % n,
+                          "C:\\KORVAL.COM %s <C:\\K%d >C:\\O%d" % (" ".join(args), number,
+                                                                      number)]
+                # No GOTO: DOSBox looks for a label from the top of a long batch
+                # file.  And it makes an IF's file also when the IF is false: one
+                # file for each level, the status the highest that holds a line.
+                lines += ["IF ERRORLEVEL %d ECHO %d>C:\\S%d_%d" % (level, level, number, level)
+                          for level in self.LEVELS]
+                lines += ["COPY C:\\FAILDOS.CNT C:\\N%d >NUL" % number]
+            dosbox.run_batch(drive_c, lines)
+            results = []
+            for number, (files, args, keys, n) in enumerate(runs):
+                status = max([level for level in self.LEVELS
+                              if (drive_c / ("S%d_%d" % (number, level))).read_text().strip()],
+                             default=0)
+                done = subprocess.CompletedProcess(args, status,
+                                                   (drive_c / ("O%d" % number)).read_bytes(), b"")
+                after = {name: (drive_c / ("R%d" % number) / name).read_bytes() for name in files}
+                count = drive_c / ("N%d" % number)
+                calls = int(count.read_text()[:4], 16) if count.exists() else 0
+                results.append((done, after, calls, ("?", "?")))
+            return results
+        finally:
+            shutil.rmtree(drive_c.parent)
+
+    def test_every_failing_call_keeps_the_invariants(self):
+        started = time.monotonic()
+        cases = [(what, [self.spelled(a) for a in args], files, found, keys, check)
+                 for what, args, files, found, keys, check in CASES]
+        clean = self.run_dos([(files, args, keys, 0) for _, args, files, _, keys, _ in cases])
+        runs, where = [], []
+        for (what, args, files, found, keys, check), (done, after, calls, _) in zip(cases, clean):
+            self.expect_invariants(what + ", no fault", files, found, check, done, after,
+                                   ("-", "-"))
+            self.assertGreater(calls, 10, what)
+            runs += [(files, args, keys, n) for n in range(1, calls + 1)]
+            where += [(what, n, files, found, check) for n in range(1, calls + 1)]
+            print("%s: %d fault points" % (what, calls))
+        for (what, n, files, found, check), (done, after, _, failed) in zip(where,
+                                                                            self.run_dos(runs)):
+            self.expect_invariants("%s, call %d failing" % (what, n), files, found, check, done,
+                                   after, failed)
+        print("%.1f s" % (time.monotonic() - started))
+
+
 def main():
-    global PROGRAM, INTERPOSER, WINDOWS_PROGRAM
+    global PROGRAM, INTERPOSER, WINDOWS_PROGRAM, DOS_PROGRAMS
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--program", help="korval, for the POSIX countdown")
     parser.add_argument("--interposer", help="the fault library, for the POSIX countdown")
     parser.add_argument("--windows-program", help="korval-countdown.exe, for the Windows one")
+    parser.add_argument("--dos-programs", help="the folder of KORVAL.COM and FAILDOS.COM")
     options, rest = parser.parse_known_args()
-    if options.windows_program:
+    if options.dos_programs:
+        DOS_PROGRAMS = str(Path(options.dos_programs).resolve())
+        rest.append("RealDosLayer")
+    elif options.windows_program:
         WINDOWS_PROGRAM = str(Path(options.windows_program).resolve())
         rest.append("RealWindowsLayer")
     else:
