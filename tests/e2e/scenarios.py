@@ -880,6 +880,13 @@ SCENARIOS += [
              walk(changing("CUST.F")), 0,
              {"CUST.DB": table(0x55), "CUST.F": member(), "WORK/CUST.DB": table(MATCH),
               "WORK/CUST.F": member()}, ["WORK/CUST.F"], cwd="WORK", targets=FAT),
+    # An empty member needs a free cluster, asked of the member's own drive
+    # (C: here, drive 3): a question to the wrong one (B:, which DOSBox has
+    # not) would answer "no space" and leave it unstamped.
+    Scenario("the free space for an empty member is asked of its own drive", ["C:CUST.*"],
+             walk(not_changing("CUST.DB"), changing("CUST.SET")), 0,
+             {"CUST.DB": table(MATCH), "CUST.SET": b""}, ["CUST.SET"], targets=("dos",),
+             on_fat=False),
     Scenario("the longest prefix DOS takes", [DOS_LONGEST_PREFIX + "CUST.F"],
              walk(changing("CUST.F")), 0,
              {DOS_LONGEST_PREFIX[3:].replace("\\", "/") + "CUST.DB": table(MATCH),
