@@ -14,7 +14,7 @@
 //   breaks            the Ctrl-C and Ctrl-Break handler taken and given back
 //   start-up          the command tail, the argument vector, dos_start
 //   the interface     every operation of os.h, in os.h's order, with the
-//                     member stamp's read-only, free-space and read-back
+//                     member stamp's read-only and free-space
 //                     checks beside OPEN_FOUND_FOR_UPDATE
 #include <string.h>
 
@@ -423,11 +423,9 @@ int READ_BYTE(FILE_HANDLE file, unsigned char* byte) {
 
 namespace {
 
-// The member being stamped (the drive it is on, and whether it was empty),
-// and what WRITE_BYTE wrote at its offset 0.
+// The member being stamped: the drive it is on, and whether it was empty.
 uint16_t member_drive;   // 1 for A:, and so on; 0 for the current drive
 bool member_was_empty;
-unsigned char byte_written;
 
 uint16_t drive_of(const char* name) {
     return name[0] != '\0' && name[1] == ':' ? static_cast<uint16_t>((name[0] | 0x20) - 'a' + 1) : 0;
@@ -440,15 +438,6 @@ bool has_free_cluster(uint16_t drive) {
     REGISTERS r = {0x3600, 0, 0, drive};
     dos(r);
     return r.ax != 0xFFFF && r.bx != 0;
-}
-
-// Reads byte 0 of the member back through FILE: a disk that claims a write
-// it did not make is caught here.
-bool holds_byte_written(FILE_HANDLE file) {
-    REGISTERS seek = {0x4200, static_cast<uint16_t>(file), 0, 0};
-    unsigned char byte = 0;
-    return dos(seek) && dos_read(static_cast<uint16_t>(file), &byte, 1) == 1 &&
-           byte == byte_written;
 }
 
 }  // namespace
@@ -468,8 +457,9 @@ int OPEN_FOUND_FOR_READING(const char* name, const FFBLK* /* DOS opens by name *
     return dos_open(name, OPEN_READ_DENY_NONE, file);
 }
 
+// DOS answers a write on a full disk with no error and a short count: the
+// count is what tells that the byte was not written.
 int WRITE_BYTE(FILE_HANDLE file, unsigned char byte) {
-    byte_written = byte;
     if (member_was_empty && !has_free_cluster(member_drive)) {
         return OS_FAILED;
     }
@@ -477,7 +467,8 @@ int WRITE_BYTE(FILE_HANDLE file, unsigned char byte) {
 }
 
 // Commits the file (DOS 3.30 and later; before that the close writes it
-// out) and checks that the member now holds what was written.
+// out).  No read-back after it: it would read DOS's own buffer, which
+// proves nothing that the write's count has not.
 int COMMIT_FILE(FILE_HANDLE file) {
     if (dos_version >= 0x031E) {
         REGISTERS r = {0x6800, static_cast<uint16_t>(file), 0, 0};
@@ -485,7 +476,7 @@ int COMMIT_FILE(FILE_HANDLE file) {
             return OS_FAILED;
         }
     }
-    return holds_byte_written(file) ? OS_OK : OS_FAILED;
+    return OS_OK;
 }
 
 int CLOSE_FILE(FILE_HANDLE file) { return dos_close(static_cast<uint16_t>(file)) ? OS_OK : OS_FAILED; }
