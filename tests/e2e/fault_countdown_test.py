@@ -148,7 +148,7 @@ class Invariants:
             done, after, calls, _ = self.run_case(files, args, keys, mode, 0)
             self.expect_invariants(what + ", no fault", files, found, check, done, after,
                                    ("-", "-"))
-            self.assertGreater(calls, 10, what)
+            self.assertGreater(calls, 3, what)
             runs = self.run_all(files, args, keys, mode, range(1, calls + 1))
             for n, (done, after, _, failed) in enumerate(runs, 1):
                 self.expect_invariants("%s, call %d (%s %s) failing" % ((what, n) + failed),
@@ -177,6 +177,9 @@ class RealPosixLayer(Invariants, unittest.TestCase):
 
     def test_every_failing_call_keeps_the_invariants(self):
         self.countdown("hard", CASES)
+
+    def test_a_short_read_or_write_keeps_the_invariants(self):
+        self.countdown("short", CASES)
 
     def test_an_interrupted_call_is_made_again(self):
         for what, args, files, found, keys, check in CASES:
@@ -281,7 +284,7 @@ class RealDosLayer(Invariants, unittest.TestCase):
         for (what, args, files, found, keys, check), (done, after, calls, _) in zip(cases, clean):
             self.expect_invariants(what + ", no fault", files, found, check, done, after,
                                    ("-", "-"))
-            self.assertGreater(calls, 10, what)
+            self.assertGreater(calls, 3, what)
             runs += [(files, args, keys, n) for n in range(1, calls + 1)]
             where += [(what, n, files, found, check) for n in range(1, calls + 1)]
             print("%s: %d fault points" % (what, calls))

@@ -29,7 +29,9 @@
 //   KORVAL_FAULT=countdown:MODE:N        the Nth call of those above that can
 //                                        fail fails (MODE "hard": with a disk
 //                                        error; "eintr": read, write and
-//                                        fdatasync with EINTR); the count and
+//                                        fdatasync with EINTR; "short": read
+//                                        and write do half of their count,
+//                                        none of one byte); the count and
 //                                        the call go to KORVAL_COUNT_LOG
 //
 //   KORVAL_LISTING_LOG=PATH              each reading of a folder (opendir,
@@ -201,6 +203,9 @@ bool countdown_fails(const char* call, int error, const std::string& file = std:
     bool eintr = f.name == "eintr";
     if (eintr && strcmp(call, "read") != 0 && strcmp(call, "write") != 0 &&
         strcmp(call, "fdatasync") != 0) {
+        return false;
+    }
+    if (f.name == "short" && strcmp(call, "write") != 0 && strcmp(call, "read") != 0) {
         return false;
     }
     COUNTDOWN& c = countdown();
@@ -398,7 +403,7 @@ ssize_t read(int fd, void* bytes, size_t count) {
         return -1;
     }
     if (countdown_fails("read", EIO, fd > 2 ? path_of_fd(fd) : std::string())) {
-        return -1;
+        return fault().name == "short" ? real_read(fd, bytes, count / 2) : -1;
     }
     return real_read(fd, bytes, count);
 }
@@ -416,7 +421,7 @@ ssize_t write(int fd, const void* bytes, size_t count) {
         return -1;
     }
     if (countdown_fails("write", EIO, path)) {
-        return -1;
+        return fault().name == "short" ? real_write(fd, bytes, count / 2) : -1;
     }
     return real_write(fd, bytes, count);
 }
