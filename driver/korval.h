@@ -44,12 +44,10 @@ void GET_PATH(const char* FULL_PATH);
 // repair/
 enum MEMBER_KIND { NOT_A_MEMBER, FAMILY_MEMBER };
 MEMBER_KIND KIND_OF_EXTENSION(const char* extension);
-void MAKE_TABLE_NAME(const char* family_name, const char* path, char* table_name);
 // The errors of a search whose matches did not fit in memory, and of one
-// that the system could not make; SHOW_SEARCH_ERROR shows the one that
+// that the system could not make: SHOW_SEARCH_ERROR shows the one that
 // RESULT (FINDFIRST's or FINDNEXT's) names and answers true, or answers
 // false for a result that is no error.
-void SHOW_OUT_OF_MEMORY(const char* pattern);
 bool SHOW_SEARCH_ERROR(int result, const char* pattern);
 int GET_MATCH_BYTE(const char* family_name, const char* path);
 // Stamps the found file when it is a member, with its report line; 0 when

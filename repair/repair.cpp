@@ -82,30 +82,8 @@ void print_check_line(CHECK_OUTCOME outcome, unsigned char byte) {
     PRINT_NAME("%s\n", F_INFO.FF_NAME);
 }
 
-}  // namespace
-
-void SHOW_OUT_OF_MEMORY(const char* pattern) {
-    CLEAR_FOR_ERROR();
-    PRINT_NAME("\n\n   ERROR: Not enough memory to list %s\n\n\n\n", pattern);
-    ERROR_BEEP();
-}
-
-// A search that failed part way leaves the lines already printed on the
-// screen: no clear.
-bool SHOW_SEARCH_ERROR(int result, const char* pattern) {
-    if (result == SEARCH_OUT_OF_MEMORY) {
-        SHOW_OUT_OF_MEMORY(pattern);
-        return true;
-    }
-    if (result == SEARCH_FAILED) {
-        PRINT_NAME("\n\n   ERROR: Unable to search for %s\n\n\n\n", pattern);
-        ERROR_BEEP();
-        return true;
-    }
-    return false;
-}
-
-void MAKE_TABLE_NAME(const char* family_name, const char* path, char* table_name) {
+// The table's name: the directory prefix, the family name and ".DB".
+void make_table_name(const char* family_name, const char* path, char* table_name) {
     memset(table_name, 0, TABLE_NAME_SIZE);
     // The split has checked that the prefix, the name and ".DB" fit.
     strcpy(table_name, path);
@@ -113,9 +91,27 @@ void MAKE_TABLE_NAME(const char* family_name, const char* path, char* table_name
     strcat(table_name, ".DB");
 }
 
+}  // namespace
+
+// A list too big for memory is a full-screen error, as the table's are; a
+// search that failed part way leaves the lines already printed on the
+// screen: no clear.
+bool SHOW_SEARCH_ERROR(int result, const char* pattern) {
+    if (result == SEARCH_OUT_OF_MEMORY) {
+        CLEAR_FOR_ERROR();
+        PRINT_NAME("\n\n   ERROR: Not enough memory to list %s\n\n\n\n", pattern);
+    } else if (result == SEARCH_FAILED) {
+        PRINT_NAME("\n\n   ERROR: Unable to search for %s\n\n\n\n", pattern);
+    } else {
+        return false;
+    }
+    ERROR_BEEP();
+    return true;
+}
+
 int GET_MATCH_BYTE(const char* family_name, const char* path) {
     char TABLE_NAME[TABLE_NAME_SIZE];
-    MAKE_TABLE_NAME(family_name, path, TABLE_NAME);
+    make_table_name(family_name, path, TABLE_NAME);
 
     int found = FINDFIRST(TABLE_NAME, &F_INFO, NORMAL_FILES);
     if (SHOW_SEARCH_ERROR(found, TABLE_NAME)) {
