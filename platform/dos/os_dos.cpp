@@ -34,7 +34,7 @@ struct REGISTERS {
 
 extern "C" void dos_break_handler();
 extern "C" void dos_critical_error_handler();
-// Set by dos_break_handler; read and cleared by the program.
+// Set by dos_break_handler; the program reads it and acts on it.
 extern "C" volatile uint8_t dos_break_noted;
 volatile uint8_t dos_break_noted;
 
@@ -326,8 +326,7 @@ void OS_WRITE_ERROR(const char* bytes, size_t count) {
 
 void END_KEY_WAIT() {}   // DOS's key read changes no console mode
 
-// At the console Ctrl-C comes as 03h; Ctrl-Break as the key 0000h, which
-// the break handler has noted: its second 00h is read too.
+// At the console Ctrl-C comes as 03h from the key read.
 int GETCH() {
     if (input_is_console) {
         // Waits for a key without taking it, so that Ctrl-Break is told from
