@@ -1,7 +1,8 @@
-# FAILDOS CALL N HOW CODE: stays resident and fails the Nth INT 21h call
-# CALL of the next program as DOS fails it.  CALL is four hex digits, the
-# function (AH) and its AL (FF for any AL); calls 3Eh, 3Fh, 40h and 68h count
-# only on a file's handle (5 and up), not on the standard ones.  HOW:
+# FAILDOS CALL N HOW CODE [HANDLE]: stays resident and fails the Nth INT 21h
+# call CALL of the next program as DOS fails it.  CALL is four hex digits,
+# the function (AH) and its AL (FF for any AL); calls 3Eh, 3Fh, 40h and 68h
+# count only on HANDLE when it is given (1: standard output), else only on
+# a file's handle (5 and up), not on the standard ones.  HOW:
 #   C  the call returns carry set and the DOS error CODE in AX;
 #   S  the call returns no error and a count of 0, as a write on a full
 #      disk does (CODE is not used);
@@ -34,6 +35,8 @@ _start:
         movb    %al, how
         call    hex_word
         movw    %cx, code
+        call    hex_word                # 0 when there is none
+        movw    %cx, handle
         movw    $0x3521, %ax            # DOS's INT 21h, to chain to
         int     $0x21
         movw    %bx, dos_vector
@@ -108,7 +111,12 @@ by_call:
         je      2f
         cmpb    $0x68, %ah
         jne     3f
-2:      cmpw    $5, %bx
+2:      cmpw    $0, %cs:handle
+        je      4f
+        cmpw    %cs:handle, %bx         # the handle given, and no other
+        jne     chain
+        jmp     3f
+4:      cmpw    $5, %bx
         jb      chain
 3:      cmpw    $0, %cs:left
         je      chain
@@ -281,6 +289,7 @@ bios_vector:    .word 0, 0
 wanted:         .word 0
 left:           .word 0
 code:           .word 0
+handle:         .word 0
 how:            .byte 0
 answer:         .byte 0
 resident_end:

@@ -791,12 +791,13 @@ SCENARIOS += [
                   changing("CUST.VAL")), PARTIAL_WALK,
              {"CUST.DB": table(MATCH), "CUST.F": member(), "CUST.SET": b"",
               "CUST.VAL": member()}, ["CUST.F", "CUST.VAL"], targets=FAT, fill_disk=True),
-    # DOS on a full disk writes none of the report (DISKFULL.COM makes it so
-    # where DOSBox would claim the write): the walk finishes, status 1.
+    # DOS on a full disk writes none of the report: a short count, which
+    # FAILDOS.COM makes where DOSBox would claim the write.  The walk
+    # finishes, status 1, and nothing is written after the first failure.
     Scenario("a report to a full disk is lost and the run says so", ["CUST.*"], b"", 1,
              {"CUST.DB": table(MATCH), "CUST.F": member(), "CUST.R": member()},
              ["CUST.F", "CUST.R"], targets=("dos",), output_to="REPORT.TXT",
-             dos_helper="DISKFULL.COM", after={"REPORT.TXT": b""}),
+             dos_helper="FAILDOS.COM 40FF 1 S 00 1", after={"REPORT.TXT": b""}),
 ] + [
     # DOS's critical errors, raised as a real DOS raises them (FAILDOS.COM),
     # answered Fail by the program's own INT 24h handler: the call fails,
