@@ -121,6 +121,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--programs", required=True,
                         help="folder holding KORVAL.COM, KEYIN.COM and SCRDUMP.COM")
+    parser.add_argument("--emulator", choices=dosbox.EMULATORS, default="dosbox")
     options = parser.parse_args()
     programs = Path(options.programs)
 
@@ -144,7 +145,7 @@ def main():
                       "C:\\KORVAL.COM %s%s" % (case.args, output)]
             lines += dosbox.errorlevel_lines(tag, "C:\\%s.RC" % tag)
             lines += ["C:\\SCRDUMP.COM C:\\%s.SCR" % tag]
-        dosbox.run_batch(drive_c, lines)
+        dosbox.run_batch(drive_c, lines, emulator=options.emulator, helpers=programs)
 
         passed = failed = 0
         for number, case in enumerate(CASES, 1):

@@ -1,7 +1,10 @@
-"""Runs a batch file in a headless DOSBox with a folder mounted as drive C:."""
+"""Runs a batch file with a folder mounted as drive C: in a headless DOSBox,
+or in DOSBox-X under Node.js (tests/dosbox-x, installed there by .ci/install)."""
 
 import os
+import shutil
 import subprocess
+from pathlib import Path
 
 TIMEOUT_SECONDS = 600
 
@@ -46,21 +49,53 @@ def errorlevel_lines(tag, status_file):
             ":N" + tag]
 
 
-def run_batch(drive_c, lines):
-    """Writes LINES as C:\\RUN.BAT, runs it to its end in DOSBox, and checks that it got there."""
+EMULATORS = ("dosbox", "dosbox-x")
+DOSBOX_X_RUNNER = Path(__file__).resolve().parent.parent / "dosbox-x" / "run_batch.js"
+
+
+def run_batch(drive_c, lines, emulator="dosbox", cputype="386", helpers=None, only=None,
+              timeout=TIMEOUT_SECONDS):
+    """Writes LINES as C:\\RUN.BAT, runs it to its end in EMULATOR, and checks
+    that it got there.  DOSBox emulates an 80386; DOSBox-X any CPUTYPE of its
+    own (8086, 286, 386 among them), and needs CLOSEOUT.COM from the folder
+    HELPERS, the DOS build's.  DOSBox-X takes only the folders of drive C:
+    named in ONLY, when given, with its files."""
+    if emulator == "dosbox" and cputype != "386":
+        raise ValueError("DOSBox emulates no %s" % cputype)
     finished = drive_c / "FINISHED"
+    if emulator == "dosbox-x":
+        shutil.copy(Path(helpers) / "CLOSEOUT.COM", drive_c / "CLOSEOUT.COM")
+        lines = ["C:\\CLOSEOUT.COM"] + lines
     lines = ["@ECHO OFF"] + lines + ["CD C:\\", "ECHO done>C:\\FINISHED"]
     (drive_c / "RUN.BAT").write_bytes("\r\n".join(lines).encode("latin-1") + b"\r\n")
+    if emulator == "dosbox-x":
+        run_in_dosbox_x(drive_c, cputype, only, timeout)
+    else:
+        run_in_dosbox(drive_c, timeout)
+    if not finished.exists():
+        raise RuntimeError("%s did not finish the batch file" % emulator)
+    finished.unlink()
+
+
+def run_in_dosbox(drive_c, timeout):
     config = drive_c.parent / "dosbox.conf"
     config.write_text(CONFIG % drive_c)
     environment = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy",
                        HOME=str(drive_c.parent))
     subprocess.run(["dosbox", "-conf", str(config), "-noconsole"], env=environment,
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                   timeout=TIMEOUT_SECONDS, check=True)
-    if not finished.exists():
-        raise RuntimeError("DOSBox did not finish the batch file")
-    finished.unlink()
+                   timeout=timeout, check=True)
+
+
+def run_in_dosbox_x(drive_c, cputype, only, timeout):
+    """DOSBox-X works on a copy of DRIVE_C in memory; the runner copies back
+    what changed.  So a file the run wrote keeps no time of DOS's own."""
+    if not (DOSBOX_X_RUNNER.parent / "node_modules" / "emulators").is_dir():
+        raise RuntimeError("DOSBox-X is not installed in %s: run bash .ci/install"
+                           % DOSBOX_X_RUNNER.parent)
+    subprocess.run(["node", str(DOSBOX_X_RUNNER), str(drive_c), cputype, str(timeout)]
+                   + ([",".join(only)] if only else []),
+                   stdout=subprocess.DEVNULL, timeout=timeout + 60, check=True)
 
 
 def read_status(path):

@@ -34,6 +34,7 @@ PROGRAM = None
 INTERPOSER = None
 WINDOWS_PROGRAM = None   # the countdown build, korval-countdown.exe
 DOS_PROGRAMS = None      # the folder of KORVAL.COM and FAILDOS.COM
+DOS_EMULATOR = "dosbox"
 LOST = b"KORVAL: the report could not be written in full\r\n"
 RUN_LINE = re.compile(rb"\r\n   (Changing/fixing|Not changing/fixing|Cannot open|Cannot write) (\S+)")
 CHECK_LINE = re.compile(rb"   (in step|out of step|empty|unreadable|not a member) +(?:[0-9A-F]{2} +)?(\S+)\r\n")
@@ -259,7 +260,7 @@ class RealDosLayer(Invariants, unittest.TestCase):
                 lines += ["IF ERRORLEVEL %d ECHO %d>C:\\S%d_%d" % (level, level, number, level)
                           for level in self.LEVELS]
                 lines += ["COPY C:\\FAILDOS.CNT C:\\N%d >NUL" % number]
-            dosbox.run_batch(drive_c, lines)
+            dosbox.run_batch(drive_c, lines, emulator=DOS_EMULATOR, helpers=DOS_PROGRAMS)
             results = []
             for number, (files, args, keys, n) in enumerate(runs):
                 status = max([level for level in self.LEVELS
@@ -296,15 +297,17 @@ class RealDosLayer(Invariants, unittest.TestCase):
 
 
 def main():
-    global PROGRAM, INTERPOSER, WINDOWS_PROGRAM, DOS_PROGRAMS
+    global PROGRAM, INTERPOSER, WINDOWS_PROGRAM, DOS_PROGRAMS, DOS_EMULATOR
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--program", help="korval, for the POSIX countdown")
     parser.add_argument("--interposer", help="the fault library, for the POSIX countdown")
     parser.add_argument("--windows-program", help="korval-countdown.exe, for the Windows one")
     parser.add_argument("--dos-programs", help="the folder of KORVAL.COM and FAILDOS.COM")
+    parser.add_argument("--dos-emulator", choices=dosbox.EMULATORS, default="dosbox")
     options, rest = parser.parse_known_args()
     if options.dos_programs:
         DOS_PROGRAMS = str(Path(options.dos_programs).resolve())
+        DOS_EMULATOR = options.dos_emulator
         rest.append("RealDosLayer")
     elif options.windows_program:
         WINDOWS_PROGRAM = str(Path(options.windows_program).resolve())

@@ -21,7 +21,7 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 import dosbox  # noqa: E402
 import wine  # noqa: E402
-from scenarios import SCENARIOS  # noqa: E402
+from scenarios import FAT, SCENARIOS  # noqa: E402
 
 SPELLINGS = {
     "posix": {"{sep}": "/", "{check}": "--check", "{help}": "--help", "{version}": "--version"},
@@ -249,15 +249,17 @@ class DosboxRunner:
 
     TARGET = "dos"
 
-    def __init__(self, program, interposer=None):
+    def __init__(self, program, interposer=None, emulator="dosbox"):
         self.program = program
+        self.emulator = emulator
 
-    def run_batch(self, cases, lines):
+    def run_batch(self, cases, lines, only=None):
         drive_c = cases[0].root.parent
         shutil.copy(self.program, drive_c / "KORVAL.COM")
         for helper in {c.scenario.dos_helper.split()[0] for c in cases if c.scenario.dos_helper}:
             shutil.copy(Path(self.program).parent / helper, drive_c / helper)
-        dosbox.run_batch(drive_c, lines)
+        dosbox.run_batch(drive_c, lines, emulator=self.emulator,
+                         helpers=Path(self.program).parent, only=only)
 
     def run_lines(self, case):
         """The batch lines of the case's runs, each with its keys, output and
@@ -319,15 +321,25 @@ class FatRunner(DosboxRunner):
     def run_all(self, cases):
         for case in cases:
             self.make_image(case)
-        lines = []
-        for case in cases:
-            lines += ["IMGMOUNT A C:\\%s\\FLOPPY.IMG -t floppy" % case.root.name, "A:",
-                      ("CD \\" + case.scenario.cwd.replace("/", "\\")).rstrip("\\") or "CD \\"]
-            lines += self.run_lines(case) + ["C:", "IMGMOUNT -U A"]
-        self.run_batch(cases, lines)
+        if self.emulator == "dosbox-x":
+            # DOSBox-X, built for Node.js, now and then crashes at IMGMOUNT -U:
+            # so one start for each case, its image never unmounted.
+            for case in cases:
+                self.run_batch([case], self.mounted_lines(case), only=[case.root.name])
+        else:
+            lines = []
+            for case in cases:
+                lines += self.mounted_lines(case) + ["C:", "IMGMOUNT -U A"]
+            self.run_batch(cases, lines)
         self.read_results(cases)
         for case in cases:
             self.read_image(case)
+
+    def mounted_lines(self, case):
+        """The case's image mounted as A:, and its runs in its folder there."""
+        return (["IMGMOUNT A C:\\%s\\FLOPPY.IMG -t floppy" % case.root.name, "A:",
+                 ("CD \\" + case.scenario.cwd.replace("/", "\\")).rstrip("\\") or "CD \\"]
+                + self.run_lines(case))
 
     @staticmethod
     def image(case):
@@ -394,9 +406,13 @@ def attributes(image):
 RUNNERS = {"posix": PosixRunner, "dos": DosboxRunner, "windows": WineRunner, "fat": FatRunner}
 
 
-def fits(scenario, target):
+def fits(scenario, target, emulator=None):
     """Whether SCENARIO runs on TARGET: the DOS scenarios also run on FAT
-    images, unless they say otherwise."""
+    images, unless they say otherwise.  Under DOSBox-X, which starts once for
+    each image, only the scenarios of FAT images alone run there: the rest
+    run on its mapped folder."""
+    if target == "fat" and emulator == "dosbox-x":
+        return scenario.targets == FAT
     if target == "fat" and "dos" in scenario.targets:
         return scenario.on_fat
     return target in scenario.targets
@@ -407,15 +423,24 @@ def main():
     parser.add_argument("--target", choices=sorted(RUNNERS), required=True)
     parser.add_argument("--program", required=True)
     parser.add_argument("--interposer", help="the fault library, for the fault scenarios")
+    parser.add_argument("--emulator", choices=dosbox.EMULATORS,
+                        help="for the dos and fat targets: the emulator to run them in "
+                             "(dosbox unless told)")
     parser.add_argument("--only", help="run only scenarios whose name holds this text")
     parser.add_argument("--sanitized", action="store_true",
                         help="the program runs under AddressSanitizer, whose realloc the "
                              "fault library leaves alone: skip the realloc faults")
     options = parser.parse_args()
 
-    runner = RUNNERS[options.target](os.path.abspath(options.program),
-                                     options.interposer and os.path.abspath(options.interposer))
-    scenarios = [s for s in SCENARIOS if fits(s, options.target)
+    program = os.path.abspath(options.program)
+    if options.emulator:
+        if options.target not in ("dos", "fat"):
+            parser.error("--emulator is for the dos and fat targets")
+        runner = RUNNERS[options.target](program, emulator=options.emulator)
+    else:
+        runner = RUNNERS[options.target](program, options.interposer
+                                         and os.path.abspath(options.interposer))
+    scenarios = [s for s in SCENARIOS if fits(s, options.target, options.emulator)
                  and (options.only is None or options.only in s.name)
                  and not (options.sanitized and (s.fault or "").startswith("realloc:"))]
     passed = failed = 0
