@@ -2,19 +2,16 @@
 #include "korval.h"
 
 void GET_PATH(const char* FULL_PATH) {
-    SPLIT_RESULT result = SPLIT_ARGUMENT(FULL_PATH, OS_PREFIX_SEPARATORS, OS_PATH_MAX,
-                                         OS_TABLE_NAME_MAX, PATH, FAMILY_NAME);
+    SPLIT_RESULT result = SPLIT_ARGUMENT(FULL_PATH, TARGET_PREFIX_SEPARATORS, TARGET_PATH_MAX,
+                                         TARGET_TABLE_NAME_MAX, PATH, FAMILY_NAME);
     if (result == SPLIT_NO_EXTENSION) {
-        CLEAR_FOR_ERROR();
-        PRINT("\n\n\n\n   ERROR:  No filename extension given\n"
-              "\n   You must include an object extesion or * for ALL objects\n\n\n\n");
-        ERROR_BEEP();
+        SHOW_ERROR(CLEAR_SCREEN,
+                   "\n\n\n\n   ERROR:  No filename extension given\n"
+                   "\n   You must include an object extesion or * for ALL objects\n\n\n\n");
         EXIT_PROGRAM(1);
     }
     if (result == SPLIT_IMPROPER) {
-        CLEAR_FOR_ERROR();
-        PRINT("\n\n   ERROR:  Improper filename\n\n\n\n");
-        ERROR_BEEP();
+        SHOW_ERROR(CLEAR_SCREEN, "\n\n   ERROR:  Improper filename\n\n\n\n");
         EXIT_PROGRAM(1);
     }
 }

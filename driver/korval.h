@@ -9,14 +9,15 @@
 #ifndef KORVAL_DRIVER_KORVAL_H
 #define KORVAL_DRIVER_KORVAL_H
 
+#include "names.h"
 #include "os.h"
 
 enum {
     FAMILY_NAME_MAX = 8,                        // characters of a DOS table name
-    PATH_SIZE = OS_PATH_MAX + 1,
+    PATH_SIZE = TARGET_PATH_MAX + 1,
     FAMILY_NAME_SIZE = FAMILY_NAME_MAX + 1,
-    TABLE_NAME_SIZE = OS_TABLE_NAME_MAX + 1,
-    MEMBER_NAME_SIZE = OS_MEMBER_NAME_MAX + 1,
+    TABLE_NAME_SIZE = TARGET_TABLE_NAME_MAX + 1,
+    MEMBER_NAME_SIZE = TARGET_MEMBER_NAME_MAX + 1,
     MATCH_BYTE_OFFSET = 46,
 };
 
@@ -50,23 +51,27 @@ MEMBER_KIND KIND_OF_EXTENSION(const char* extension);
 // false for a result that is no error.
 bool SHOW_SEARCH_ERROR(int result, const char* pattern);
 int GET_MATCH_BYTE(const char* family_name, const char* path);
-// Stamps the found file when it is a member, with its report line; 0 when
-// it is a member that could not be stamped, 1 otherwise.
-int MATCH_OBJECT();
+// Stamps the found file when it is a member, with its report line; false
+// when it is a member that could not be stamped.
+bool MATCH_OBJECT();
 // What the check finds of one file; CHECK_OBJECT prints its line.
 enum CHECK_OUTCOME { CHECK_IN_STEP, CHECK_OUT_OF_STEP, CHECK_EMPTY, CHECK_UNREADABLE,
                      CHECK_NOT_A_MEMBER, CHECK_NO_EXTENSION, CHECK_OUTCOMES };
 CHECK_OUTCOME CHECK_OBJECT();
 
-// screens/
+// screens/: the full screens (screens.cpp), the error message and the
+// beeps (messages.cpp), text in columns (columns.cpp).
 int GO_AHEAD();
 void COPYRIGHT_AND_SYNTAX();
 void HELP_SCREEN();
 void VERSION_LINE();
-void CLEAR_FOR_ERROR();     // the screen clear before an error text, but not in a check
-void ERROR_BEEP();          // silent in a check
-void REFUSAL_BEEP();
 void PRINT_RULE();
+// An error: the screen cleared first unless SCREEN is KEEP_SCREEN (the lines
+// above it stay), TEXT with NAME in place of its "%s", then the error beep.
+// A check neither clears nor beeps.
+enum ERROR_SCREEN { CLEAR_SCREEN, KEEP_SCREEN };
+void SHOW_ERROR(ERROR_SCREEN screen, const char* text, const char* name = nullptr);
+void REFUSAL_BEEP();
 // Text output in columns: TEXT padded with blanks to WIDTH; a byte as two
 // upper-case hex digits; a count in decimal.
 void PRINT_PADDED(const char* text, size_t width);

@@ -59,7 +59,7 @@ int unless_search_failed(int DONE, const char* pattern) {
     print_processing_header();
     bool every_member_stamped = true;
     while (DONE == 0) {
-        every_member_stamped = MATCH_OBJECT() != 0 && every_member_stamped;
+        every_member_stamped = MATCH_OBJECT() && every_member_stamped;
         TAKE_HELD_BREAK();
         DONE = unless_search_failed(FINDNEXT(&F_INFO), pattern);
     }
@@ -111,7 +111,7 @@ void print_check_counts(const unsigned long count[CHECK_OUTCOMES]) {
 
 void MAIN(int ARGC, char** ARGV) {
     TEXTATTR(ATTRIBUTE_LIGHT_GREY_ON_BLACK);
-    switch (READ_COMMAND_LINE(ARGC, ARGV, OS_SWITCHES)) {
+    switch (READ_COMMAND_LINE(ARGC, ARGV, TARGET_SWITCHES)) {
     case COMMAND_RUN:
         run(ARGV[1]);
     case COMMAND_CHECK:

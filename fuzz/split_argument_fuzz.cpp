@@ -20,8 +20,8 @@ struct RULE {
 };
 
 const RULE RULES[] = {
-    {dos_layer::OS_PREFIX_SEPARATORS, dos_layer::OS_PATH_MAX, dos_layer::OS_TABLE_NAME_MAX},
-    {OS_PREFIX_SEPARATORS, OS_PATH_MAX, OS_TABLE_NAME_MAX},
+    {dos_layer::TARGET_PREFIX_SEPARATORS, dos_layer::TARGET_PATH_MAX, dos_layer::TARGET_TABLE_NAME_MAX},
+    {TARGET_PREFIX_SEPARATORS, TARGET_PATH_MAX, TARGET_TABLE_NAME_MAX},
     {"/", 5, 12},         // small limits, to reach them often
 };
 

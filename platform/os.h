@@ -46,7 +46,7 @@ enum { NORMAL_FILES = 0 };
 typedef intptr_t FILE_HANDLE;
 
 // Results of the file operations.
-enum { OS_OK = 0, OS_FAILED = -1 };
+enum { OP_OK = 0, OP_FAILED = -1 };
 
 // GETCH's answer when standard input holds no more data or cannot be read;
 // and when Ctrl-C or Ctrl-Break was typed at the console (the byte 03h read
@@ -89,7 +89,7 @@ int FINDNEXT(FFBLK* ffblk);
 
 // The table read: open an existing file for reading, in binary mode.
 int OPEN_FOR_READING(const char* name, FILE_HANDLE* file);
-// Reads the next byte: 1 when read, 0 at end of file, OS_FAILED on error.
+// Reads the next byte: 1 when read, 0 at end of file, OP_FAILED on error.
 int READ_BYTE(FILE_HANDLE file, unsigned char* byte);
 
 // The member stamp: opens for update (no creation, no truncation) the very
@@ -106,17 +106,6 @@ int WRITE_BYTE(FILE_HANDLE file, unsigned char byte);
 // Makes what was written durable before the member is reported as changed.
 int COMMIT_FILE(FILE_HANDLE file);
 int CLOSE_FILE(FILE_HANDLE file);
-
-// Names, by rules that platform/common/names.cpp gives every target.
-// LAST_COMPONENT_OF: where the last component of NAME starts, just after
-// the last occurrence of the first of SEPARATORS (most significant first)
-// that NAME holds.  IS_REFUSED_NAME: true for a name holding '/' where '/'
-// is no separator (the system would take it for one, this program does
-// not).  NAMES_ONE_FILE: true when NAME can name one file: its last
-// component is not empty and holds no wildcard, and it is not refused.
-const char* LAST_COMPONENT_OF(const char* name, const char* separators);
-bool IS_REFUSED_NAME(const char* name);
-bool NAMES_ONE_FILE(const char* name);
 
 // Ends a wait for keys: the console gets back the modes it had before
 // GETCH.  GO_AHEAD calls it once it has its answer; a refusal beep between

@@ -26,9 +26,9 @@ bool read_byte_at_match_offset(FILE_HANDLE file, uint16_t* match_byte) {
 // Writes the match byte over byte 0 of the open member and makes it durable;
 // true only when the write, the commit and the close all succeeded.
 bool stamp_current_file() {
-    bool written = WRITE_BYTE(CURRENT_FILE, static_cast<unsigned char>(MATCH_BYTE & 0xFF)) == OS_OK;
-    bool committed = written && COMMIT_FILE(CURRENT_FILE) == OS_OK;
-    bool closed = CLOSE_FILE(CURRENT_FILE) == OS_OK;
+    bool written = WRITE_BYTE(CURRENT_FILE, static_cast<unsigned char>(MATCH_BYTE & 0xFF)) == OP_OK;
+    bool committed = written && COMMIT_FILE(CURRENT_FILE) == OP_OK;
+    bool closed = CLOSE_FILE(CURRENT_FILE) == OP_OK;
     return written && committed && closed;
 }
 
@@ -54,12 +54,12 @@ void make_member_name(char member_name[MEMBER_NAME_SIZE]) {
 CHECK_OUTCOME read_first_byte(unsigned char* byte) {
     char member_name[MEMBER_NAME_SIZE];
     make_member_name(member_name);
-    if (OPEN_FOUND_FOR_READING(member_name, &F_INFO, &CURRENT_FILE) != OS_OK) {
+    if (OPEN_FOUND_FOR_READING(member_name, &F_INFO, &CURRENT_FILE) != OP_OK) {
         return CHECK_UNREADABLE;
     }
     int read = READ_BYTE(CURRENT_FILE, byte);
-    bool closed = CLOSE_FILE(CURRENT_FILE) == OS_OK;
-    if (read == OS_FAILED || !closed) {
+    bool closed = CLOSE_FILE(CURRENT_FILE) == OP_OK;
+    if (read == OP_FAILED || !closed) {
         return CHECK_UNREADABLE;
     }
     if (read == 0) {
@@ -98,15 +98,14 @@ void make_table_name(const char* family_name, const char* path, char* table_name
 // screen: no clear.
 bool SHOW_SEARCH_ERROR(int result, const char* pattern) {
     if (result == SEARCH_OUT_OF_MEMORY) {
-        CLEAR_FOR_ERROR();
-        PRINT_NAME("\n\n   ERROR: Not enough memory to list %s\n\n\n\n", pattern);
-    } else if (result == SEARCH_FAILED) {
-        PRINT_NAME("\n\n   ERROR: Unable to search for %s\n\n\n\n", pattern);
-    } else {
-        return false;
+        SHOW_ERROR(CLEAR_SCREEN, "\n\n   ERROR: Not enough memory to list %s\n\n\n\n", pattern);
+        return true;
     }
-    ERROR_BEEP();
-    return true;
+    if (result == SEARCH_FAILED) {
+        SHOW_ERROR(KEEP_SCREEN, "\n\n   ERROR: Unable to search for %s\n\n\n\n", pattern);
+        return true;
+    }
+    return false;
 }
 
 int GET_MATCH_BYTE(const char* family_name, const char* path) {
@@ -118,42 +117,38 @@ int GET_MATCH_BYTE(const char* family_name, const char* path) {
         return 0;
     }
     if (found != 0) {
-        PRINT_NAME("\n\n   ERROR: Unable to find %s\n\n\n\n", TABLE_NAME);
-        ERROR_BEEP();
+        // Not cleared: the text follows what the screen already shows.
+        SHOW_ERROR(KEEP_SCREEN, "\n\n   ERROR: Unable to find %s\n\n\n\n", TABLE_NAME);
         return 0;
     }
-    if (OPEN_FOR_READING(TABLE_NAME, &CURRENT_FILE) != OS_OK) {
-        CLEAR_FOR_ERROR();
-        PRINT_NAME("\n\n   ERROR: Unable to open file %s\n\n\n\n", TABLE_NAME);
-        ERROR_BEEP();
+    if (OPEN_FOR_READING(TABLE_NAME, &CURRENT_FILE) != OP_OK) {
+        SHOW_ERROR(CLEAR_SCREEN, "\n\n   ERROR: Unable to open file %s\n\n\n\n", TABLE_NAME);
         return 0;
     }
     bool read = read_byte_at_match_offset(CURRENT_FILE, &MATCH_BYTE);
     CLOSE_FILE(CURRENT_FILE);   // opened for reading only: nothing to lose
     if (!read) {
         // A table too short to hold the match byte stamps nothing.
-        CLEAR_FOR_ERROR();
-        PRINT_NAME("\n\n   ERROR: Unable to read file %s\n\n\n\n", TABLE_NAME);
-        ERROR_BEEP();
+        SHOW_ERROR(CLEAR_SCREEN, "\n\n   ERROR: Unable to read file %s\n\n\n\n", TABLE_NAME);
         return 0;
     }
     return 1;
 }
 
-int MATCH_OBJECT() {
+bool MATCH_OBJECT() {
     char TEMP_EXTENSION[EXTENSION_MAX + 1];
     if (extension_of_found_file(TEMP_EXTENSION) == nullptr) {
-        return 1;
+        return true;
     }
     if (KIND_OF_EXTENSION(TEMP_EXTENSION) == NOT_A_MEMBER) {
         PRINT_NAME("\n   Not changing/fixing %s", F_INFO.FF_NAME);
-        return 1;
+        return true;
     }
     char member_name[MEMBER_NAME_SIZE];
     make_member_name(member_name);
     const char* line = "\n   Cannot open %s";
-    int stamped = 0;
-    if (OPEN_FOUND_FOR_UPDATE(member_name, &F_INFO, &CURRENT_FILE) == OS_OK) {
+    bool stamped = false;
+    if (OPEN_FOUND_FOR_UPDATE(member_name, &F_INFO, &CURRENT_FILE) == OP_OK) {
         stamped = stamp_current_file();
         line = stamped ? "\n   Changing/fixing %s" : "\n   Cannot write %s";
     }

@@ -1,6 +1,5 @@
 // The full screens: the banner with its Y/N prompt and the usage screen,
-// shown before any file is touched; the help and the version line; and the
-// beeps.
+// shown before any file is touched; the help and the version line.
 #include <string.h>
 
 #include "korval.h"
@@ -8,16 +7,7 @@
 
 namespace {
 
-enum {
-    BEEP_HERTZ = 880, ERROR_BEEP_MS = 500, REFUSAL_BEEP_MS = 50, EXTENDED_KEY = 0,
-    RULE_WIDTH = 79,
-};
-
-void beep(unsigned milliseconds) {
-    SOUND(BEEP_HERTZ);
-    DELAY(milliseconds);
-    NOSOUND();
-}
+enum { EXTENDED_KEY = 0, RULE_WIDTH = 79 };
 
 // The keys that answer No as N does: Esc, and the end-of-input keys of a
 // terminal (Ctrl-D) and of a DOS or Windows console (Ctrl-Z); Ctrl-C too,
@@ -41,49 +31,11 @@ int read_answer() {
 
 }  // namespace
 
-void ERROR_BEEP() {
-    if (!CHECK_MODE) {
-        beep(ERROR_BEEP_MS);
-    }
-}
-
-void REFUSAL_BEEP() { beep(REFUSAL_BEEP_MS); }
-
-void CLEAR_FOR_ERROR() {
-    if (!CHECK_MODE) {
-        CLRSCR();
-    }
-}
-
 void PRINT_RULE() {
     char rule[RULE_WIDTH + 1];
     memset(rule, '*', RULE_WIDTH);
     rule[RULE_WIDTH] = '\0';
     PRINT(rule);
-}
-
-void PRINT_PADDED(const char* text, size_t width) {
-    PRINT(text);
-    for (size_t used = strlen(text); used < width; ++used) {
-        PRINT(" ");
-    }
-}
-
-void PRINT_HEX_BYTE(unsigned byte) {
-    const char* digits = "0123456789ABCDEF";
-    char hex[3] = {digits[(byte >> 4) & 0xF], digits[byte & 0xF], '\0'};
-    PRINT(hex);
-}
-
-void PRINT_COUNT(unsigned long count) {
-    char decimal[24];
-    char* p = decimal + sizeof decimal - 1;
-    *p = '\0';
-    do {
-        *--p = static_cast<char>('0' + count % 10);
-        count /= 10;
-    } while (count != 0);
-    PRINT(p);
 }
 
 int GO_AHEAD() {
@@ -128,11 +80,11 @@ void HELP_SCREEN() {
     PRINT("KORVAL " KORVAL_VERSION " - Paradox Family Member Repair\n\n"
           "Copies a Paradox table's match byte (offset 46 of its .DB file) into\n"
           "byte 0 of each member: forms, reports, settings and validity checks.\n\n");
-    PRINT(OS_HELP_COMMANDS);
+    PRINT(TARGET_HELP_COMMANDS);
     PRINT("\nExit status:  0  done, answered No, or every member checked is in step\n"
           "              1  wrong arguments, or no table to be found, opened or read\n"
           "              2  a member out of step: found so by the check, or not stamped\n");
-    PRINT(OS_HELP_GUIDE);
+    PRINT(TARGET_HELP_GUIDE);
 }
 
 void VERSION_LINE() { PRINT("KORVAL " KORVAL_VERSION "\n"); }

@@ -52,3 +52,24 @@ int SPLIT_COMMAND_TAIL(const char* tail, size_t length, char* storage, char** wo
     }
     return count;
 }
+
+const char* COMMAND_TAIL_OF(const char* command_line) {
+    const char* p = command_line;
+    if (*p == '"') {
+        ++p;
+        while (*p != '\0' && *p != '"') {
+            ++p;
+        }
+        if (*p == '"') {
+            ++p;
+        }
+    } else {
+        while (*p != '\0' && *p != ' ' && *p != '\t') {
+            ++p;
+        }
+    }
+    while (*p == ' ' || *p == '\t') {
+        ++p;
+    }
+    return p;
+}

@@ -1,4 +1,5 @@
-// Splits a DOS command tail into the words that become ARGV.
+// The command tail of DOS and Windows: where it starts in a Windows command
+// line, and its split into the words that become ARGV.
 #ifndef KORVAL_PLATFORM_CMDTAIL_H
 #define KORVAL_PLATFORM_CMDTAIL_H
 
@@ -14,5 +15,10 @@
 // words beyond that are dropped.
 int SPLIT_COMMAND_TAIL(const char* tail, size_t length, char* storage, char** words,
                        int max_words);
+
+// The command tail of a Windows command line: what follows the program's
+// name (quoted, or up to the first blank or tab) and the blanks after it.
+// DOS gives the program its tail alone.
+const char* COMMAND_TAIL_OF(const char* command_line);
 
 #endif

@@ -7,14 +7,14 @@
 // Characters that end the directory prefix of an argument, most significant
 // first: the prefix ends just after the last backslash, or else just after
 // the drive's colon.
-inline constexpr char OS_PREFIX_SEPARATORS[] = "\\:";
+inline constexpr char TARGET_PREFIX_SEPARATORS[] = "\\:";
 
-inline constexpr SWITCH_SPELLINGS OS_SWITCHES = {
+inline constexpr SWITCH_SPELLINGS TARGET_SWITCHES = {
     {"/C", nullptr}, {"/?", "/H"}, {"/V", nullptr}, true};
 
 // Help's words for DOS and Windows: the commands with their switches, what
 // may stand in front of a table name, the keys at the prompt, the guide.
-inline constexpr char OS_HELP_COMMANDS[] =
+inline constexpr char TARGET_HELP_COMMANDS[] =
     "  KORVAL table.object        stamp one member, after a Y/N prompt\n"
     "  KORVAL table.*             stamp every member of the table\n"
     "  KORVAL /C table.*          show which members are out of step with\n"
@@ -27,4 +27,4 @@ inline constexpr char OS_HELP_COMMANDS[] =
     "end of input stops before any file is read; other keys beep.  Ctrl-C or\n"
     "Ctrl-Break stops KORVAL at once at the prompt, and during a walk after the\n"
     "member in hand.\n";
-inline constexpr char OS_HELP_GUIDE[] = "The guide: KORVAL.TXT beside the program\n";
+inline constexpr char TARGET_HELP_GUIDE[] = "The guide: KORVAL.TXT beside the program\n";

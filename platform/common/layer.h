@@ -9,18 +9,14 @@
 
 // True when standard output is the console (written through at once),
 // false when it is a file or a pipe (written in blocks).
-bool OS_OUTPUT_IS_CONSOLE();
+bool LAYER_OUTPUT_IS_CONSOLE();
 
 // Writes bytes to standard output as they are; false when not all of them
 // could be written (a full disk, an I/O error, a reader that went away).
-bool OS_WRITE_OUTPUT(const char* bytes, size_t count);
+bool LAYER_WRITE_OUTPUT(const char* bytes, size_t count);
 
 // Writes bytes to standard error (on DOS, handle 2: the console).
-void OS_WRITE_ERROR(const char* bytes, size_t count);
-
-// Memory from the system for BLOCK (null for a new one), resized to BYTES
-// and keeping its contents; null when there is no more.
-void* OS_RESIZE_MEMORY(void* block, size_t bytes);
+void LAYER_WRITE_ERROR(const char* bytes, size_t count);
 
 // ---- provided by the shared parts, for the layers --------------------------
 

@@ -2,6 +2,7 @@
 // target's own separators.
 #include <string.h>
 
+#include "names.h"
 #include "os.h"
 
 const char* LAST_COMPONENT_OF(const char* name, const char* separators) {
@@ -15,11 +16,11 @@ const char* LAST_COMPONENT_OF(const char* name, const char* separators) {
 }
 
 bool IS_REFUSED_NAME(const char* name) {
-    return strchr(OS_PREFIX_SEPARATORS, '/') == nullptr && strchr(name, '/') != nullptr;
+    return strchr(TARGET_PREFIX_SEPARATORS, '/') == nullptr && strchr(name, '/') != nullptr;
 }
 
 bool NAMES_ONE_FILE(const char* name) {
-    const char* last = LAST_COMPONENT_OF(name, OS_PREFIX_SEPARATORS);
+    const char* last = LAST_COMPONENT_OF(name, TARGET_PREFIX_SEPARATORS);
     return *last != '\0' && strchr(last, '*') == nullptr && strchr(last, '?') == nullptr &&
            !IS_REFUSED_NAME(name);
 }

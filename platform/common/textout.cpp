@@ -35,7 +35,7 @@ void put_text(const char* text, const char* name) {
             put_char(*p);
         }
     }
-    if (OS_OUTPUT_IS_CONSOLE()) {
+    if (LAYER_OUTPUT_IS_CONSOLE()) {
         FLUSH_OUTPUT();
     }
 }
@@ -44,7 +44,7 @@ void put_text(const char* text, const char* name) {
 
 void FLUSH_OUTPUT() {
     if (block_used > 0 && !output_lost) {
-        output_lost = !OS_WRITE_OUTPUT(block, block_used);
+        output_lost = !LAYER_WRITE_OUTPUT(block, block_used);
     }
     block_used = 0;
 }
@@ -55,7 +55,7 @@ int FINISH_OUTPUT(int status) {
     if (!output_lost) {
         return status;
     }
-    OS_WRITE_ERROR(lost, strlen(lost));
+    LAYER_WRITE_ERROR(lost, strlen(lost));
     return 1;
 }
 

@@ -20,6 +20,7 @@
 
 #include "cmdtail.h"
 #include "layer.h"
+#include "names.h"
 #include "os.h"
 
 namespace {
@@ -162,20 +163,20 @@ bool dos_close(uint16_t handle) {
 // program's, whatever its name.
 int dos_open(const char* name, uint8_t mode, FILE_HANDLE* file) {
     if (IS_REFUSED_NAME(name)) {
-        return OS_FAILED;
+        return OP_FAILED;
     }
     REGISTERS r = {static_cast<uint16_t>(0x3D00 | mode), 0, 0, near(name)};
     if (!dos(r)) {
-        return OS_FAILED;
+        return OP_FAILED;
     }
     uint16_t handle = r.ax;
     REGISTERS information = {0x4400, handle, 0, 0};
     if (!dos(information) || (information.dx & DEVICE_BIT) != 0) {
         dos_close(handle);
-        return OS_FAILED;
+        return OP_FAILED;
     }
     *file = handle;
-    return OS_OK;
+    return OP_OK;
 }
 
 // True when DOS says NAME has the read-only attribute (or cannot say).
@@ -312,15 +313,15 @@ void CLRSCR() {
     video_bios(home);
 }
 
-bool OS_OUTPUT_IS_CONSOLE() { return output_is_console; }
+bool LAYER_OUTPUT_IS_CONSOLE() { return output_is_console; }
 
 // DOS writes what fits on a full disk and answers the count: short is lost.
-bool OS_WRITE_OUTPUT(const char* bytes, size_t count) {
+bool LAYER_WRITE_OUTPUT(const char* bytes, size_t count) {
     return dos_write(STDOUT_HANDLE, bytes, static_cast<uint16_t>(count)) ==
            static_cast<int>(count);
 }
 
-void OS_WRITE_ERROR(const char* bytes, size_t count) {
+void LAYER_WRITE_ERROR(const char* bytes, size_t count) {
     dos_write(STDERR_HANDLE, bytes, static_cast<uint16_t>(count));
 }
 
@@ -412,12 +413,12 @@ int FINDNEXT(FFBLK* ffblk) { return dos_search(ffblk, {0x4F00, 0, 0, 0}); }
 
 // Some FAT drivers (DOSBox's) open a name with wildcards: it names no file.
 int OPEN_FOR_READING(const char* name, FILE_HANDLE* file) {
-    return NAMES_ONE_FILE(name) ? dos_open(name, OPEN_READ, file) : OS_FAILED;
+    return NAMES_ONE_FILE(name) ? dos_open(name, OPEN_READ, file) : OP_FAILED;
 }
 
 int READ_BYTE(FILE_HANDLE file, unsigned char* byte) {
     int n = dos_read(static_cast<uint16_t>(file), byte, 1);
-    return n < 0 ? OS_FAILED : n;
+    return n < 0 ? OP_FAILED : n;
 }
 
 namespace {
@@ -445,7 +446,7 @@ bool has_free_cluster(uint16_t drive) {
 // driver opens one): the attribute is checked as found and as it is now.
 int OPEN_FOUND_FOR_UPDATE(const char* name, const FFBLK* found, FILE_HANDLE* file) {
     if ((found->FF_ATTRIB & FA_RDONLY) != 0 || is_read_only(name)) {
-        return OS_FAILED;
+        return OP_FAILED;
     }
     member_drive = drive_of(name);
     member_was_empty = found->FF_FSIZE == 0;
@@ -460,9 +461,9 @@ int OPEN_FOUND_FOR_READING(const char* name, const FFBLK* /* DOS opens by name *
 // count is what tells that the byte was not written.
 int WRITE_BYTE(FILE_HANDLE file, unsigned char byte) {
     if (member_was_empty && !has_free_cluster(member_drive)) {
-        return OS_FAILED;
+        return OP_FAILED;
     }
-    return dos_write(static_cast<uint16_t>(file), &byte, 1) == 1 ? OS_OK : OS_FAILED;
+    return dos_write(static_cast<uint16_t>(file), &byte, 1) == 1 ? OP_OK : OP_FAILED;
 }
 
 // Commits the file (DOS 3.30 and later; before that the close writes it
@@ -472,13 +473,13 @@ int COMMIT_FILE(FILE_HANDLE file) {
     if (dos_version >= 0x031E) {
         REGISTERS r = {0x6800, static_cast<uint16_t>(file), 0, 0};
         if (!dos(r)) {
-            return OS_FAILED;
+            return OP_FAILED;
         }
     }
-    return OS_OK;
+    return OP_OK;
 }
 
-int CLOSE_FILE(FILE_HANDLE file) { return dos_close(static_cast<uint16_t>(file)) ? OS_OK : OS_FAILED; }
+int CLOSE_FILE(FILE_HANDLE file) { return dos_close(static_cast<uint16_t>(file)) ? OP_OK : OP_FAILED; }
 
 namespace {
 

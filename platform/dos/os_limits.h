@@ -3,9 +3,9 @@
 #define KORVAL_PLATFORM_DOS_OS_LIMITS_H
 
 enum {
-    OS_PATH_MAX = 59,           // directory prefix of the argument
-    OS_TABLE_NAME_MAX = 69,     // prefix, 8-character name and ".DB"
-    OS_MEMBER_NAME_MAX = 71,    // prefix and an 8.3 found name
+    TARGET_PATH_MAX = 59,           // directory prefix of the argument
+    TARGET_TABLE_NAME_MAX = 69,     // prefix, 8-character name and ".DB"
+    TARGET_MEMBER_NAME_MAX = 71,    // prefix and an 8.3 found name
 };
 
 #include "dos_spellings.h"

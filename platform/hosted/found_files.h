@@ -3,7 +3,7 @@
 // does not depend on the file system), handed out one at a time through
 // the search record.  HOST_DETAILS is what a layer keeps of each match to
 // open the very same file later.  The list lives in memory from the
-// system (OS_RESIZE_MEMORY), as long as the matches need: no C++ library.
+// system (LAYER_RESIZE_MEMORY), as long as the matches need: no C++ library.
 #ifndef KORVAL_PLATFORM_FOUND_FILES_H
 #define KORVAL_PLATFORM_FOUND_FILES_H
 
@@ -11,8 +11,12 @@
 #include <string.h>
 
 #include "dosname.h"
-#include "layer.h"
 #include "os.h"
+
+// Provided by each hosted layer: memory from the system for BLOCK (null for
+// a new one), resized to BYTES and keeping its contents; null when there is
+// no more.
+void* LAYER_RESIZE_MEMORY(void* block, size_t bytes);
 
 template <typename HOST_DETAILS>
 class FOUND_FILES {
@@ -37,7 +41,7 @@ public:
     bool add(const FILE_FOUND& file) {
         if (count_ == capacity_) {
             size_t capacity = capacity_ == 0 ? FIRST_CAPACITY : 2 * capacity_;
-            void* grown = OS_RESIZE_MEMORY(files_, capacity * sizeof(FILE_FOUND));
+            void* grown = LAYER_RESIZE_MEMORY(files_, capacity * sizeof(FILE_FOUND));
             if (grown == nullptr) {
                 return false;
             }

@@ -6,22 +6,22 @@
 #include <limits.h>
 
 enum {
-    OS_MEMBER_NAME_MAX = PATH_MAX - 1,           // a whole path, without its zero
-    OS_PATH_MAX = OS_MEMBER_NAME_MAX - 12,       // leaves room for an 8.3 found name
-    OS_TABLE_NAME_MAX = OS_MEMBER_NAME_MAX,
+    TARGET_MEMBER_NAME_MAX = PATH_MAX - 1,           // a whole path, without its zero
+    TARGET_PATH_MAX = TARGET_MEMBER_NAME_MAX - 12,       // leaves room for an 8.3 found name
+    TARGET_TABLE_NAME_MAX = TARGET_MEMBER_NAME_MAX,
 };
 
 // Characters that end the directory prefix of an argument, most significant
 // first: the prefix ends just after the last occurrence of the first of them
 // that the argument holds.
-inline constexpr char OS_PREFIX_SEPARATORS[] = "/";
+inline constexpr char TARGET_PREFIX_SEPARATORS[] = "/";
 
-inline constexpr SWITCH_SPELLINGS OS_SWITCHES = {
+inline constexpr SWITCH_SPELLINGS TARGET_SWITCHES = {
     {"--check", "-c"}, {"--help", "-h"}, {"--version", nullptr}, false};
 
 // Help's words for this system: its commands with their switches, what
 // may stand in front of a table name, the keys at the prompt, the guide.
-inline constexpr char OS_HELP_COMMANDS[] =
+inline constexpr char TARGET_HELP_COMMANDS[] =
     "  korval table.object        stamp one member, after a Y/N prompt\n"
     "  korval 'table.*'           stamp every member of the table\n"
     "  korval --check 'table.*'   show which members are out of step with\n"
@@ -34,6 +34,6 @@ inline constexpr char OS_HELP_COMMANDS[] =
     "At the prompt Y goes on; N, Esc, Ctrl-D, a function or cursor key, or the\n"
     "end of input stops before any file is read; other keys beep.  Ctrl-C stops\n"
     "KORVAL at once at the prompt, and during a walk after the member in hand.\n";
-inline constexpr char OS_HELP_GUIDE[] = "The guide: man korval\n";
+inline constexpr char TARGET_HELP_GUIDE[] = "The guide: man korval\n";
 
 #endif

@@ -41,6 +41,7 @@
 #include "dosname.h"
 #include "found_files.h"
 #include "layer.h"
+#include "names.h"
 #include "os.h"
 
 // ---- terminal --------------------------------------------------------------
@@ -165,13 +166,13 @@ void CLRSCR() {
     write_to_terminal("\x1b[H\x1b[2J");
 }
 
-bool OS_OUTPUT_IS_CONSOLE() { return output_is_terminal; }
+bool LAYER_OUTPUT_IS_CONSOLE() { return output_is_terminal; }
 
-bool OS_WRITE_OUTPUT(const char* bytes, size_t count) {
+bool LAYER_WRITE_OUTPUT(const char* bytes, size_t count) {
     return write_all(STDOUT_FILENO, bytes, count);
 }
 
-void OS_WRITE_ERROR(const char* bytes, size_t count) { write_all(STDERR_FILENO, bytes, count); }
+void LAYER_WRITE_ERROR(const char* bytes, size_t count) { write_all(STDERR_FILENO, bytes, count); }
 
 // ---- keys ------------------------------------------------------------------
 
@@ -326,7 +327,7 @@ void end_search() {
 }
 
 const char* last_component_of(const char* name) {
-    return LAST_COMPONENT_OF(name, OS_PREFIX_SEPARATORS);
+    return LAST_COMPONENT_OF(name, TARGET_PREFIX_SEPARATORS);
 }
 
 // Opens the directory of NAME (what comes before its last component, or
@@ -552,12 +553,12 @@ int open_found(const FFBLK* found, int flags) {
 
 int OPEN_FOR_READING(const char* name, FILE_HANDLE* file) {
     if (!NAMES_ONE_FILE(name)) {
-        return OS_FAILED;
+        return OP_FAILED;
     }
     const char* last = last_component_of(name);
     int directory_fd = open_directory_of(name);
     if (directory_fd < 0) {
-        return OS_FAILED;
+        return OP_FAILED;
     }
     int flags = O_RDONLY | OPEN_FLAGS;
     int fd = openat(directory_fd, last, flags);
@@ -568,15 +569,15 @@ int OPEN_FOR_READING(const char* name, FILE_HANDLE* file) {
     close(directory_fd);
     struct stat status;
     if (fd < 0) {
-        return OS_FAILED;
+        return OP_FAILED;
     }
     if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
         close(fd);
-        return OS_FAILED;
+        return OP_FAILED;
     }
     forget_read_ahead();
     *file = fd;
-    return OS_OK;
+    return OP_OK;
 }
 
 int READ_BYTE(FILE_HANDLE file, unsigned char* byte) {
@@ -586,7 +587,7 @@ int READ_BYTE(FILE_HANDLE file, unsigned char* byte) {
             return 0;
         }
         if (n < 0 && errno != EINTR) {
-            return OS_FAILED;
+            return OP_FAILED;
         }
         if (n > 0) {
             read_ahead_used = 0;
@@ -601,43 +602,43 @@ int OPEN_FOUND_FOR_UPDATE(const char* /* name: the search's entry is used */, co
                           FILE_HANDLE* file) {
     const auto* entry = search.described_by(found);
     if (entry == nullptr || (entry->host.mode & ANY_WRITE_PERMISSION) == 0) {
-        return OS_FAILED;   // read-only stays read-only, also for root
+        return OP_FAILED;   // read-only stays read-only, also for root
     }
     int fd = open_found(found, O_RDWR);
     if (fd < 0) {
-        return OS_FAILED;
+        return OP_FAILED;
     }
     struct stat status;
     if (fstat(fd, &status) != 0 || (status.st_mode & ANY_WRITE_PERMISSION) == 0 ||
         !lock_for_update(fd)) {
         close(fd);
-        return OS_FAILED;
+        return OP_FAILED;
     }
     *file = fd;
-    return OS_OK;
+    return OP_OK;
 }
 
 int OPEN_FOUND_FOR_READING(const char* /* name: the search's entry is used */, const FFBLK* found,
                            FILE_HANDLE* file) {
     int fd = open_found(found, O_RDONLY);
     if (fd < 0) {
-        return OS_FAILED;
+        return OP_FAILED;
     }
     forget_read_ahead();
     *file = fd;
-    return OS_OK;
+    return OP_OK;
 }
 
 int WRITE_BYTE(FILE_HANDLE file, unsigned char byte) {
     for (;;) {
         ssize_t n = write(static_cast<int>(file), &byte, 1);
         if (n == 1) {
-            return OS_OK;
+            return OP_OK;
         }
         if (n < 0 && errno == EINTR) {
             continue;
         }
-        return OS_FAILED;
+        return OP_FAILED;
     }
 }
 
@@ -646,17 +647,17 @@ int COMMIT_FILE(FILE_HANDLE file) {
     do {
         result = fdatasync(static_cast<int>(file));
     } while (result != 0 && errno == EINTR);
-    return result == 0 ? OS_OK : OS_FAILED;
+    return result == 0 ? OP_OK : OP_FAILED;
 }
 
 int CLOSE_FILE(FILE_HANDLE file) {
     forget_read_ahead();
-    return close(static_cast<int>(file)) == 0 ? OS_OK : OS_FAILED;
+    return close(static_cast<int>(file)) == 0 ? OP_OK : OP_FAILED;
 }
 
 // ---- memory ----------------------------------------------------------------
 
-void* OS_RESIZE_MEMORY(void* block, size_t bytes) { return realloc(block, bytes); }
+void* LAYER_RESIZE_MEMORY(void* block, size_t bytes) { return realloc(block, bytes); }
 
 // ---- breaks and exit --------------------------------------------------------
 

@@ -1,26 +1,5 @@
 #include "console_rules.h"
 
-const char* COMMAND_TAIL_OF(const char* command_line) {
-    const char* p = command_line;
-    if (*p == '"') {
-        ++p;
-        while (*p != '\0' && *p != '"') {
-            ++p;
-        }
-        if (*p == '"') {
-            ++p;
-        }
-    } else {
-        while (*p != '\0' && *p != ' ' && *p != '\t') {
-            ++p;
-        }
-    }
-    while (*p == ' ' || *p == '\t') {
-        ++p;
-    }
-    return p;
-}
-
 int KEY_CODE_OF(bool key_down, uint16_t virtual_key, uint16_t character) {
     enum {
         KEY_VK_CANCEL = 0x03, KEY_VK_SHIFT = 0x10, KEY_VK_CONTROL = 0x11, KEY_VK_MENU = 0x12, KEY_VK_CAPITAL = 0x14,

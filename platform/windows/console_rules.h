@@ -6,10 +6,6 @@
 #include <stddef.h>
 #include <stdint.h>
 
-// The command tail of a Windows command line: what follows the program's
-// name (quoted, or up to the first blank or tab) and the blanks after it.
-const char* COMMAND_TAIL_OF(const char* command_line);
-
 // What a console key event gives GETCH: its character; 0 for a key with no
 // character (function and cursor keys); CONSOLE_BREAK_KEY for Ctrl-C and
 // Ctrl-Break; NOT_A_KEY for a key release and for keys that are only Shift,

@@ -5,9 +5,9 @@
 #define KORVAL_PLATFORM_WINDOWS_OS_LIMITS_H
 
 enum {
-    OS_MEMBER_NAME_MAX = 32767 - 1,
-    OS_PATH_MAX = OS_MEMBER_NAME_MAX - 12,   // leaves room for an 8.3 found name
-    OS_TABLE_NAME_MAX = OS_MEMBER_NAME_MAX,
+    TARGET_MEMBER_NAME_MAX = 32767 - 1,
+    TARGET_PATH_MAX = TARGET_MEMBER_NAME_MAX - 12,   // leaves room for an 8.3 found name
+    TARGET_TABLE_NAME_MAX = TARGET_MEMBER_NAME_MAX,
 };
 
 #include "dos_spellings.h"

@@ -34,6 +34,7 @@
 #include "found_files.h"
 #include "kernel32_calls.h"
 #include "layer.h"
+#include "names.h"
 #include "os.h"
 
 // ---- names -----------------------------------------------------------------
@@ -73,7 +74,7 @@ bool utf8_of(const wchar_t* wide, char* text, int size) {
 }
 
 const char* last_component_of(const char* name) {
-    return LAST_COMPONENT_OF(name, OS_PREFIX_SEPARATORS);
+    return LAST_COMPONENT_OF(name, TARGET_PREFIX_SEPARATORS);
 }
 
 }  // namespace
@@ -228,15 +229,15 @@ void CLRSCR() {
     SetConsoleCursorPosition(console_output, origin);
 }
 
-bool OS_OUTPUT_IS_CONSOLE() { return output_is_console; }
+bool LAYER_OUTPUT_IS_CONSOLE() { return output_is_console; }
 
-bool OS_WRITE_OUTPUT(const char* bytes, size_t count) {
+bool LAYER_WRITE_OUTPUT(const char* bytes, size_t count) {
     return output_is_console ? write_to_console(bytes, count)
                              : write_to_file(standard_output, bytes, count);
 }
 
 // The one line written there is ASCII, which WriteFile gives a console too.
-void OS_WRITE_ERROR(const char* bytes, size_t count) {
+void LAYER_WRITE_ERROR(const char* bytes, size_t count) {
     write_to_file(GetStdHandle(STD_ERROR_HANDLE), bytes, count);
 }
 
@@ -285,7 +286,7 @@ void* memory_for_the_run(size_t bytes) {
     static const char no_memory[] = "KORVAL: not enough memory to start\r\n";
     void* block = KERNEL32(HeapAlloc)(GetProcessHeap(), 0, bytes);
     if (block == nullptr) {
-        OS_WRITE_ERROR(no_memory, sizeof no_memory - 1);
+        LAYER_WRITE_ERROR(no_memory, sizeof no_memory - 1);
         KERNEL32(ExitProcess)(1);
     }
     return block;
@@ -352,12 +353,12 @@ const DWORD NEVER_FOUND = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN |
 // The one search in progress, and the folder it was made in (with its
 // backslash or colon).
 FOUND_FILES<DWORD> search;   // keeps each match's Windows attributes
-char search_folder[OS_PATH_MAX + 1];
+char search_folder[TARGET_PATH_MAX + 1];
 
 // The search's folder followed by NAME, in a buffer that lives until the
 // next call.
 const char* in_search_folder(const char* name) {
-    static char joined[OS_MEMBER_NAME_MAX + 1];
+    static char joined[TARGET_MEMBER_NAME_MAX + 1];
     strcpy(joined, search_folder);   // the split has checked that the two fit
     strcat(joined, name);
     return joined;
@@ -472,14 +473,14 @@ int open_file(const char* name, DWORD access, DWORD sharing, FILE_HANDLE* file) 
     HANDLE handle = KERNEL32(CreateFileW)(windows_name_of(name), access, sharing, nullptr,
                                           OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
-        return OS_FAILED;
+        return OP_FAILED;
     }
     if (!is_ordinary_file(handle)) {
         KERNEL32(CloseHandle)(handle);
-        return OS_FAILED;
+        return OP_FAILED;
     }
     *file = reinterpret_cast<FILE_HANDLE>(handle);
-    return OS_OK;
+    return OP_OK;
 }
 
 // Opens the entry that the search reported in FOUND, unless it has, as
@@ -487,12 +488,12 @@ int open_file(const char* name, DWORD access, DWORD sharing, FILE_HANDLE* file) 
 int open_found(const FFBLK* found, DWORD refused, DWORD access, DWORD sharing, FILE_HANDLE* file) {
     const auto* entry = search.described_by(found);
     if (entry == nullptr) {
-        return OS_FAILED;
+        return OP_FAILED;
     }
     const char* name = in_search_folder(entry->host_name);
     DWORD attributes = KERNEL32(GetFileAttributesW)(windows_name_of(name));
     if (attributes == INVALID_FILE_ATTRIBUTES || ((attributes | entry->host) & refused) != 0) {
-        return OS_FAILED;
+        return OP_FAILED;
     }
     return open_file(name, access, sharing, file);
 }
@@ -503,7 +504,7 @@ HANDLE handle_of(FILE_HANDLE file) { return reinterpret_cast<HANDLE>(file); }
 
 int OPEN_FOR_READING(const char* name, FILE_HANDLE* file) {
     if (!NAMES_ONE_FILE(name)) {
-        return OS_FAILED;
+        return OP_FAILED;
     }
     return open_file(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, file);
 }
@@ -511,7 +512,7 @@ int OPEN_FOR_READING(const char* name, FILE_HANDLE* file) {
 int READ_BYTE(FILE_HANDLE file, unsigned char* byte) {
     DWORD read = 0;
     if (!KERNEL32(ReadFile)(handle_of(file), byte, 1, &read, nullptr)) {
-        return OS_FAILED;
+        return OP_FAILED;
     }
     return static_cast<int>(read);
 }
@@ -535,21 +536,21 @@ int OPEN_FOUND_FOR_READING(const char* /* name: the search's entry is used */, c
 int WRITE_BYTE(FILE_HANDLE file, unsigned char byte) {
     DWORD written = 0;
     return KERNEL32(WriteFile)(handle_of(file), &byte, 1, &written, nullptr) && written == 1
-               ? OS_OK
-               : OS_FAILED;
+               ? OP_OK
+               : OP_FAILED;
 }
 
 int COMMIT_FILE(FILE_HANDLE file) {
-    return KERNEL32(FlushFileBuffers)(handle_of(file)) ? OS_OK : OS_FAILED;
+    return KERNEL32(FlushFileBuffers)(handle_of(file)) ? OP_OK : OP_FAILED;
 }
 
 int CLOSE_FILE(FILE_HANDLE file) {
-    return KERNEL32(CloseHandle)(handle_of(file)) ? OS_OK : OS_FAILED;
+    return KERNEL32(CloseHandle)(handle_of(file)) ? OP_OK : OP_FAILED;
 }
 
 // ---- memory ----------------------------------------------------------------
 
-void* OS_RESIZE_MEMORY(void* block, size_t bytes) {
+void* LAYER_RESIZE_MEMORY(void* block, size_t bytes) {
     HANDLE heap = GetProcessHeap();
     return block == nullptr ? KERNEL32(HeapAlloc)(heap, 0, bytes)
                             : KERNEL32(HeapReAlloc)(heap, 0, block, bytes);

@@ -856,7 +856,7 @@ SCENARIOS += [
 # The DOS prefix rule on a drive of the case's own (a FAT image as A:): a
 # drive with a backslash names the drive's root, not its current folder;
 # and the longest prefix the DOS build takes, and one more.
-DOS_PATH_MAX = int(re.search(r"OS_PATH_MAX = (\d+)", (Path(__file__).resolve().parents[2] /
+DOS_PATH_MAX = int(re.search(r"TARGET_PATH_MAX = (\d+)", (Path(__file__).resolve().parents[2] /
                              "platform/dos/os_limits.h").read_text()).group(1))
 
 

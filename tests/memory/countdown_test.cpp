@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "memory_layer.h"
+#include "names.h"
 
 namespace {
 
@@ -156,7 +157,7 @@ void expect_invariants(const COUNTDOWN_CASE& c, int fail_at) {
         }
         std::vector<unsigned char> stamped = was.empty() ? std::vector<unsigned char>{match} : was;
         stamped[0] = match;
-        const char* found_name = LAST_COMPONENT_OF(entry.first.c_str(), OS_PREFIX_SEPARATORS);
+        const char* found_name = LAST_COMPONENT_OF(entry.first.c_str(), TARGET_PREFIX_SEPARATORS);
         EXPECT_TRUE(!c.check && has_match && is_member(found_name) && now == stamped)
             << where << ": " << entry.first << " changed";
     }
@@ -308,7 +309,7 @@ TEST(Countdown, ABreakDuringAnyCallEndsTheRunBetweenMembers) {
                     << where << ": stopped between the write and the commit of " << entry.first;
                 if (MEMORY.files.at(entry.first).bytes != entry.second.bytes) {
                     const char* found_name =
-                        LAST_COMPONENT_OF(entry.first.c_str(), OS_PREFIX_SEPARATORS);
+                        LAST_COMPONENT_OF(entry.first.c_str(), TARGET_PREFIX_SEPARATORS);
                     EXPECT_TRUE(stamped) << where << ": " << entry.first << " changed";
                     EXPECT_NE(MEMORY.output.find(std::string("Changing/fixing ") + found_name),
                               std::string::npos)

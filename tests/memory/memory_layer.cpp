@@ -70,7 +70,7 @@ int open_handle(const std::string& name, bool update, FILE_HANDLE* file) {
         MEMORY.stamps[upper(name)] = MEMORY_STAMP();
     }
     *file = handle;
-    return OS_OK;
+    return OP_OK;
 }
 
 int describe(FFBLK* ffblk, uint32_t index) {
@@ -81,7 +81,7 @@ int describe(FFBLK* ffblk, uint32_t index) {
     memset(ffblk, 0, sizeof *ffblk);
     memcpy(ffblk->FF_RESERVED, &search_number, sizeof search_number);
     memcpy(ffblk->FF_RESERVED + 4, &index, sizeof index);
-    const char* name = LAST_COMPONENT_OF(full.c_str(), OS_PREFIX_SEPARATORS);
+    const char* name = LAST_COMPONENT_OF(full.c_str(), TARGET_PREFIX_SEPARATORS);
     strcpy(ffblk->FF_NAME, name);
     const MEMORY_FILE& file = MEMORY.files[full];
     ffblk->FF_ATTRIB = file.attrib;
@@ -130,14 +130,14 @@ void CLRSCR() {
     record("CLRSCR");
 }
 
-bool OS_OUTPUT_IS_CONSOLE() { return false; }
+bool LAYER_OUTPUT_IS_CONSOLE() { return false; }
 
-bool OS_WRITE_OUTPUT(const char* bytes, size_t count) {
+bool LAYER_WRITE_OUTPUT(const char* bytes, size_t count) {
     MEMORY.output.append(bytes, count);
     return true;
 }
 
-void OS_WRITE_ERROR(const char* bytes, size_t count) { MEMORY.errors.append(bytes, count); }
+void LAYER_WRITE_ERROR(const char* bytes, size_t count) { MEMORY.errors.append(bytes, count); }
 
 int GETCH() {
     if (fails("GETCH") || MEMORY.keys.empty()) {
@@ -168,14 +168,14 @@ int FINDFIRST(const char* pattern, FFBLK* ffblk, int attrib) {
         return MEMORY.search_failure;
     }
     char search_template[DOS_TEMPLATE_SIZE];
-    const char* last = LAST_COMPONENT_OF(pattern, OS_PREFIX_SEPARATORS);
+    const char* last = LAST_COMPONENT_OF(pattern, TARGET_PREFIX_SEPARATORS);
     if (IS_REFUSED_NAME(pattern) || !MAKE_SEARCH_TEMPLATE(last, search_template)) {
         return 1;
     }
     std::string folder = upper(std::string(pattern, last));
     for (const auto& entry : MEMORY.files) {   // a map: in name order
         const std::string& full = entry.first;
-        const char* name = LAST_COMPONENT_OF(full.c_str(), OS_PREFIX_SEPARATORS);
+        const char* name = LAST_COMPONENT_OF(full.c_str(), TARGET_PREFIX_SEPARATORS);
         bool hidden = (entry.second.attrib & (FA_HIDDEN | FA_SYSTEM)) & ~attrib;
         if (std::string(full.c_str(), name) == folder && !hidden &&
             MATCHES_TEMPLATE(search_template, name)) {
@@ -200,14 +200,14 @@ int OPEN_FOR_READING(const char* name, FILE_HANDLE* file) {
     note_open();
     if (fails(std::string("OPEN_FOR_READING ") + name) || !NAMES_ONE_FILE(name) ||
         file_named(name) == nullptr) {
-        return OS_FAILED;
+        return OP_FAILED;
     }
     return open_handle(name, false, file);
 }
 
 int READ_BYTE(FILE_HANDLE file, unsigned char* byte) {
     if (fails("READ_BYTE")) {
-        return OS_FAILED;
+        return OP_FAILED;
     }
     OPEN_FILE& open = handles.at(file);
     const MEMORY_FILE* memory_file = file_named(open.name);
@@ -223,7 +223,7 @@ int OPEN_FOUND_FOR_UPDATE(const char* name, const FFBLK*, FILE_HANDLE* file) {
     const MEMORY_FILE* memory_file = file_named(name);
     if (fails(std::string("OPEN_FOUND_FOR_UPDATE ") + name) || memory_file == nullptr ||
         (memory_file->attrib & FA_RDONLY) != 0) {
-        return OS_FAILED;
+        return OP_FAILED;
     }
     return open_handle(name, true, file);
 }
@@ -231,19 +231,19 @@ int OPEN_FOUND_FOR_UPDATE(const char* name, const FFBLK*, FILE_HANDLE* file) {
 int OPEN_FOUND_FOR_READING(const char* name, const FFBLK*, FILE_HANDLE* file) {
     note_open();
     if (fails(std::string("OPEN_FOUND_FOR_READING ") + name) || file_named(name) == nullptr) {
-        return OS_FAILED;
+        return OP_FAILED;
     }
     return open_handle(name, false, file);
 }
 
 int WRITE_BYTE(FILE_HANDLE file, unsigned char byte) {
     if (fails("WRITE_BYTE")) {
-        return OS_FAILED;
+        return OP_FAILED;
     }
     OPEN_FILE& open = handles.at(file);
     MEMORY_FILE* memory_file = file_named(open.name);
     if (!open.update || memory_file == nullptr) {
-        return OS_FAILED;
+        return OP_FAILED;
     }
     if (open.position < memory_file->bytes.size()) {
         memory_file->bytes[open.position] = byte;
@@ -252,15 +252,15 @@ int WRITE_BYTE(FILE_HANDLE file, unsigned char byte) {
     }
     ++open.position;
     MEMORY.stamps[open.name].written = true;
-    return OS_OK;
+    return OP_OK;
 }
 
 int COMMIT_FILE(FILE_HANDLE file) {
     if (fails("COMMIT_FILE")) {
-        return OS_FAILED;
+        return OP_FAILED;
     }
     MEMORY.stamps[handles.at(file).name].committed = true;
-    return OS_OK;
+    return OP_OK;
 }
 
 int CLOSE_FILE(FILE_HANDLE file) {
@@ -269,12 +269,12 @@ int CLOSE_FILE(FILE_HANDLE file) {
     handles.erase(file);
     --MEMORY.open_files;
     if (fails("CLOSE_FILE")) {
-        return OS_FAILED;
+        return OP_FAILED;
     }
     if (open.update) {
         MEMORY.stamps[open.name].closed = true;
     }
-    return OS_OK;
+    return OP_OK;
 }
 
 void STOP_AT_BREAK() {

@@ -57,4 +57,22 @@ TEST(CommandTail, StorageOfLengthPlusOneIsEnough) {
     }
 }
 
+TEST(WindowsCommandLine, TheTailFollowsTheProgramName) {
+    const struct {
+        const char* command_line;
+        const char* tail;
+    } cases[] = {
+        {"korval.exe CUST.*", "CUST.*"},
+        {"\"C:\\Program Files\\KORVAL\\korval.exe\" CUST.F", "CUST.F"},
+        {"\"C:\\My Tools\\korval.exe\"\t \"C:\\MY DATA\\CUST.F\"", "\"C:\\MY DATA\\CUST.F\""},
+        {"korval.exe", ""},
+        {"korval.exe   ", ""},
+        {"\"unterminated", ""},
+        {"C:\\KORVAL\\korval.exe a b", "a b"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_STREQ(COMMAND_TAIL_OF(c.command_line), c.tail) << c.command_line;
+    }
+}
+
 }  // namespace

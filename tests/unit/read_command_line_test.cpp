@@ -29,7 +29,7 @@ void expect_commands(const SWITCH_SPELLINGS& switches, const std::vector<COMMAND
 }
 
 TEST(CommandLine, PosixSwitchesAreGnuStyleAndCaseSensitive) {
-    expect_commands(OS_SWITCHES, {
+    expect_commands(TARGET_SWITCHES, {
         {{}, COMMAND_USAGE},
         {{"CUST.*"}, COMMAND_RUN},
         {{"--check", "CUST.*"}, COMMAND_CHECK},
@@ -103,10 +103,10 @@ void expect_dos_commands(const SWITCH_SPELLINGS& switches) {
     });
 }
 
-TEST(CommandLine, DosSwitchesTakeEitherCase) { expect_dos_commands(dos_layer::OS_SWITCHES); }
+TEST(CommandLine, DosSwitchesTakeEitherCase) { expect_dos_commands(dos_layer::TARGET_SWITCHES); }
 
 TEST(CommandLine, WindowsSwitchesAreDosSwitches) {
-    expect_dos_commands(windows_layer::OS_SWITCHES);
+    expect_dos_commands(windows_layer::TARGET_SWITCHES);
 }
 
 }  // namespace

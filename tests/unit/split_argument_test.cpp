@@ -7,9 +7,9 @@
 
 namespace {
 
-const char* const DOS_SEPARATORS = dos_layer::OS_PREFIX_SEPARATORS;
-const size_t DOS_PATH_MAX = dos_layer::OS_PATH_MAX;
-const size_t DOS_TABLE_NAME_MAX = dos_layer::OS_TABLE_NAME_MAX;
+const char* const DOS_SEPARATORS = dos_layer::TARGET_PREFIX_SEPARATORS;
+const size_t DOS_PATH_MAX = dos_layer::TARGET_PATH_MAX;
+const size_t DOS_TABLE_NAME_MAX = dos_layer::TARGET_TABLE_NAME_MAX;
 
 struct SPLIT_CASE {
     const char* argument;
@@ -53,8 +53,8 @@ TEST(SplitArgument, DosRuleEndsThePrefixAtBackslashThenColon) {
     };
     for (const SPLIT_CASE& c : cases) {
         expect_split(c, DOS_SEPARATORS, DOS_PATH_MAX, DOS_TABLE_NAME_MAX);
-        expect_split(c, windows_layer::OS_PREFIX_SEPARATORS, windows_layer::OS_PATH_MAX,
-                     windows_layer::OS_TABLE_NAME_MAX);
+        expect_split(c, windows_layer::TARGET_PREFIX_SEPARATORS, windows_layer::TARGET_PATH_MAX,
+                     windows_layer::TARGET_TABLE_NAME_MAX);
     }
 }
 
@@ -72,7 +72,7 @@ TEST(SplitArgument, PosixRuleEndsThePrefixAtTheLastSlash) {
         {"v1.2/", SPLIT_NO_EXTENSION, nullptr, nullptr},
     };
     for (const SPLIT_CASE& c : cases) {
-        expect_split(c, OS_PREFIX_SEPARATORS, OS_PATH_MAX, OS_TABLE_NAME_MAX);
+        expect_split(c, TARGET_PREFIX_SEPARATORS, TARGET_PATH_MAX, TARGET_TABLE_NAME_MAX);
     }
 }
 
@@ -96,7 +96,7 @@ TEST(SplitArgument, DosLimitsOnPrefixAndTableName) {
 }
 
 TEST(SplitArgument, HostedLimitsOnThePrefix) {
-    // POSIX and Windows: a prefix of OS_PATH_MAX characters fits, one more
+    // POSIX and Windows: a prefix of TARGET_PATH_MAX characters fits, one more
     // does not.
     struct HOSTED {
         const char* separators;
@@ -104,9 +104,9 @@ TEST(SplitArgument, HostedLimitsOnThePrefix) {
         size_t table_name_max;
         char separator;
     } hosted[] = {
-        {OS_PREFIX_SEPARATORS, OS_PATH_MAX, OS_TABLE_NAME_MAX, '/'},
-        {windows_layer::OS_PREFIX_SEPARATORS, windows_layer::OS_PATH_MAX,
-         windows_layer::OS_TABLE_NAME_MAX, '\\'},
+        {TARGET_PREFIX_SEPARATORS, TARGET_PATH_MAX, TARGET_TABLE_NAME_MAX, '/'},
+        {windows_layer::TARGET_PREFIX_SEPARATORS, windows_layer::TARGET_PATH_MAX,
+         windows_layer::TARGET_TABLE_NAME_MAX, '\\'},
     };
     for (const HOSTED& h : hosted) {
         std::string longest = std::string(h.path_max - 1, 'd') + h.separator;
@@ -141,9 +141,9 @@ namespace {
 // (60 bytes with its zero), a table file name of 69 (70 bytes), a member's
 // name of the prefix and an 8.3 name.
 TEST(SplitArgument, TheDosLayersLimitsAreDossOwn) {
-    EXPECT_EQ(dos_layer::OS_PATH_MAX, 59);
-    EXPECT_EQ(dos_layer::OS_TABLE_NAME_MAX, 69);
-    EXPECT_EQ(dos_layer::OS_MEMBER_NAME_MAX, 59 + 12);
+    EXPECT_EQ(dos_layer::TARGET_PATH_MAX, 59);
+    EXPECT_EQ(dos_layer::TARGET_TABLE_NAME_MAX, 69);
+    EXPECT_EQ(dos_layer::TARGET_MEMBER_NAME_MAX, 59 + 12);
 }
 
 }  // namespace

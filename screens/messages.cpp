@@ -1,0 +1,30 @@
+// The error message and the beeps: an error clears the screen first
+// (unless the caller keeps it), shows its text and beeps; a check does
+// neither, so that its report reads as one page.
+#include "korval.h"
+
+namespace {
+
+enum { BEEP_HERTZ = 880, ERROR_BEEP_MS = 500, REFUSAL_BEEP_MS = 50 };
+
+[[gnu::noinline]] void beep(unsigned milliseconds) {
+    SOUND(BEEP_HERTZ);
+    DELAY(milliseconds);
+    NOSOUND();
+}
+
+}  // namespace
+
+void SHOW_ERROR(ERROR_SCREEN screen, const char* text, const char* name) {
+    if (CHECK_MODE) {
+        PRINT_NAME(text, name);
+        return;
+    }
+    if (screen == CLEAR_SCREEN) {
+        CLRSCR();
+    }
+    PRINT_NAME(text, name);
+    beep(ERROR_BEEP_MS);
+}
+
+void REFUSAL_BEEP() { beep(REFUSAL_BEEP_MS); }
