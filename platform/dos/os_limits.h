@@ -8,6 +8,6 @@ enum {
     TARGET_MEMBER_NAME_MAX = 71,    // prefix and an 8.3 found name
 };
 
-#include "dos_spellings.h"
+#include "../cmdline/dos_spellings.h"
 
 #endif

@@ -10,6 +10,6 @@ enum {
     TARGET_TABLE_NAME_MAX = TARGET_MEMBER_NAME_MAX,
 };
 
-#include "dos_spellings.h"
+#include "../cmdline/dos_spellings.h"
 
 #endif

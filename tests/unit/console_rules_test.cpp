@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "console_rules.h"
+#include "../../platform/windows/console_rules.h"
 
 namespace {
 
