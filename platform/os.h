@@ -1,11 +1,15 @@
 // The one interface between KORVAL's own logic and the system it runs on.
 //
 // Everything above platform/ reaches the console, the keyboard, the speaker,
-// the directory search and the files through these declarations only.  Each
-// target (posix, dos, windows) implements them in one layer of its own; the
-// DOS file-name rules and the text output that the layers share live in
-// platform/common.  A target's limits and spellings come from the
-// os_limits.h found on that target's include path.
+// the directory search and the files through these operations only.  Each
+// target (posix, dos, windows) implements them in one layer file of its own,
+// platform/<target>/os_<target>.cpp, whose sections follow the sections
+// below, in this order.  The text output (PRINT, PRINT_NAME) is the same on
+// every target: platform/common/textout.cpp, over each layer's writes.  A
+// target's limits, spellings and help words (TARGET_...) come from its
+// os_limits.h.  Names: OP_ for an operation's result, TARGET_ for a target's
+// constant, LAYER_ for what a layer gives the parts of platform/ it shares
+// (platform/common/layer.h).
 #ifndef KORVAL_PLATFORM_OS_H
 #define KORVAL_PLATFORM_OS_H
 
@@ -23,6 +27,52 @@ struct SWITCH_SPELLINGS {
 };
 
 #include "os_limits.h"
+
+// ---- start-up --------------------------------------------------------------
+
+// The program's own entry, called by the layer's start-up with the words of
+// the command line.  It never returns.
+[[noreturn]] void MAIN(int ARGC, char** ARGV);
+
+// ---- screen ----------------------------------------------------------------
+
+// Screen.  TEXTATTR sets the attribute of later clears; CLRSCR clears the
+// whole screen to it and homes the cursor, on the display itself, never
+// through standard output.
+void TEXTATTR(int attribute);
+void CLRSCR();
+
+// ---- text output -----------------------------------------------------------
+
+// Text output on standard output: "\n" goes out as CR LF, and in
+// PRINT_NAME the one "%s" is replaced by the name.
+void PRINT(const char* text);
+void PRINT_NAME(const char* text, const char* name);
+
+// ---- keys ------------------------------------------------------------------
+
+// GETCH's answer when standard input holds no more data or cannot be read;
+// and when Ctrl-C or Ctrl-Break was typed at the console (the byte 03h read
+// from redirected input is an ordinary key).
+enum { KEY_END_OF_INPUT = -1, KEY_BREAK = -2 };
+
+// One key from standard input, without echo; 0 first for an extended key;
+// KEY_END_OF_INPUT when there is nothing more to read.
+int GETCH();
+
+// Ends a wait for keys: the console gets back the modes it had before
+// GETCH.  GO_AHEAD calls it once it has its answer; a refusal beep between
+// two keys leaves the keyboard as GETCH set it.
+void END_KEY_WAIT();
+
+// ---- tone ------------------------------------------------------------------
+
+// Tone on the speaker (or the nearest thing the system has).
+void SOUND(unsigned hertz);
+void DELAY(unsigned milliseconds);
+void NOSOUND();
+
+// ---- directory search ------------------------------------------------------
 
 // The directory-search record, laid out byte for byte as DOS's find record
 // (43 bytes), so the DOS layer can hand it to INT 21h as the DTA.
@@ -42,41 +92,6 @@ enum { FA_RDONLY = 0x01, FA_HIDDEN = 0x02, FA_SYSTEM = 0x04, FA_ARCH = 0x20 };
 // files match; hidden and system files, directories and labels do not.
 enum { NORMAL_FILES = 0 };
 
-// An open file; what the number means belongs to the layer.
-typedef intptr_t FILE_HANDLE;
-
-// Results of the file operations.
-enum { OP_OK = 0, OP_FAILED = -1 };
-
-// GETCH's answer when standard input holds no more data or cannot be read;
-// and when Ctrl-C or Ctrl-Break was typed at the console (the byte 03h read
-// from redirected input is an ordinary key).
-enum { KEY_END_OF_INPUT = -1, KEY_BREAK = -2 };
-
-// The program's own entry, called by the layer's start-up with the words of
-// the command line.  It never returns.
-[[noreturn]] void MAIN(int ARGC, char** ARGV);
-
-// Screen.  TEXTATTR sets the attribute of later clears; CLRSCR clears the
-// whole screen to it and homes the cursor, on the display itself, never
-// through standard output.
-void TEXTATTR(int attribute);
-void CLRSCR();
-
-// Text output on standard output: "\n" goes out as CR LF, and in
-// PRINT_NAME the one "%s" is replaced by the name.
-void PRINT(const char* text);
-void PRINT_NAME(const char* text, const char* name);
-
-// One key from standard input, without echo; 0 first for an extended key;
-// KEY_END_OF_INPUT when there is nothing more to read.
-int GETCH();
-
-// Tone on the speaker (or the nearest thing the system has).
-void SOUND(unsigned hertz);
-void DELAY(unsigned milliseconds);
-void NOSOUND();
-
 // Directory search over normal files, with DOS wildcards.  Both answer 0
 // when a file was found and the record describes it, non-zero otherwise:
 // SEARCH_OUT_OF_MEMORY when the matches did not fit in memory (a hosted
@@ -86,6 +101,14 @@ void NOSOUND();
 enum { SEARCH_OUT_OF_MEMORY = 2, SEARCH_FAILED = 3 };
 int FINDFIRST(const char* pattern, FFBLK* ffblk, int attrib);
 int FINDNEXT(FFBLK* ffblk);
+
+// ---- files -----------------------------------------------------------------
+
+// An open file; what the number means belongs to the layer.
+typedef intptr_t FILE_HANDLE;
+
+// Results of the file operations.
+enum { OP_OK = 0, OP_FAILED = -1 };
 
 // The table read: open an existing file for reading, in binary mode.
 int OPEN_FOR_READING(const char* name, FILE_HANDLE* file);
@@ -107,10 +130,7 @@ int WRITE_BYTE(FILE_HANDLE file, unsigned char byte);
 int COMMIT_FILE(FILE_HANDLE file);
 int CLOSE_FILE(FILE_HANDLE file);
 
-// Ends a wait for keys: the console gets back the modes it had before
-// GETCH.  GO_AHEAD calls it once it has its answer; a refusal beep between
-// two keys leaves the keyboard as GETCH set it.
-void END_KEY_WAIT();
+// ---- breaks and exit -------------------------------------------------------
 
 // Ctrl-C and Ctrl-Break.  STOP_AT_BREAK ends the program the way the system
 // ends one on Ctrl-C, after all output has been written out and the console

@@ -6,16 +6,14 @@
 // The program runs as a .COM file: one segment, so every near pointer is an
 // offset into it, and DOS's DS:DX name arguments are plain pointers.
 //
-// Sections:
-//   machine access    interrupt calls, far reads, vectors, ports
-//   DOS services      handles, opens (devices refused), the search record
-//   screen            the video mode, width and page
-//   keys and output   whether input and output are the console
-//   breaks            the Ctrl-C and Ctrl-Break handler taken and given back
-//   start-up          the command tail, the argument vector, dos_start
-//   the interface     every operation of os.h, in os.h's order, with the
-//                     member stamp's read-only and free-space
-//                     checks beside OPEN_FOUND_FOR_UPDATE
+// Sections: first the helpers that several sections share, machine access
+// (interrupt calls, far reads, vectors, ports) and DOS services (handles,
+// opens with devices refused, the search record, the end); then os.h's
+// sections in os.h's order, each with its own helpers and then its
+// operations: start-up (the command tail, the argument vector, dos_start),
+// screen, text output, keys, tone, directory search, files (with the
+// member stamp's read-only and free-space checks), breaks and exit (the
+// Ctrl-C, Ctrl-Break and critical-error handlers taken and given back).
 #include <string.h>
 
 #include "cmdtail.h"
@@ -25,7 +23,7 @@
 
 namespace {
 
-// ---- machine access ---------------------------------------------------------
+// ---- machine access --------------------------------------------------------
 
 // The registers an interrupt takes and gives: 16 bits wide, as DOS and the
 // BIOS use them.  None of the services called here takes or gives SI or DI.
@@ -122,7 +120,7 @@ void port_out(uint16_t port, uint8_t value) { asm volatile("outb %0, %w1" : : "a
                  : "eax", "memory");
 }
 
-// ---- DOS services -----------------------------------------------------------
+// ---- DOS services ----------------------------------------------------------
 
 enum {
     STDIN_HANDLE = 0,
@@ -197,73 +195,19 @@ void set_dta(FFBLK* ffblk) {
     }
 }
 
-// ---- screen -----------------------------------------------------------------
-
-enum { SCREEN_ROWS = 25, COLOUR_TEXT_80x25 = 3 };
-
-uint8_t screen_columns = 80;
-uint8_t screen_page = 0;
-uint8_t text_attribute = 7;
-
-bool is_standard_text_mode(uint8_t mode) { return mode <= 3 || mode == 7; }
-
-// Switches a display that is not in a 40- or 80-column text mode to 80x25
-// colour text, and learns its width and page.
-void set_up_screen() {
-    REGISTERS r = {0x0F00, 0, 0, 0};
-    video_bios(r);
-    if (!is_standard_text_mode(static_cast<uint8_t>(r.ax & 0x7F))) {
-        REGISTERS set = {COLOUR_TEXT_80x25, 0, 0, 0};
-        video_bios(set);
-        r = {0x0F00, 0, 0, 0};
-        video_bios(r);
-    }
-    screen_columns = static_cast<uint8_t>((r.ax >> 8) & 0xFF);
-    screen_page = static_cast<uint8_t>((r.bx >> 8) & 0xFF);
-}
-
-// ---- keys and output --------------------------------------------------------
-
+// Whether standard input and output are the console, as start-up finds.
 bool input_is_console;
 bool output_is_console;
 
-// ---- breaks -------------------------------------------------------------------
-
-enum {
-    BREAK_VECTOR = 0x1B * 4,        // the BIOS's Ctrl-Break
-    CTRL_C_VECTOR = 0x23 * 4,       // DOS's Ctrl-C
-    CRITICAL_ERROR_VECTOR = 0x24 * 4,
-    PSP_CTRL_C_VECTOR = 0x0E,       // INT 23h as the program was started with
-    CTRL_C_KEY = 0x2E03,            // scan code and character of Ctrl-C
-};
-
 }  // namespace
 
-// INT 1Bh as found: DOS puts INT 23h and INT 24h back itself when the
-// program ends, but not INT 1Bh, so every end of the program's own puts it
-// back, and so does the critical-error handler before it lets DOS abort.
-extern "C" uint32_t dos_break_vector_found;
-uint32_t dos_break_vector_found;
+// ---- start-up --------------------------------------------------------------
 
 namespace {
 
-// VECTOR pointing at HANDLER, in this program's segment.
-uint32_t vector_of(void (*handler)()) {
-    return (static_cast<uint32_t>(code_segment()) << 16) |
-           near(reinterpret_cast<const void*>(handler));
-}
-
-// The program's own handlers for the run: Ctrl-C and Ctrl-Break, and DOS's
-// critical errors.
-void take_handlers() {
-    dos_break_vector_found = read_far_dword(0, BREAK_VECTOR);
-    set_vector(BREAK_VECTOR, vector_of(dos_break_handler));
-    set_vector(CTRL_C_VECTOR, vector_of(dos_break_handler));
-    set_vector(CRITICAL_ERROR_VECTOR, vector_of(dos_critical_error_handler));
-}
-
-
-// ---- start-up ---------------------------------------------------------------
+// Set up in their own sections below.
+void set_up_screen();
+void take_handlers();
 
 enum { PSP_TAIL_LENGTH = 0x80, PSP_TAIL = 0x81, MAX_WORDS = 64 };
 
@@ -300,7 +244,34 @@ extern "C" [[noreturn]] void dos_start() {
     MAIN(words + 1, argument_vector);
 }
 
-// ---- the interface ----------------------------------------------------------
+// ---- screen ----------------------------------------------------------------
+
+namespace {
+
+enum { SCREEN_ROWS = 25, COLOUR_TEXT_80x25 = 3 };
+
+uint8_t screen_columns = 80;
+uint8_t screen_page = 0;
+uint8_t text_attribute = 7;
+
+bool is_standard_text_mode(uint8_t mode) { return mode <= 3 || mode == 7; }
+
+// Switches a display that is not in a 40- or 80-column text mode to 80x25
+// colour text, and learns its width and page.
+void set_up_screen() {
+    REGISTERS r = {0x0F00, 0, 0, 0};
+    video_bios(r);
+    if (!is_standard_text_mode(static_cast<uint8_t>(r.ax & 0x7F))) {
+        REGISTERS set = {COLOUR_TEXT_80x25, 0, 0, 0};
+        video_bios(set);
+        r = {0x0F00, 0, 0, 0};
+        video_bios(r);
+    }
+    screen_columns = static_cast<uint8_t>((r.ax >> 8) & 0xFF);
+    screen_page = static_cast<uint8_t>((r.bx >> 8) & 0xFF);
+}
+
+}  // namespace
 
 void TEXTATTR(int attribute) { text_attribute = static_cast<uint8_t>(attribute); }
 
@@ -312,6 +283,8 @@ void CLRSCR() {
     REGISTERS home = {0x0200, static_cast<uint16_t>(screen_page << 8), 0, 0};
     video_bios(home);
 }
+
+// ---- text output -----------------------------------------------------------
 
 bool LAYER_OUTPUT_IS_CONSOLE() { return output_is_console; }
 
@@ -325,7 +298,7 @@ void LAYER_WRITE_ERROR(const char* bytes, size_t count) {
     dos_write(STDERR_HANDLE, bytes, static_cast<uint16_t>(count));
 }
 
-void END_KEY_WAIT() {}   // DOS's key read changes no console mode
+// ---- keys ------------------------------------------------------------------
 
 // At the console Ctrl-C comes as 03h from the key read.
 int GETCH() {
@@ -362,6 +335,10 @@ int GETCH() {
     return byte;
 }
 
+void END_KEY_WAIT() {}   // DOS's key read changes no console mode
+
+// ---- tone ------------------------------------------------------------------
+
 void SOUND(unsigned hertz) {
     enum { SPEAKER_PORT = 0x61, TIMER_CONTROL = 0x43, TIMER_2 = 0x42 };
     uint32_t divisor = PIT_CLOCK_HZ / hertz;
@@ -379,6 +356,8 @@ void SOUND(unsigned hertz) {
 void DELAY(unsigned milliseconds) { bios_wait(static_cast<uint32_t>(milliseconds) * 1000); }
 
 void NOSOUND() { port_out(0x61, static_cast<uint8_t>(port_in(0x61) & ~3)); }
+
+// ---- directory search ------------------------------------------------------
 
 namespace {
 
@@ -410,6 +389,8 @@ int FINDFIRST(const char* pattern, FFBLK* ffblk, int attrib) {
 }
 
 int FINDNEXT(FFBLK* ffblk) { return dos_search(ffblk, {0x4F00, 0, 0, 0}); }
+
+// ---- files -----------------------------------------------------------------
 
 // Some FAT drivers (DOSBox's) open a name with wildcards: it names no file.
 int OPEN_FOR_READING(const char* name, FILE_HANDLE* file) {
@@ -481,7 +462,42 @@ int COMMIT_FILE(FILE_HANDLE file) {
 
 int CLOSE_FILE(FILE_HANDLE file) { return dos_close(static_cast<uint16_t>(file)) ? OP_OK : OP_FAILED; }
 
+// ---- breaks and exit -------------------------------------------------------
+
 namespace {
+
+enum {
+    BREAK_VECTOR = 0x1B * 4,        // the BIOS's Ctrl-Break
+    CTRL_C_VECTOR = 0x23 * 4,       // DOS's Ctrl-C
+    CRITICAL_ERROR_VECTOR = 0x24 * 4,
+    PSP_CTRL_C_VECTOR = 0x0E,       // INT 23h as the program was started with
+    CTRL_C_KEY = 0x2E03,            // scan code and character of Ctrl-C
+};
+
+}  // namespace
+
+// INT 1Bh as found: DOS puts INT 23h and INT 24h back itself when the
+// program ends, but not INT 1Bh, so every end of the program's own puts it
+// back, and so does the critical-error handler before it lets DOS abort.
+extern "C" uint32_t dos_break_vector_found;
+uint32_t dos_break_vector_found;
+
+namespace {
+
+// VECTOR pointing at HANDLER, in this program's segment.
+uint32_t vector_of(void (*handler)()) {
+    return (static_cast<uint32_t>(code_segment()) << 16) |
+           near(reinterpret_cast<const void*>(handler));
+}
+
+// The program's own handlers for the run: Ctrl-C and Ctrl-Break, and DOS's
+// critical errors.
+void take_handlers() {
+    dos_break_vector_found = read_far_dword(0, BREAK_VECTOR);
+    set_vector(BREAK_VECTOR, vector_of(dos_break_handler));
+    set_vector(CTRL_C_VECTOR, vector_of(dos_break_handler));
+    set_vector(CRITICAL_ERROR_VECTOR, vector_of(dos_critical_error_handler));
+}
 
 // A disk buffer that DOS could not write out (a write-protected floppy)
 // is written again now, while the program's critical-error handler fails

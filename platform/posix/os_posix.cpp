@@ -7,16 +7,11 @@
 // touch only regular files; the member stamp opens the very entry that the
 // search reported.
 //
-// Sections, each with its helpers and then its operations of os.h:
-//   terminal          start-up, TEXTATTR, CLRSCR, the text output's writes
-//   keys              GETCH, END_KEY_WAIT
-//   tone              SOUND, DELAY, NOSOUND
-//   directory search  FINDFIRST, FINDNEXT
-//   files             OPEN_FOR_READING, READ_BYTE, OPEN_FOUND_FOR_UPDATE,
-//                     OPEN_FOUND_FOR_READING, WRITE_BYTE, COMMIT_FILE,
-//                     CLOSE_FILE
-//   memory            the match list's memory (layer.h)
-//   breaks and exit   STOP_AT_BREAK, HOLD_BREAKS, TAKE_HELD_BREAK, EXIT_PROGRAM
+// Sections: first the terminal's state and the helpers that several
+// sections share (the signal handler among them); then os.h's sections in
+// os.h's order, each with its own helpers and then its operations:
+// start-up, screen, text output, keys, tone, directory search (with the
+// match list's memory), files, breaks and exit.
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -44,7 +39,7 @@
 #include "names.h"
 #include "os.h"
 
-// ---- terminal --------------------------------------------------------------
+// ---- the terminal ----------------------------------------------------------
 
 namespace {
 
@@ -150,10 +145,14 @@ void put_attribute_on_terminal(int attribute) {
 
 }  // namespace
 
+// ---- start-up --------------------------------------------------------------
+
 int main(int argc, char** argv) {
     start_console();
     MAIN(argc, argv);
 }
+
+// ---- screen ----------------------------------------------------------------
 
 void TEXTATTR(int attribute) { text_attribute = attribute; }
 
@@ -165,6 +164,8 @@ void CLRSCR() {
     put_attribute_on_terminal(text_attribute);
     write_to_terminal("\x1b[H\x1b[2J");
 }
+
+// ---- text output -----------------------------------------------------------
 
 bool LAYER_OUTPUT_IS_CONSOLE() { return output_is_terminal; }
 
@@ -480,6 +481,9 @@ int FINDNEXT(FFBLK* ffblk) {
     return search.next(ffblk);
 }
 
+// The match list's memory.
+void* LAYER_RESIZE_MEMORY(void* block, size_t bytes) { return realloc(block, bytes); }
+
 // ---- files -----------------------------------------------------------------
 
 namespace {
@@ -655,11 +659,7 @@ int CLOSE_FILE(FILE_HANDLE file) {
     return close(static_cast<int>(file)) == 0 ? OP_OK : OP_FAILED;
 }
 
-// ---- memory ----------------------------------------------------------------
-
-void* LAYER_RESIZE_MEMORY(void* block, size_t bytes) { return realloc(block, bytes); }
-
-// ---- breaks and exit --------------------------------------------------------
+// ---- breaks and exit -------------------------------------------------------
 
 // Ends the program by SIGINT, as the terminal's Ctrl-C would: the shell
 // then sees status 130 and stops a loop.  A Ctrl-C read as a key in key

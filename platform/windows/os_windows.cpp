@@ -12,18 +12,12 @@
 // it calls kernel32 alone, and only functions that Windows XP has; its
 // buffers are static or come from the process heap.
 //
-// Sections, each with its helpers and then its operations of os.h:
-//   names             UTF-8 and UTF-16, long names
-//   console           TEXTATTR, CLRSCR, the text output's writes, GETCH,
-//                     END_KEY_WAIT
-//   start-up          the command line, korval_start
-//   tone              SOUND, DELAY, NOSOUND
-//   directory search  FINDFIRST, FINDNEXT
-//   files             OPEN_FOR_READING, READ_BYTE, OPEN_FOUND_FOR_UPDATE,
-//                     OPEN_FOUND_FOR_READING, WRITE_BYTE, COMMIT_FILE,
-//                     CLOSE_FILE
-//   memory            the match list's memory (layer.h)
-//   breaks and exit   STOP_AT_BREAK, HOLD_BREAKS, TAKE_HELD_BREAK, EXIT_PROGRAM
+// Sections: first the helpers that several sections share, names (UTF-8
+// and UTF-16, long names) and the console (its modes, its break handler,
+// its writes); then os.h's sections in os.h's order, each with its own
+// helpers and then its operations: start-up (the command line,
+// korval_start), screen, text output, keys, tone, directory search (with
+// the match list's memory), files, breaks and exit.
 #include <windows.h>
 
 #include <string.h>
@@ -79,7 +73,7 @@ const char* last_component_of(const char* name) {
 
 }  // namespace
 
-// ---- console ---------------------------------------------------------------
+// ---- the console -----------------------------------------------------------
 
 namespace {
 
@@ -211,68 +205,6 @@ bool write_to_file(HANDLE handle, const char* bytes, size_t count) {
 
 }  // namespace
 
-void TEXTATTR(int attribute) { text_attribute = static_cast<WORD>(attribute); }
-
-void CLRSCR() {
-    FLUSH_OUTPUT();
-    CONSOLE_SCREEN_BUFFER_INFO info;
-    if (console_output == INVALID_HANDLE_VALUE || !GetConsoleScreenBufferInfo(console_output, &info)) {
-        return;
-    }
-    DWORD cells = static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(info.dwSize.Y);
-    COORD origin = {0, 0};
-    DWORD done = 0;
-    FillConsoleOutputCharacterW(console_output, L' ', cells, origin, &done);
-    FillConsoleOutputAttribute(console_output, text_attribute, cells, origin, &done);
-    SetConsoleTextAttribute(console_output, text_attribute);
-    console_attributes_changed = true;
-    SetConsoleCursorPosition(console_output, origin);
-}
-
-bool LAYER_OUTPUT_IS_CONSOLE() { return output_is_console; }
-
-bool LAYER_WRITE_OUTPUT(const char* bytes, size_t count) {
-    return output_is_console ? write_to_console(bytes, count)
-                             : write_to_file(standard_output, bytes, count);
-}
-
-// The one line written there is ASCII, which WriteFile gives a console too.
-void LAYER_WRITE_ERROR(const char* bytes, size_t count) {
-    write_to_file(GetStdHandle(STD_ERROR_HANDLE), bytes, count);
-}
-
-int GETCH() {
-    if (!input_is_console) {
-        unsigned char byte = 0;
-        DWORD read = 0;
-        if (!KERNEL32(ReadFile)(standard_input, &byte, 1, &read, nullptr) || read != 1) {
-            return KEY_END_OF_INPUT;
-        }
-        return byte;
-    }
-    enter_key_mode();
-    for (;;) {
-        INPUT_RECORD record;
-        DWORD read = 0;
-        if (!ReadConsoleInputW(standard_input, &record, 1, &read) || read != 1) {
-            return KEY_END_OF_INPUT;
-        }
-        if (record.EventType != KEY_EVENT) {
-            continue;
-        }
-        const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
-        int code = KEY_CODE_OF(key.bKeyDown != 0, key.wVirtualKeyCode, key.uChar.UnicodeChar);
-        if (code == CONSOLE_BREAK_KEY) {
-            return KEY_BREAK;   // key mode turns off the console's own Ctrl-C
-        }
-        if (code != NOT_A_KEY) {
-            return code;
-        }
-    }
-}
-
-void END_KEY_WAIT() { leave_key_mode(); }
-
 // ---- start-up --------------------------------------------------------------
 
 namespace {
@@ -314,6 +246,74 @@ extern "C" __attribute__((force_align_arg_pointer)) void korval_start() {
     argv[words + 1] = nullptr;
     MAIN(words + 1, argv);
 }
+
+// ---- screen ----------------------------------------------------------------
+
+void TEXTATTR(int attribute) { text_attribute = static_cast<WORD>(attribute); }
+
+void CLRSCR() {
+    FLUSH_OUTPUT();
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (console_output == INVALID_HANDLE_VALUE || !GetConsoleScreenBufferInfo(console_output, &info)) {
+        return;
+    }
+    DWORD cells = static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(info.dwSize.Y);
+    COORD origin = {0, 0};
+    DWORD done = 0;
+    FillConsoleOutputCharacterW(console_output, L' ', cells, origin, &done);
+    FillConsoleOutputAttribute(console_output, text_attribute, cells, origin, &done);
+    SetConsoleTextAttribute(console_output, text_attribute);
+    console_attributes_changed = true;
+    SetConsoleCursorPosition(console_output, origin);
+}
+
+// ---- text output -----------------------------------------------------------
+
+bool LAYER_OUTPUT_IS_CONSOLE() { return output_is_console; }
+
+bool LAYER_WRITE_OUTPUT(const char* bytes, size_t count) {
+    return output_is_console ? write_to_console(bytes, count)
+                             : write_to_file(standard_output, bytes, count);
+}
+
+// The one line written there is ASCII, which WriteFile gives a console too.
+void LAYER_WRITE_ERROR(const char* bytes, size_t count) {
+    write_to_file(GetStdHandle(STD_ERROR_HANDLE), bytes, count);
+}
+
+// ---- keys ------------------------------------------------------------------
+
+int GETCH() {
+    if (!input_is_console) {
+        unsigned char byte = 0;
+        DWORD read = 0;
+        if (!KERNEL32(ReadFile)(standard_input, &byte, 1, &read, nullptr) || read != 1) {
+            return KEY_END_OF_INPUT;
+        }
+        return byte;
+    }
+    enter_key_mode();
+    for (;;) {
+        INPUT_RECORD record;
+        DWORD read = 0;
+        if (!ReadConsoleInputW(standard_input, &record, 1, &read) || read != 1) {
+            return KEY_END_OF_INPUT;
+        }
+        if (record.EventType != KEY_EVENT) {
+            continue;
+        }
+        const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
+        int code = KEY_CODE_OF(key.bKeyDown != 0, key.wVirtualKeyCode, key.uChar.UnicodeChar);
+        if (code == CONSOLE_BREAK_KEY) {
+            return KEY_BREAK;   // key mode turns off the console's own Ctrl-C
+        }
+        if (code != NOT_A_KEY) {
+            return code;
+        }
+    }
+}
+
+void END_KEY_WAIT() { leave_key_mode(); }
 
 // ---- tone ------------------------------------------------------------------
 
@@ -456,6 +456,13 @@ int FINDFIRST(const char* pattern, FFBLK* ffblk, int /* attrib: normal files onl
 
 int FINDNEXT(FFBLK* ffblk) { return search.next(ffblk); }
 
+// The match list's memory.
+void* LAYER_RESIZE_MEMORY(void* block, size_t bytes) {
+    HANDLE heap = GetProcessHeap();
+    return block == nullptr ? KERNEL32(HeapAlloc)(heap, 0, bytes)
+                            : KERNEL32(HeapReAlloc)(heap, 0, block, bytes);
+}
+
 // ---- files -----------------------------------------------------------------
 
 namespace {
@@ -548,15 +555,7 @@ int CLOSE_FILE(FILE_HANDLE file) {
     return KERNEL32(CloseHandle)(handle_of(file)) ? OP_OK : OP_FAILED;
 }
 
-// ---- memory ----------------------------------------------------------------
-
-void* LAYER_RESIZE_MEMORY(void* block, size_t bytes) {
-    HANDLE heap = GetProcessHeap();
-    return block == nullptr ? KERNEL32(HeapAlloc)(heap, 0, bytes)
-                            : KERNEL32(HeapReAlloc)(heap, 0, block, bytes);
-}
-
-// ---- breaks and exit --------------------------------------------------------
+// ---- breaks and exit -------------------------------------------------------
 
 // Ends the program as the console's Ctrl-C does, with STATUS_CONTROL_C_EXIT.
 // A Ctrl-C read as a key in key mode reached no program on the console, so
