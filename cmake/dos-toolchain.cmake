@@ -21,7 +21,7 @@ execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=include
                 OUTPUT_VARIABLE KORVAL_GCC_INCLUDE OUTPUT_STRIP_TRAILING_WHITESPACE)
 
 # Only the compiler's own freestanding headers (stddef.h, stdint.h); the
-# string routines come from platform/dos/include.
+# string routines come from platform/freestanding (its include/string.h).
 set(CMAKE_CXX_FLAGS_INIT
     "-m16 -march=i386 -ffreestanding -fno-exceptions -fno-rtti -nostdlib -nostdinc \
 -isystem ${KORVAL_GCC_INCLUDE} -fno-pic -fno-pie -fno-stack-protector \
