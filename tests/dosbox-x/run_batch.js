@@ -1,11 +1,12 @@
 // Runs C:\RUN.BAT of a host folder in DOSBox-X, headless under Node.js, and
 // puts what the run left on drive C: back into the folder.
 //
-//   node run_batch.js FOLDER CPUTYPE SECONDS [FOLDERS]
+//   node run_batch.js FOLDER MACHINE SECONDS [FOLDERS]
 //
 // DOSBox-X runs here on a file system of its own in memory, so the folder is
 // copied in before the start and copied back once the batch file has written
-// C:\FINISHED.  Only files whose bytes changed are written back, so a file
+// C:\FINISHED.  MACHINE is the dosbox.conf of the emulated machine, to which
+// the runner adds its start.  Only files whose bytes changed are written back, so a file
 // the run left alone keeps its modification time; a file the run deleted is
 // deleted.  FOLDERS, names of FOLDER's folders joined by commas, carries only
 // those in, and back, with FOLDER's files.  Exit status 0 once the batch file finished, 1 if it did not
@@ -21,22 +22,11 @@ require("emulators");
 const emulators = global.emulators;
 emulators.pathPrefix = path.join(__dirname, "node_modules", "emulators", "dist") + "/";
 
-const [folder, cputype, seconds, only] = process.argv.slice(2);
+const [folder, machine, seconds, only] = process.argv.slice(2);
 const DRIVE_C = "C";    // drive C:'s folder in DOSBox-X's own file system
 const END_MARK = "KORVAL-BATCH-ENDED";
 
-const config = `[dosbox]
-machine=svga_s3
-memsize=16
-[cpu]
-core=normal
-cputype=${cputype}
-cycles=max
-[mixer]
-nosound=true
-[speaker]
-pcspeaker=false
-[autoexec]
+const config = fs.readFileSync(machine, "latin1") + `[autoexec]
 @echo off
 mount c ${DRIVE_C}
 c:

@@ -8,20 +8,24 @@ from pathlib import Path
 
 TIMEOUT_SECONDS = 600
 
-CONFIG = """[sdl]
-fullscreen=false
-output=surface
-[dosbox]
+# The emulated machine, the same for both emulators; each adds its own
+# start (the autoexec section) to it.
+MACHINE = """[dosbox]
 machine=svga_s3
 memsize=16
 [cpu]
 core=normal
-cputype=386
+cputype=%s
 cycles=max
 [mixer]
 nosound=true
 [speaker]
 pcspeaker=false
+"""
+
+DOSBOX_START = """[sdl]
+fullscreen=false
+output=surface
 [autoexec]
 mount c "%s"
 c:
@@ -79,7 +83,7 @@ def run_batch(drive_c, lines, emulator="dosbox", cputype="386", helpers=None, on
 
 def run_in_dosbox(drive_c, timeout):
     config = drive_c.parent / "dosbox.conf"
-    config.write_text(CONFIG % drive_c)
+    config.write_text(MACHINE % "386" + DOSBOX_START % drive_c)
     environment = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy",
                        HOME=str(drive_c.parent))
     subprocess.run(["dosbox", "-conf", str(config), "-noconsole"], env=environment,
@@ -93,7 +97,9 @@ def run_in_dosbox_x(drive_c, cputype, only, timeout):
     if not (DOSBOX_X_RUNNER.parent / "node_modules" / "emulators").is_dir():
         raise RuntimeError("DOSBox-X is not installed in %s: run bash .ci/install"
                            % DOSBOX_X_RUNNER.parent)
-    subprocess.run(["node", str(DOSBOX_X_RUNNER), str(drive_c), cputype, str(timeout)]
+    config = drive_c.parent / "dosbox-x.conf"
+    config.write_text(MACHINE % cputype)
+    subprocess.run(["node", str(DOSBOX_X_RUNNER), str(drive_c), str(config), str(timeout)]
                    + ([",".join(only)] if only else []),
                    stdout=subprocess.DEVNULL, timeout=timeout + 60, check=True)
 
