@@ -3,16 +3,18 @@
 //
 //   node run_batch.js FOLDER MACHINE SECONDS [FOLDERS]
 //
-// DOSBox-X runs here on a file system of its own in memory, so the folder is
-// copied in before the start and copied back once the batch file has written
-// C:\FINISHED.  MACHINE is the dosbox.conf of the emulated machine, to which
-// the runner adds its start.  Only files whose bytes changed are written back, so a file
-// the run left alone keeps its modification time; a file the run deleted is
-// deleted.  FOLDERS, names of FOLDER's folders joined by commas, carries only
-// those in, and back, with FOLDER's files.  Exit status 0 once the batch file finished, 1 if it did not
-// within SECONDS (a hang, or a program that crashed the emulated machine).
-// With KORVAL_DOSBOX_X_CONSOLE set to a file's name, what DOSBox-X shows on
-// its console goes to that file too.
+// DOSBox-X runs here on a file system of its own in memory, so the folder
+// is copied in before the start and copied back once the batch file has
+// written C:\FINISHED.  Only files whose bytes changed are written back, so
+// a file the run left alone keeps its modification time; a file the run
+// deleted is deleted.
+//
+// MACHINE is the dosbox.conf of the emulated machine, to which the runner
+// adds its start.  FOLDERS, names of FOLDER's folders joined by commas,
+// carries only those in, and back, with FOLDER's files.  Exit status 0 once
+// the batch file finished, 1 if it did not within SECONDS (a hang, or a
+// program that crashed the emulated machine).  With KORVAL_DOSBOX_X_CONSOLE
+// set to a file's name, what DOSBox-X shows on its console goes there too.
 "use strict";
 
 const fs = require("fs");
