@@ -1,35 +1,15 @@
 # The release: what a user downloads for each system, packed into dist/ by
 # the target dist.
-#   korval_VERSION_amd64.deb   the POSIX program and its man page (CPack)
-#   korval-VERSION-dos.zip     KORVAL.COM, the guide KORVAL.TXT and LICENSE.TXT
-#   korval-VERSION-windows.zip korval.exe, the same guide and licence
-set(KORVAL_DIST_DIR ${PROJECT_SOURCE_DIR}/dist)
+#   korval_VERSION_ARCH.deb        the POSIX program and its man page, for
+#                                  amd64, i386, arm64 and armhf (cmake/deb.cmake)
+#   korval-VERSION-linux-ARCH.tar.gz  the static program, its man page and
+#                                  the licence, for amd64, i386, arm64,
+#                                  armhf and armel
+#   korval-VERSION-dos.zip         KORVAL.COM, the guide KORVAL.TXT and LICENSE.TXT
+#   KORVAL.ZIP                     the FreeDOS package (cmake/freedos.cmake)
+#   korval-VERSION-windows.zip     korval.exe, the same guide and licence
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
-set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGE_NAME korval)
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_VENDOR "the KORVAL developers")
-set(CPACK_PACKAGE_CONTACT "the KORVAL developers <korval@users.noreply.invalid>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "repairs the members of a Paradox table family")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-"KORVAL copies the match byte of a Paradox table (offset 46 of the DB file)
-into byte 0 of each of its family members: forms, reports, settings and
-validity checks that the database calls corrupt after they were copied
-from another generation of the table. It changes nothing else, asks for a
-Y/N confirmation first, and reports every file it finds.
-.
-Distributed under the MIT License.")
-set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_STRIP_FILES ON)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
-set(CPACK_OUTPUT_FILE_PREFIX ${KORVAL_DIST_DIR})
-set(CPACK_PACKAGE_FILE_NAME korval_${PROJECT_VERSION})
-include(CPack)
 
 # The guide with DOS line ends, for both ZIP files.
 set(guide ${PROJECT_BINARY_DIR}/dist/KORVAL.TXT)
@@ -46,6 +26,25 @@ add_custom_command(OUTPUT ${licence}
             -DVERSION=${PROJECT_VERSION} -P ${PROJECT_SOURCE_DIR}/cmake/crlf.cmake
     DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/cmake/crlf.cmake)
 
+# The static Linux archives, and the Debian packages of the other
+# architectures, each packed in its own build (cmake/cross-builds.cmake).
+set(linux_commands "")
+set(linux_builds "")
+foreach(architecture ${KORVAL_LINUX_ARCHITECTURES})
+    set(build ${PROJECT_BINARY_DIR}/linux-${architecture})
+    set(name korval-${PROJECT_VERSION}-linux-${architecture})
+    list(APPEND linux_commands COMMAND ${CMAKE_COMMAND} -DPROGRAM=${build}/korval
+        -DMANUAL=${build}/korval.1 -DLICENCE=${PROJECT_SOURCE_DIR}/LICENSE
+        -DSTRIP=${KORVAL_TRIPLE_${architecture}}-strip -DNAME=${name}
+        -DARCHIVE=${KORVAL_DIST_DIR}/${name}.tar.gz -P ${PROJECT_SOURCE_DIR}/cmake/linux-archive.cmake)
+    list(APPEND linux_builds korval_linux-${architecture})
+endforeach()
+foreach(architecture ${KORVAL_DEB_ARCHITECTURES})
+    list(APPEND linux_commands COMMAND ${CMAKE_COMMAND} -E chdir ${PROJECT_BINARY_DIR}/deb-${architecture}
+        cpack --config CPackConfig.cmake)
+    list(APPEND linux_builds korval_deb-${architecture})
+endforeach()
+
 set(dos_zip ${KORVAL_DIST_DIR}/korval-${PROJECT_VERSION}-dos.zip)
 set(windows_zip ${KORVAL_DIST_DIR}/korval-${PROJECT_VERSION}-windows.zip)
 add_custom_target(dist
@@ -54,9 +53,10 @@ add_custom_target(dist
     COMMAND zip -q -j -X ${dos_zip} ${KORVAL_DOS_DIR}/KORVAL.COM ${guide} ${licence}
     COMMAND zip -q -j -X ${windows_zip} ${KORVAL_WINDOWS_DIR}/korval.exe ${guide} ${licence}
     COMMAND cpack --config ${PROJECT_BINARY_DIR}/CPackConfig.cmake
-    DEPENDS ${guide} ${licence} korval man_page korval_dos korval_windows
+    ${linux_commands}
+    DEPENDS ${guide} ${licence} korval man_page korval_dos korval_windows ${linux_builds}
     WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
-    COMMENT "Packing the DOS, Windows and Debian releases into dist/"
+    COMMENT "Packing the DOS, Windows, Linux and Debian releases into dist/"
     VERBATIM)
 
 # The README's pictures of the screens, made anew from a real run of

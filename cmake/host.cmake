@@ -31,6 +31,8 @@ add_custom_target(example
     USES_TERMINAL
     VERBATIM)
 
+include(${PROJECT_SOURCE_DIR}/cmake/deb.cmake)
+
 option(KORVAL_CROSS_BUILDS "Also build the DOS and Windows programs, and test them" OFF)
 if(KORVAL_CROSS_BUILDS)
     include(${PROJECT_SOURCE_DIR}/cmake/cross-builds.cmake)

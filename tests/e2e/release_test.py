@@ -1,15 +1,20 @@
 #!/usr/bin/env python3
 """The release artefacts in dist/, tried as a user would: the Debian package
-installed into a scratch root and run, the DOS ZIP unpacked and its program
-run under DOSBox, the Windows ZIP unpacked and its program run under Wine.
+installed into a scratch root and run, the i386 one installed with apt and
+run, the others' fields and contents checked; the static Linux archives
+unpacked and their programs run under qemu; the DOS ZIP unpacked and its
+program run under DOSBox, the Windows ZIP unpacked and its program run
+under Wine.
 """
 
 import argparse
 import gzip
 import os
+import re
 import shutil
 import subprocess
 import sys
+import tarfile
 import tempfile
 import unittest
 import zipfile
@@ -20,8 +25,28 @@ from scenarios import MATCH, member, table  # noqa: E402
 
 DIST = None
 VERSION = None
+LINUX = {}      # Debian architecture: (the emulator command it runs under, its objdump)
+PACKAGES = []   # the Debian architectures with a package
 HERE = Path(__file__).resolve().parent
 FLOPPY_BYTES = 360 * 1024
+
+
+def elf_machine(program):
+    header = subprocess.run(["readelf", "-h", str(program)], stdout=subprocess.PIPE, text=True,
+                            check=True).stdout
+    return re.search(r"Machine:\s+(.*)", header).group(1).strip()
+
+
+ELF_MACHINES = {"amd64": "Advanced Micro Devices X86-64", "i386": "Intel 80386",
+                "arm64": "AArch64", "armhf": "ARM", "armel": "ARM"}
+
+
+def glibc_needed(program, objdump):
+    """The highest GLIBC_ version among PROGRAM's dynamic symbols."""
+    symbols = subprocess.run([objdump, "-T", str(program)], stdout=subprocess.PIPE, text=True,
+                             check=True).stdout
+    versions = {tuple(int(n) for n in v.split(".")) for v in re.findall(r"GLIBC_([\d.]+)", symbols)}
+    return ".".join(str(n) for n in max(versions))
 
 
 def run_scenarios(target, program, only):
@@ -70,6 +95,93 @@ class Release(unittest.TestCase):
         self.assertEqual(status, 0, report)
         self.assertIn("1 passed, 0 failed", report)
 
+    def stamp_a_family(self, command):
+        """Runs COMMAND (a program and what it runs under) on a new family,
+        answered Y, and checks that it stamped the member."""
+        family = self.scratch / "family"
+        shutil.rmtree(family, ignore_errors=True)
+        family.mkdir()
+        (family / "CUST.DB").write_bytes(table(MATCH))
+        (family / "CUST.VAL").write_bytes(member())
+        done = subprocess.run(command + ["CUST.*"], cwd=family, input=b"Y",
+                              stdout=subprocess.PIPE, timeout=60)
+        self.assertEqual(done.returncode, 0)
+        self.assertIn(b"Changing/fixing CUST.VAL", done.stdout)
+        self.assertEqual((family / "CUST.VAL").read_bytes()[0], MATCH)
+
+    def test_the_static_linux_archives_hold_a_program_that_runs_alone(self):
+        self.assertEqual(sorted(LINUX), sorted(ELF_MACHINES))
+        licence = (Path(__file__).resolve().parents[2] / "LICENSE").read_bytes()
+        for architecture, (emulator, _) in sorted(LINUX.items()):
+            with self.subTest(architecture=architecture):
+                name = "korval-%s-linux-%s" % (VERSION, architecture)
+                with tarfile.open(DIST / (name + ".tar.gz")) as archive:
+                    self.assertEqual(sorted(archive.getnames()),
+                                     [name, name + "/LICENSE", name + "/korval", name + "/korval.1"])
+                    archive.extractall(self.scratch)
+                folder = self.scratch / name
+                program = folder / "korval"
+                self.assertEqual((folder / "LICENSE").read_bytes(), licence)
+                self.assertIn(b'"KORVAL %s"' % VERSION.encode(),
+                              (folder / "korval.1").read_bytes().splitlines()[0])
+                self.assertEqual(elf_machine(program), ELF_MACHINES[architecture])
+                dynamic = subprocess.run(["readelf", "-d", "-l", str(program)],
+                                         stdout=subprocess.PIPE, text=True, check=True).stdout
+                self.assertNotIn("INTERP", dynamic)
+                self.assertNotIn("(NEEDED)", dynamic)
+                command = emulator.split() + [str(program)]
+                version = subprocess.run(command + ["--version"], stdout=subprocess.PIPE,
+                                         check=True, timeout=60).stdout
+                self.assertEqual(version, b"KORVAL %s\r\n" % VERSION.encode())
+                self.stamp_a_family(command)
+
+    def test_every_debian_package_is_for_its_architecture(self):
+        self.assertEqual(sorted(PACKAGES), ["amd64", "arm64", "armhf", "i386"])
+        contents = {}
+        for architecture in PACKAGES:
+            with self.subTest(architecture=architecture):
+                package = DIST / ("korval_%s_%s.deb" % (VERSION, architecture))
+                fields = {}
+                for line in subprocess.run(["dpkg-deb", "-f", str(package), "Architecture",
+                                            "Depends"], stdout=subprocess.PIPE, text=True,
+                                           check=True).stdout.splitlines():
+                    key, value = line.split(": ", 1)
+                    fields[key] = value
+                unpacked = self.scratch / architecture
+                subprocess.run(["dpkg-deb", "-x", str(package), str(unpacked)], check=True)
+                program = unpacked / "usr/bin/korval"
+                self.assertEqual(fields["Architecture"], architecture)
+                self.assertEqual(elf_machine(program), ELF_MACHINES[architecture])
+                needed = glibc_needed(program, LINUX[architecture][1])
+                self.assertEqual(fields["Depends"], "libc6 (>= %s)" % needed)
+                listing = subprocess.run(["dpkg-deb", "-c", str(package)], stdout=subprocess.PIPE,
+                                         text=True, check=True).stdout
+                contents[architecture] = sorted(line.split()[-1] for line in listing.splitlines())
+        self.assertEqual(len({tuple(c) for c in contents.values()}), 1, contents)
+
+    def test_the_i386_package_installs_with_apt_and_runs(self):
+        as_root = [] if os.geteuid() == 0 else ["sudo", "-n"]
+        installed = subprocess.run(["dpkg-query", "-W", "korval"], stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL).returncode == 0
+        if installed:
+            self.skipTest("a korval package is installed on this machine already")
+        package = DIST / ("korval_%s_i386.deb" % VERSION)
+        apt = as_root + ["env", "DEBIAN_FRONTEND=noninteractive", "apt-get", "-y", "-qq"]
+        subprocess.run(apt + ["install", "--no-install-recommends", str(package)], check=True,
+                       stdout=subprocess.DEVNULL, timeout=600)
+        try:
+            status = subprocess.run(["dpkg-query", "-W", "-f", "${Architecture} ${Status}",
+                                     "korval"], stdout=subprocess.PIPE, text=True).stdout
+            self.assertEqual(status, "i386 install ok installed")
+            self.assertEqual(elf_machine("/usr/bin/korval"), ELF_MACHINES["i386"])
+            version = subprocess.run(["/usr/bin/korval", "--version"], stdout=subprocess.PIPE,
+                                     check=True, timeout=30).stdout
+            self.assertEqual(version, b"KORVAL %s\r\n" % VERSION.encode())
+            self.stamp_a_family(["/usr/bin/korval"])
+        finally:
+            subprocess.run(apt + ["purge", "korval:i386"], check=True, stdout=subprocess.DEVNULL,
+                           timeout=600)
+
     def test_the_debian_package_installs_runs_and_removes_cleanly(self):
         package = DIST / ("korval_%s_amd64.deb" % VERSION)
         fields = subprocess.run(["dpkg-deb", "-f", str(package)], stdout=subprocess.PIPE,
@@ -104,15 +216,7 @@ class Release(unittest.TestCase):
                                  stdout=subprocess.PIPE, check=True, timeout=30).stdout
         self.assertEqual(version, b"KORVAL %s\r\n" % VERSION.encode())
 
-        family = self.scratch / "family"
-        family.mkdir()
-        (family / "CUST.DB").write_bytes(table(MATCH))
-        (family / "CUST.VAL").write_bytes(member())
-        done = subprocess.run([str(installed), "CUST.*"], cwd=family, input=b"Y",
-                              stdout=subprocess.PIPE, timeout=30)
-        self.assertEqual(done.returncode, 0)
-        self.assertIn(b"Changing/fixing CUST.VAL", done.stdout)
-        self.assertEqual((family / "CUST.VAL").read_bytes()[0], MATCH)
+        self.stamp_a_family([str(installed)])
 
         subprocess.run(dpkg + ["--purge", "korval"], check=True, stdout=subprocess.DEVNULL,
                        env=dpkg_environment)
@@ -127,9 +231,18 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--dist", required=True)
     parser.add_argument("--version", required=True)
+    parser.add_argument("--linux", action="append", default=[],
+                        metavar="ARCHITECTURE=OBJDUMP=EMULATOR",
+                        help="a Linux architecture: its objdump, and the emulator it runs under")
+    parser.add_argument("--package", action="append", default=[], metavar="ARCHITECTURE",
+                        help="a Debian architecture with a package")
     options, rest = parser.parse_known_args()
     DIST = Path(options.dist)
     VERSION = options.version
+    for value in options.linux:
+        architecture, objdump, emulator = value.split("=", 2)
+        LINUX[architecture] = (emulator, objdump)
+    PACKAGES.extend(options.package)
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
 
 

@@ -199,12 +199,13 @@ class PosixRunner:
     TIMEOUT_SECONDS = RUN_TIMEOUT_SECONDS
     STDERR = None   # the program's errors, if any, show in the test's log
 
-    def __init__(self, program, interposer=None):
+    def __init__(self, program, interposer=None, run_under=()):
         self.program = program
         self.interposer = interposer
+        self.run_under = list(run_under)   # an emulator of another processor
 
     def command(self, args):
-        return [self.program] + args
+        return self.run_under + [self.program] + args
 
     def environment(self, case, n, step):
         if case.scenario.fault is None and step.listings is None:
@@ -406,6 +407,13 @@ def attributes(image):
 RUNNERS = {"posix": PosixRunner, "dos": DosboxRunner, "windows": WineRunner, "fat": FatRunner}
 
 
+def needs_fault_library(scenario):
+    """Whether SCENARIO needs the fault library: for its fault, or to count
+    the run's folder listings."""
+    return scenario.fault is not None or any(step.listings is not None
+                                             for step in scenario.steps())
+
+
 def fits(scenario, target, emulator=None):
     """Whether SCENARIO runs on TARGET: the DOS scenarios also run on FAT
     images, unless they say otherwise.  Under DOSBox-X, which starts once for
@@ -430,6 +438,12 @@ def main():
     parser.add_argument("--sanitized", action="store_true",
                         help="the program runs under AddressSanitizer, whose realloc the "
                              "fault library leaves alone: skip the realloc faults")
+    parser.add_argument("--static", action="store_true",
+                        help="a static POSIX program, into which the fault library cannot be "
+                             "preloaded: skip the scenarios that need it")
+    parser.add_argument("--run-under", default="",
+                        help="for a static POSIX program of another processor: the emulator "
+                             "command it runs under, such as 'qemu-aarch64 -cpu cortex-a53'")
     options = parser.parse_args()
 
     program = os.path.abspath(options.program)
@@ -437,12 +451,17 @@ def main():
         if options.target not in ("dos", "fat"):
             parser.error("--emulator is for the dos and fat targets")
         runner = RUNNERS[options.target](program, emulator=options.emulator)
+    elif options.static:
+        if options.target != "posix":
+            parser.error("--static is for the posix target")
+        runner = PosixRunner(program, run_under=options.run_under.split())
     else:
         runner = RUNNERS[options.target](program, options.interposer
                                          and os.path.abspath(options.interposer))
     scenarios = [s for s in SCENARIOS if fits(s, options.target, options.emulator)
                  and (options.only is None or options.only in s.name)
-                 and not (options.sanitized and (s.fault or "").startswith("realloc:"))]
+                 and not (options.sanitized and (s.fault or "").startswith("realloc:"))
+                 and not (options.static and needs_fault_library(s))]
     passed = failed = 0
     scratch = Path(tempfile.mkdtemp(prefix="korval-scenarios-"))
     root = scratch / "C"
