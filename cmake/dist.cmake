@@ -6,7 +6,8 @@
 #                                  the licence, for amd64, i386, arm64,
 #                                  armhf and armel
 #   korval-VERSION-dos.zip         KORVAL.COM, the guide KORVAL.TXT and LICENSE.TXT
-#   KORVAL.ZIP                     the FreeDOS package (cmake/freedos.cmake)
+#   KORVAL.ZIP                     the FreeDOS package (cmake/freedos.cmake):
+#                                  the same KORVAL.COM and guide
 #   korval-VERSION-windows.zip     korval.exe, the same guide and licence
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
@@ -52,6 +53,9 @@ add_custom_target(dist
     COMMAND ${CMAKE_COMMAND} -E rm -f ${dos_zip} ${windows_zip}
     COMMAND zip -q -j -X ${dos_zip} ${KORVAL_DOS_DIR}/KORVAL.COM ${guide} ${licence}
     COMMAND zip -q -j -X ${windows_zip} ${KORVAL_WINDOWS_DIR}/korval.exe ${guide} ${licence}
+    COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DVERSION=${PROJECT_VERSION}
+            -DPROGRAM=${KORVAL_DOS_DIR}/KORVAL.COM -DGUIDE=${guide} -DLICENCE=${licence}
+            -DPACKAGE=${KORVAL_DIST_DIR}/KORVAL.ZIP -P ${PROJECT_SOURCE_DIR}/cmake/freedos.cmake
     COMMAND cpack --config ${PROJECT_BINARY_DIR}/CPackConfig.cmake
     ${linux_commands}
     DEPENDS ${guide} ${licence} korval man_page korval_dos korval_windows ${linux_builds}

@@ -89,6 +89,51 @@ class Release(unittest.TestCase):
         self.assertEqual(status, 0, report)
         self.assertIn("1 passed, 0 failed", report)
 
+    def test_the_freedos_package_has_the_layout_names_and_metadata_freedos_asks(self):
+        """FreeDOS's package rules: a ZIP named for the package (at most 8
+        of a-z, 0-9, _), deflated; every name 8.3; APPINFO holds the LSM,
+        BIN the program, DOC and SOURCE a folder named for the package."""
+        package = DIST / "KORVAL.ZIP"
+        self.assertRegex(package.stem.lower(), r"^[a-z0-9_]{1,8}$")
+        with zipfile.ZipFile(package) as z:
+            files = sorted(i.filename for i in z.infolist() if not i.is_dir())
+            self.assertEqual(files, ["APPINFO/KORVAL.LSM", "BIN/KORVAL.COM",
+                                     "DOC/KORVAL/KORVAL.TXT", "DOC/KORVAL/LICENSE.TXT",
+                                     "SOURCE/KORVAL/SOURCES.ZIP"])
+            for info in z.infolist():
+                self.assertIn(info.compress_type, (zipfile.ZIP_STORED, zipfile.ZIP_DEFLATED))
+                for part in info.filename.rstrip("/").split("/"):
+                    self.assertRegex(part, r"^[A-Z0-9_]{1,8}(\.[A-Z0-9_]{1,3})?$", info.filename)
+            lsm = z.read("APPINFO/KORVAL.LSM")
+            contents = {name: z.read(name) for name in files}
+        with zipfile.ZipFile(DIST / ("korval-%s-dos.zip" % VERSION)) as dos:
+            self.assertEqual(contents["BIN/KORVAL.COM"], dos.read("KORVAL.COM"))
+            self.assertEqual(contents["DOC/KORVAL/KORVAL.TXT"], dos.read("KORVAL.TXT"))
+            self.assertEqual(contents["DOC/KORVAL/LICENSE.TXT"], dos.read("LICENSE.TXT"))
+        self.assertEqual(lsm.count(b"\n"), lsm.count(b"\r\n"), "an LF without its CR")
+        lines = lsm.decode("ascii").split("\r\n")
+        self.assertEqual((lines[0], lines[-2], lines[-1]), ("Begin3", "End", ""))
+        fields = {}
+        for line in lines[1:-2]:
+            if line.startswith(" "):
+                continue   # a field's continuation line
+            key, value = line.split(":", 1)
+            fields[key] = value.strip()
+        for key in ("Title", "Version", "Entered-date", "Description", "Summary", "Keywords",
+                    "Author", "Maintained-by", "Primary-site", "Platforms", "Copying-policy"):
+            self.assertTrue(fields.get(key), "LSM field %s" % key)
+        self.assertEqual(fields["Title"], "KORVAL")
+        self.assertEqual(fields["Version"], VERSION)
+        self.assertRegex(fields["Entered-date"], r"^\d{4}-\d\d-\d\d$")
+        self.assertEqual(fields["Copying-policy"], "MIT License")
+        source = self.scratch / "SOURCES.ZIP"
+        source.write_bytes(contents["SOURCE/KORVAL/SOURCES.ZIP"])
+        with zipfile.ZipFile(source) as z:
+            names = set(z.namelist())
+        prefix = "korval-%s/" % VERSION
+        for name in ("CMakeLists.txt", "platform/dos/os_dos.cpp", "LICENSE", "README.md"):
+            self.assertIn(prefix + name, names)
+
     def test_the_windows_zip_runs_under_wine(self):
         self.unpack("korval-%s-windows.zip" % VERSION, ["korval.exe", "KORVAL.TXT", "LICENSE.TXT"])
         status, report = run_scenarios("windows", self.scratch / "korval.exe", "whole family")
