@@ -6,9 +6,11 @@
 #                                  the licence, for amd64, i386, arm64,
 #                                  armhf and armel
 #   korval-VERSION-dos.zip         KORVAL.COM, the guide KORVAL.TXT and LICENSE.TXT
-#   KORVAL.ZIP                     the FreeDOS package (cmake/freedos.cmake):
-#                                  the same KORVAL.COM and guide
+#   KORVAL.ZIP                     the FreeDOS package: the same KORVAL.COM
+#                                  and guide, the LSM and the source archive
 #   korval-VERSION-windows.zip     korval.exe, the same guide and licence
+#   korval-VERSION-src.tar.gz      the source of the commit, with its time
+#   SHA256SUMS                     the checksum of each file beside it
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
 
@@ -27,6 +29,17 @@ add_custom_command(OUTPUT ${licence}
             -DVERSION=${PROJECT_VERSION} -P ${PROJECT_SOURCE_DIR}/cmake/crlf.cmake
     DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/cmake/crlf.cmake)
 
+# Every file is packed by cmake/pack.py, with the source's time
+# (cmake/epoch.cmake), so that two builds of one commit give the same bytes.
+include(${PROJECT_SOURCE_DIR}/cmake/epoch.cmake)
+set(pack ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/pack.py)
+set(epoch ${KORVAL_SOURCE_DATE_EPOCH})
+set(with_epoch ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${epoch})
+
+# The source archive, which rebuilds all of it, and which the FreeDOS
+# package carries too.
+set(source_archive ${KORVAL_DIST_DIR}/korval-${PROJECT_VERSION}-src.tar.gz)
+
 # The static Linux archives, and the Debian packages of the other
 # architectures, each packed in its own build (cmake/cross-builds.cmake).
 set(linux_commands "")
@@ -34,33 +47,46 @@ set(linux_builds "")
 foreach(architecture ${KORVAL_LINUX_ARCHITECTURES})
     set(build ${PROJECT_BINARY_DIR}/linux-${architecture})
     set(name korval-${PROJECT_VERSION}-linux-${architecture})
-    list(APPEND linux_commands COMMAND ${CMAKE_COMMAND} -DPROGRAM=${build}/korval
-        -DMANUAL=${build}/korval.1 -DLICENCE=${PROJECT_SOURCE_DIR}/LICENSE
-        -DSTRIP=${KORVAL_TRIPLE_${architecture}}-strip -DNAME=${name}
-        -DARCHIVE=${KORVAL_DIST_DIR}/${name}.tar.gz -P ${PROJECT_SOURCE_DIR}/cmake/linux-archive.cmake)
+    list(APPEND linux_commands
+        COMMAND ${KORVAL_TRIPLE_${architecture}}-strip -o ${build}/korval.stripped ${build}/korval
+        COMMAND ${pack} tar ${KORVAL_DIST_DIR}/${name}.tar.gz ${epoch}
+                ${name}/korval=${build}/korval.stripped ${name}/korval.1=${build}/korval.1
+                ${name}/LICENSE=${PROJECT_SOURCE_DIR}/LICENSE)
     list(APPEND linux_builds korval_linux-${architecture})
 endforeach()
 foreach(architecture ${KORVAL_DEB_ARCHITECTURES})
     list(APPEND linux_commands COMMAND ${CMAKE_COMMAND} -E chdir ${PROJECT_BINARY_DIR}/deb-${architecture}
-        cpack --config CPackConfig.cmake)
+        ${with_epoch} cpack --config CPackConfig.cmake)
     list(APPEND linux_builds korval_deb-${architecture})
 endforeach()
 
-set(dos_zip ${KORVAL_DIST_DIR}/korval-${PROJECT_VERSION}-dos.zip)
-set(windows_zip ${KORVAL_DIST_DIR}/korval-${PROJECT_VERSION}-windows.zip)
+# The FreeDOS package's metadata, with DOS line ends and the source's date.
+set(lsm ${PROJECT_BINARY_DIR}/dist/KORVAL.LSM)
+add_custom_command(OUTPUT ${lsm}
+    COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR}/doc/KORVAL.LSM.in -DTARGET=${lsm}
+            -DVERSION=${PROJECT_VERSION} -DEPOCH=${epoch} -P ${PROJECT_SOURCE_DIR}/cmake/crlf.cmake
+    DEPENDS ${PROJECT_SOURCE_DIR}/doc/KORVAL.LSM.in ${PROJECT_SOURCE_DIR}/cmake/crlf.cmake)
+
 add_custom_target(dist
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${KORVAL_DIST_DIR}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${KORVAL_DIST_DIR}
-    COMMAND ${CMAKE_COMMAND} -E rm -f ${dos_zip} ${windows_zip}
-    COMMAND zip -q -j -X ${dos_zip} ${KORVAL_DOS_DIR}/KORVAL.COM ${guide} ${licence}
-    COMMAND zip -q -j -X ${windows_zip} ${KORVAL_WINDOWS_DIR}/korval.exe ${guide} ${licence}
-    COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DVERSION=${PROJECT_VERSION}
-            -DPROGRAM=${KORVAL_DOS_DIR}/KORVAL.COM -DGUIDE=${guide} -DLICENCE=${licence}
-            -DPACKAGE=${KORVAL_DIST_DIR}/KORVAL.ZIP -P ${PROJECT_SOURCE_DIR}/cmake/freedos.cmake
-    COMMAND cpack --config ${PROJECT_BINARY_DIR}/CPackConfig.cmake
+    COMMAND ${pack} source ${source_archive} ${epoch} ${PROJECT_SOURCE_DIR} korval-${PROJECT_VERSION}
+    COMMAND ${pack} zip ${KORVAL_DIST_DIR}/korval-${PROJECT_VERSION}-dos.zip ${epoch}
+            KORVAL.COM=${KORVAL_DOS_DIR}/KORVAL.COM KORVAL.TXT=${guide} LICENSE.TXT=${licence}
+    COMMAND ${pack} zip ${KORVAL_DIST_DIR}/korval-${PROJECT_VERSION}-windows.zip ${epoch}
+            korval.exe=${KORVAL_WINDOWS_DIR}/korval.exe KORVAL.TXT=${guide} LICENSE.TXT=${licence}
+    # The FreeDOS package: APPINFO, BIN, DOC\KORVAL and SOURCE\KORVAL, every
+    # name 8.3 (the tree's long names stand only inside its source archive).
+    COMMAND ${pack} zip ${KORVAL_DIST_DIR}/KORVAL.ZIP ${epoch}
+            APPINFO/KORVAL.LSM=${lsm} BIN/KORVAL.COM=${KORVAL_DOS_DIR}/KORVAL.COM
+            DOC/KORVAL/KORVAL.TXT=${guide} DOC/KORVAL/LICENSE.TXT=${licence}
+            SOURCE/KORVAL/SOURCES.TGZ=${source_archive}
+    COMMAND ${with_epoch} cpack --config ${PROJECT_BINARY_DIR}/CPackConfig.cmake
     ${linux_commands}
-    DEPENDS ${guide} ${licence} korval man_page korval_dos korval_windows ${linux_builds}
+    COMMAND ${pack} sums ${KORVAL_DIST_DIR}
+    DEPENDS ${guide} ${licence} ${lsm} korval man_page korval_dos korval_windows ${linux_builds}
     WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
-    COMMENT "Packing the DOS, Windows, Linux and Debian releases into dist/"
+    COMMENT "Packing the DOS, Windows, Linux and Debian releases and the source into dist/"
     VERBATIM)
 
 # The README's pictures of the screens, made anew from a real run of

@@ -99,7 +99,7 @@ class Release(unittest.TestCase):
             files = sorted(i.filename for i in z.infolist() if not i.is_dir())
             self.assertEqual(files, ["APPINFO/KORVAL.LSM", "BIN/KORVAL.COM",
                                      "DOC/KORVAL/KORVAL.TXT", "DOC/KORVAL/LICENSE.TXT",
-                                     "SOURCE/KORVAL/SOURCES.ZIP"])
+                                     "SOURCE/KORVAL/SOURCES.TGZ"])
             for info in z.infolist():
                 self.assertIn(info.compress_type, (zipfile.ZIP_STORED, zipfile.ZIP_DEFLATED))
                 for part in info.filename.rstrip("/").split("/"):
@@ -126,13 +126,8 @@ class Release(unittest.TestCase):
         self.assertEqual(fields["Version"], VERSION)
         self.assertRegex(fields["Entered-date"], r"^\d{4}-\d\d-\d\d$")
         self.assertEqual(fields["Copying-policy"], "MIT License")
-        source = self.scratch / "SOURCES.ZIP"
-        source.write_bytes(contents["SOURCE/KORVAL/SOURCES.ZIP"])
-        with zipfile.ZipFile(source) as z:
-            names = set(z.namelist())
-        prefix = "korval-%s/" % VERSION
-        for name in ("CMakeLists.txt", "platform/dos/os_dos.cpp", "LICENSE", "README.md"):
-            self.assertIn(prefix + name, names)
+        source_archive = DIST / ("korval-%s-src.tar.gz" % VERSION)
+        self.assertEqual(contents["SOURCE/KORVAL/SOURCES.TGZ"], source_archive.read_bytes())
 
     def test_the_windows_zip_runs_under_wine(self):
         self.unpack("korval-%s-windows.zip" % VERSION, ["korval.exe", "KORVAL.TXT", "LICENSE.TXT"])
