@@ -11,6 +11,11 @@ elseif(EXISTS ${PROJECT_SOURCE_DIR}/.git)
     if(failed)
         message(FATAL_ERROR "git could not give the last commit's time")
     endif()
+    # A new commit or checkout configures the build again, for its time.
+    if(EXISTS ${PROJECT_SOURCE_DIR}/.git/logs/HEAD)
+        set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+                     ${PROJECT_SOURCE_DIR}/.git/logs/HEAD)
+    endif()
 elseif(EXISTS ${PROJECT_SOURCE_DIR}/SOURCE_DATE_EPOCH)
     file(STRINGS ${PROJECT_SOURCE_DIR}/SOURCE_DATE_EPOCH KORVAL_SOURCE_DATE_EPOCH LIMIT_COUNT 1)
 else()
