@@ -1,34 +1,46 @@
-# The Debian package of the POSIX program (CPack's DEB generator), for the
-# build's own architecture: dist/korval_VERSION_ARCH.deb.
+# The Debian package of the POSIX program, for the build's own
+# architecture: the target deb makes korval_VERSION_ARCH.deb in the build
+# folder, which the target dist copies into dist/.  The
+# install tree goes to a staging folder, and cmake/pack.py packs it with
+# dpkg-deb: the source's time on every member, root as every owner, modes
+# 0755 and 0644 whatever the umask.  Depends is read off the program's own
+# symbols, the same way for every architecture (dpkg-shlibdeps would need
+# the target's own libc6 installed).
 set(KORVAL_DIST_DIR ${PROJECT_SOURCE_DIR}/dist)
-set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGE_NAME korval)
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_VENDOR "the KORVAL developers")
-set(CPACK_PACKAGE_CONTACT "the KORVAL developers <korval@users.noreply.invalid>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "repairs the members of a Paradox table family")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-"KORVAL copies the match byte of a Paradox table (offset 46 of the DB file)
-into byte 0 of each of its family members: forms, reports, settings and
-validity checks that the database calls corrupt after they were copied
-from another generation of the table. It changes nothing else, asks for a
-Y/N confirmation first, and reports every file it finds.
-.
-Distributed under the MIT License.")
-set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# The architecture, and the C library at the version the program's symbols
-# need, read off the built program when it is packed (deb-depends.cmake).
+include(${PROJECT_SOURCE_DIR}/cmake/epoch.cmake)
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+
 execute_process(COMMAND dpkg --print-architecture OUTPUT_VARIABLE host_architecture
                 OUTPUT_STRIP_TRAILING_WHITESPACE)
 set(KORVAL_DEB_ARCHITECTURE ${host_architecture} CACHE STRING "Debian architecture of the package")
-set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${KORVAL_DEB_ARCHITECTURE})
-set(CPACK_KORVAL_PROGRAM ${PROJECT_BINARY_DIR}/korval)
-set(CPACK_KORVAL_OBJDUMP ${CMAKE_OBJDUMP})
-set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/deb-depends.cmake)
-set(CPACK_STRIP_FILES ON)
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
-set(CPACK_OUTPUT_FILE_PREFIX ${KORVAL_DIST_DIR})
-set(CPACK_PACKAGE_FILE_NAME korval_${PROJECT_VERSION}_${KORVAL_DEB_ARCHITECTURE})
-include(CPack)
+
+# The control file, less what pack.py reads off the built package
+# (Architecture, Installed-Size, Depends).
+set(deb_control ${PROJECT_BINARY_DIR}/deb-control)
+file(WRITE ${deb_control} "Package: korval
+Version: ${PROJECT_VERSION}
+Section: utils
+Priority: optional
+Maintainer: the KORVAL developers <korval@users.noreply.invalid>
+Description: repairs the members of a Paradox table family
+ KORVAL copies the match byte of a Paradox table (offset 46 of the DB file)
+ into byte 0 of each of its family members: forms, reports, settings and
+ validity checks that the database calls corrupt after they were copied
+ from another generation of the table. It changes nothing else, asks for a
+ Y/N confirmation first, and reports every file it finds.
+ .
+ Distributed under the MIT License.
+")
+
+set(deb_root ${PROJECT_BINARY_DIR}/deb-root)
+add_custom_target(deb
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${deb_root}
+    COMMAND ${CMAKE_COMMAND} -E env DESTDIR=${deb_root}
+            ${CMAKE_COMMAND} --install ${PROJECT_BINARY_DIR} --strip
+    COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/pack.py deb
+            ${PROJECT_BINARY_DIR}/korval_${PROJECT_VERSION}_${KORVAL_DEB_ARCHITECTURE}.deb
+            "${KORVAL_SOURCE_DATE_EPOCH}" ${deb_root} ${deb_control} ${KORVAL_DEB_ARCHITECTURE}
+            ${CMAKE_OBJDUMP}
+    DEPENDS korval man_page changelog
+    COMMENT "Packing korval_${PROJECT_VERSION}_${KORVAL_DEB_ARCHITECTURE}.deb"
+    VERBATIM)

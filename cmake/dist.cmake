@@ -1,7 +1,8 @@
 # The release: what a user downloads for each system, packed into dist/ by
 # the target dist.
 #   korval_VERSION_ARCH.deb        the POSIX program and its man page, for
-#                                  amd64, i386, arm64 and armhf (cmake/deb.cmake)
+#                                  amd64, i386, arm64 and armhf (cmake/deb.cmake,
+#                                  one build each)
 #   korval-VERSION-linux-ARCH.tar.gz  the static program, its man page and
 #                                  the licence, for amd64, i386, arm64,
 #                                  armhf and armel
@@ -30,11 +31,10 @@ add_custom_command(OUTPUT ${licence}
     DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/cmake/crlf.cmake)
 
 # Every file is packed by cmake/pack.py, with the source's time
-# (cmake/epoch.cmake), so that two builds of one commit give the same bytes.
-include(${PROJECT_SOURCE_DIR}/cmake/epoch.cmake)
+# (cmake/epoch.cmake, through cmake/deb.cmake), so that two builds of one
+# commit give the same bytes.
 set(pack ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/pack.py)
-set(epoch ${KORVAL_SOURCE_DATE_EPOCH})
-set(with_epoch ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${epoch})
+set(epoch "${KORVAL_SOURCE_DATE_EPOCH}")
 
 # The source archive, which rebuilds all of it, and which the FreeDOS
 # package carries too.
@@ -55,8 +55,11 @@ foreach(architecture ${KORVAL_LINUX_ARCHITECTURES})
     list(APPEND linux_builds korval_linux-${architecture})
 endforeach()
 foreach(architecture ${KORVAL_DEB_ARCHITECTURES})
-    list(APPEND linux_commands COMMAND ${CMAKE_COMMAND} -E chdir ${PROJECT_BINARY_DIR}/deb-${architecture}
-        ${with_epoch} cpack --config CPackConfig.cmake)
+    set(build ${PROJECT_BINARY_DIR}/deb-${architecture})
+    list(APPEND linux_commands
+        COMMAND ${CMAKE_COMMAND} --build ${build} --target deb
+        COMMAND ${CMAKE_COMMAND} -E copy ${build}/korval_${PROJECT_VERSION}_${architecture}.deb
+                ${KORVAL_DIST_DIR})
     list(APPEND linux_builds korval_deb-${architecture})
 endforeach()
 
@@ -81,10 +84,12 @@ add_custom_target(dist
             APPINFO/KORVAL.LSM=${lsm} BIN/KORVAL.COM=${KORVAL_DOS_DIR}/KORVAL.COM
             DOC/KORVAL/KORVAL.TXT=${guide} DOC/KORVAL/LICENSE.TXT=${licence}
             SOURCE/KORVAL/SOURCES.TGZ=${source_archive}
-    COMMAND ${with_epoch} cpack --config ${PROJECT_BINARY_DIR}/CPackConfig.cmake
+    COMMAND ${CMAKE_COMMAND} -E copy
+            ${PROJECT_BINARY_DIR}/korval_${PROJECT_VERSION}_${KORVAL_DEB_ARCHITECTURE}.deb
+            ${KORVAL_DIST_DIR}
     ${linux_commands}
     COMMAND ${pack} sums ${KORVAL_DIST_DIR}
-    DEPENDS ${guide} ${licence} ${lsm} korval man_page korval_dos korval_windows ${linux_builds}
+    DEPENDS ${guide} ${licence} ${lsm} deb korval_dos korval_windows ${linux_builds}
     WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
     COMMENT "Packing the DOS, Windows, Linux and Debian releases and the source into dist/"
     VERBATIM)

@@ -1,7 +1,8 @@
 # KORVAL_SOURCE_DATE_EPOCH: the time every release file carries, in seconds
 # since 1970.  SOURCE_DATE_EPOCH when it is set; else the last commit's time,
 # from git in a clone, or from the SOURCE_DATE_EPOCH file that a source
-# archive (korval-VERSION-src.tar.gz) carries in place of git.
+# archive (korval-VERSION-src.tar.gz) carries in place of git.  Empty
+# when none of them is there: the release's packers then refuse to pack.
 if(DEFINED ENV{SOURCE_DATE_EPOCH})
     set(KORVAL_SOURCE_DATE_EPOCH $ENV{SOURCE_DATE_EPOCH})
 elseif(EXISTS ${PROJECT_SOURCE_DIR}/.git)
@@ -19,9 +20,8 @@ elseif(EXISTS ${PROJECT_SOURCE_DIR}/.git)
 elseif(EXISTS ${PROJECT_SOURCE_DIR}/SOURCE_DATE_EPOCH)
     file(STRINGS ${PROJECT_SOURCE_DIR}/SOURCE_DATE_EPOCH KORVAL_SOURCE_DATE_EPOCH LIMIT_COUNT 1)
 else()
-    message(FATAL_ERROR "The release needs the time of its source: set SOURCE_DATE_EPOCH, or "
-                        "build from a git clone or an unpacked source archive")
+    set(KORVAL_SOURCE_DATE_EPOCH "")
 endif()
-if(NOT KORVAL_SOURCE_DATE_EPOCH MATCHES "^[0-9]+$")
+if(NOT KORVAL_SOURCE_DATE_EPOCH MATCHES "^([0-9]+)?$")
     message(FATAL_ERROR "SOURCE_DATE_EPOCH is '${KORVAL_SOURCE_DATE_EPOCH}', not a number of seconds")
 endif()

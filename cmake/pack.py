@@ -9,6 +9,12 @@ the rest), whatever the umask, the time zone or the user.
   pack.py source ARCHIVE EPOCH ROOT PREFIX     the source tree's files (its
                                                git files, or its MANIFEST),
                                                with MANIFEST and SOURCE_DATE_EPOCH
+  pack.py deb PACKAGE EPOCH ROOT CONTROL ARCH OBJDUMP
+                                               a Debian package of the install
+                                               tree ROOT, with CONTROL's fields,
+                                               its Architecture, Installed-Size
+                                               and Depends (read off usr/bin/korval
+                                               with OBJDUMP)
   pack.py sums FOLDER                          FOLDER/SHA256SUMS of its files
 """
 
@@ -16,6 +22,7 @@ import gzip
 import hashlib
 import io
 import os
+import re
 import subprocess
 import sys
 import tarfile
@@ -110,6 +117,40 @@ def pack_source(archive, epoch, root, prefix):
     pack_tar(archive, epoch, sorted(listed, key=lambda entry: entry[0]))
 
 
+def glibc_needed(program, objdump):
+    """The highest GLIBC_ version among PROGRAM's dynamic symbols."""
+    symbols = subprocess.run([objdump, "-T", str(program)], check=True,
+                             stdout=subprocess.PIPE, text=True).stdout
+    versions = {tuple(int(n) for n in v.split(".")) for v in re.findall(r"GLIBC_([\d.]+)", symbols)}
+    if not versions:
+        sys.exit("pack.py: %s needs no versioned C library symbol" % program)
+    return ".".join(str(n) for n in max(versions))
+
+
+def pack_deb(package, epoch, root, control, architecture, objdump):
+    root = Path(root)
+    for path in sorted(root.rglob("*")):
+        path.chmod(EXECUTABLE if path.is_dir() else mode_of(path))
+        os.utime(path, (epoch, epoch), follow_symlinks=False)
+    files = sorted(p for p in root.rglob("*") if p.is_file())
+    installed_kib = sum((p.stat().st_size + 1023) // 1024 for p in files)
+    debian = root / "DEBIAN"
+    debian.mkdir(mode=EXECUTABLE)
+    fields = Path(control).read_text().rstrip("\n").split("\n")
+    at = next(i for i, line in enumerate(fields) if line.startswith("Description:"))
+    fields[at:at] = ["Architecture: %s" % architecture, "Installed-Size: %d" % installed_kib,
+                     "Depends: libc6 (>= %s)" % glibc_needed(root / "usr/bin/korval", objdump)]
+    (debian / "control").write_text("\n".join(fields) + "\n")
+    (debian / "md5sums").write_text("".join(
+        "%s  %s\n" % (hashlib.md5(p.read_bytes()).hexdigest(), p.relative_to(root)) for p in files))
+    for path in [debian] + sorted(debian.iterdir()):
+        path.chmod(EXECUTABLE if path.is_dir() else REGULAR)
+        os.utime(path, (epoch, epoch))
+    subprocess.run(["dpkg-deb", "--root-owner-group", "-Zgzip", "--build", str(root), str(package)],
+                   check=True, stdout=subprocess.DEVNULL,
+                   env=dict(os.environ, SOURCE_DATE_EPOCH=str(epoch)))
+
+
 def write_sums(folder):
     folder = Path(folder)
     lines = []
@@ -121,6 +162,9 @@ def write_sums(folder):
 
 def main(argv):
     command = argv[1] if len(argv) > 1 else ""
+    if command in ("zip", "tar", "source", "deb") and (len(argv) < 4 or argv[3] == ""):
+        sys.exit("pack.py: no time of the source: set SOURCE_DATE_EPOCH, or build from a git "
+                 "clone or an unpacked source archive")
     if command == "zip":
         pack_zip(argv[2], int(argv[3]), argv[4:])
     elif command == "tar":
@@ -128,6 +172,8 @@ def main(argv):
                  [(name, path, None) for name, path in entries(argv[4:])])
     elif command == "source":
         pack_source(argv[2], int(argv[3]), argv[4], argv[5])
+    elif command == "deb":
+        pack_deb(argv[2], int(argv[3]), argv[4], argv[5], argv[6], argv[7])
     elif command == "sums":
         write_sums(argv[2])
     else:
