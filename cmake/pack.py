@@ -129,7 +129,7 @@ def glibc_needed(program, objdump):
 
 def pack_deb(package, epoch, root, control, architecture, objdump):
     root = Path(root)
-    for path in sorted(root.rglob("*")):
+    for path in [root] + sorted(root.rglob("*")):
         path.chmod(EXECUTABLE if path.is_dir() else mode_of(path))
         os.utime(path, (epoch, epoch), follow_symlinks=False)
     files = sorted(p for p in root.rglob("*") if p.is_file())
