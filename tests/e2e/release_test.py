@@ -82,6 +82,14 @@ class Release(unittest.TestCase):
         self.assertLessEqual(max(widths), 79, "a line of the guide is wider than 79 columns")
         return archive
 
+    def test_the_checksums_cover_every_release_file_and_hold(self):
+        listed = sorted(line.split("  ", 1)[1] for line in
+                        (DIST / "SHA256SUMS").read_text().splitlines())
+        self.assertEqual(listed, sorted(p.name for p in DIST.iterdir() if p.name != "SHA256SUMS"))
+        checked = subprocess.run(["sha256sum", "-c", "SHA256SUMS"], cwd=DIST,
+                                 stdout=subprocess.PIPE, text=True)
+        self.assertEqual(checked.returncode, 0, checked.stdout)
+
     def test_the_dos_zip_fits_a_floppy_and_its_program_runs_under_dosbox(self):
         archive = self.unpack("korval-%s-dos.zip" % VERSION, ["KORVAL.COM", "KORVAL.TXT", "LICENSE.TXT"])
         self.assertLess(archive.stat().st_size, FLOPPY_BYTES)
