@@ -4,8 +4,10 @@
 #
 # The word 0000 is Ctrl-Break, which the BIOS makes while a program runs:
 # it puts the key 0000h into the buffer and calls INT 1Bh.  So KEYIN does
-# that half a second later, from the timer tick (INT 1Ch), and stays
-# resident for it; the program run after KEYIN is then waiting for a key.
+# that once the next program waits for a key: it stays resident, and at
+# that program's first INT 21h AH=0Bh (is a key waiting?) it makes the
+# Ctrl-Break, gives INT 21h back and lets DOS answer.  (A break made after a
+# fixed time came too early on a loaded machine, before the program ran.)
         .code16
         .section .startup, "ax"
         .globl _start
@@ -44,12 +46,12 @@ break_later:
 done:
         cmpb    $0, break_wanted
         je      quit
-        movw    $0x351C, %ax            # the timer tick's vector, to chain to
+        movw    $0x3521, %ax            # DOS's INT 21h, to chain to
         int     $0x21
-        movw    %bx, tick_vector
-        movw    %es, tick_vector + 2
-        movw    $0x251C, %ax
-        movw    $on_tick, %dx
+        movw    %bx, dos_vector
+        movw    %es, dos_vector + 2
+        movw    $0x2521, %ax
+        movw    $on_dos, %dx
         int     $0x21
         movw    $((resident_end - _start + 0x100 + 15) / 16), %dx
         movw    $0x3100, %ax            # stay resident, status 0
@@ -58,13 +60,10 @@ quit:
         movw    $0x4C00, %ax
         int     $0x21
 
-# Counts the ticks down; at zero makes the Ctrl-Break once and puts the
-# timer tick's vector back.
-on_tick:
-        cmpb    $0, %cs:ticks_left
-        je      chain
-        decb    %cs:ticks_left
-        jnz     chain
+# At the first AH=0Bh makes the Ctrl-Break once and puts DOS's vector back.
+on_dos:
+        cmpb    $0x0B, %ah
+        jne     chain
         pushw   %ax
         pushw   %cx
         pushw   %ds
@@ -75,18 +74,17 @@ on_tick:
         xorw    %ax, %ax
         movw    %ax, %ds
         cli
-        movw    %cs:tick_vector, %ax
-        movw    %ax, (0x1C * 4)
-        movw    %cs:tick_vector + 2, %ax
-        movw    %ax, (0x1C * 4 + 2)
+        movw    %cs:dos_vector, %ax
+        movw    %ax, (0x21 * 4)
+        movw    %cs:dos_vector + 2, %ax
+        movw    %ax, (0x21 * 4 + 2)
         sti
         popw    %ds
         popw    %cx
         popw    %ax
 chain:
-        ljmp    *%cs:tick_vector
+        ljmp    *%cs:dos_vector
 
-tick_vector:    .word 0, 0
-ticks_left:     .byte 9
+dos_vector:     .word 0, 0
 break_wanted:   .byte 0
 resident_end:
