@@ -63,17 +63,16 @@ foreach(architecture ${KORVAL_DEB_ARCHITECTURES})
     list(APPEND linux_builds korval_deb-${architecture})
 endforeach()
 
-# The FreeDOS package's metadata, with DOS line ends and the source's date.
+# The FreeDOS package's metadata, with DOS line ends and the source's date:
+# made anew by every dist, as the source's time changes with each commit.
 set(lsm ${PROJECT_BINARY_DIR}/dist/KORVAL.LSM)
-add_custom_command(OUTPUT ${lsm}
-    COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR}/doc/KORVAL.LSM.in -DTARGET=${lsm}
-            -DVERSION=${PROJECT_VERSION} -DEPOCH=${epoch} -P ${PROJECT_SOURCE_DIR}/cmake/crlf.cmake
-    DEPENDS ${PROJECT_SOURCE_DIR}/doc/KORVAL.LSM.in ${PROJECT_SOURCE_DIR}/cmake/crlf.cmake)
 
 add_custom_target(dist
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${KORVAL_DIST_DIR}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${KORVAL_DIST_DIR}
     COMMAND ${pack} source ${source_archive} ${epoch} ${PROJECT_SOURCE_DIR} korval-${PROJECT_VERSION}
+    COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR}/doc/KORVAL.LSM.in -DTARGET=${lsm}
+            -DVERSION=${PROJECT_VERSION} -DEPOCH=${epoch} -P ${PROJECT_SOURCE_DIR}/cmake/crlf.cmake
     COMMAND ${pack} zip ${KORVAL_DIST_DIR}/korval-${PROJECT_VERSION}-dos.zip ${epoch}
             KORVAL.COM=${KORVAL_DOS_DIR}/KORVAL.COM KORVAL.TXT=${guide} LICENSE.TXT=${licence}
     COMMAND ${pack} zip ${KORVAL_DIST_DIR}/korval-${PROJECT_VERSION}-windows.zip ${epoch}
@@ -89,7 +88,7 @@ add_custom_target(dist
             ${KORVAL_DIST_DIR}
     ${linux_commands}
     COMMAND ${pack} sums ${KORVAL_DIST_DIR}
-    DEPENDS ${guide} ${licence} ${lsm} deb korval_dos korval_windows ${linux_builds}
+    DEPENDS ${guide} ${licence} deb korval_dos korval_windows ${linux_builds}
     WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
     COMMENT "Packing the DOS, Windows, Linux and Debian releases and the source into dist/"
     VERBATIM)
