@@ -5,20 +5,13 @@
 # crashes while it closes at a program's end a file that the program wrote
 # to, as a redirected standard output is; a close asked for by a program
 # does not crash it.
+#include "resident.inc"
         .code16
         .section .startup, "ax"
         .globl _start
 _start:
-        movw    $0x3521, %ax            # DOS's INT 21h, to chain to
-        int     $0x21
-        movw    %bx, dos_vector
-        movw    %es, dos_vector + 2
-        movw    $0x2521, %ax
-        movw    $on_dos, %dx
-        int     $0x21
-        movw    $((resident_end - _start + 0x100 + 15) / 16), %dx
-        movw    $0x3100, %ax            # stay resident, status 0
-        int     $0x21
+        HOOK    0x21, on_dos, dos_vector    # DOS's INT 21h, to chain to
+        STAY_RESIDENT
 
 on_dos:
         cmpb    $0x4C, %ah

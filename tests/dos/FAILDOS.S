@@ -20,6 +20,7 @@
 # ends (AH=4Ch) FAILDOS gives INT 21h back.  DOSBox's own DOS never raises
 # a critical error; this is how a real DOS does.  A test helper for
 # KORVAL.COM.
+#include "resident.inc"
         .code16
         .section .startup, "ax"
         .globl _start
@@ -37,25 +38,11 @@ _start:
         movw    %cx, code
         call    hex_word                # 0 when there is none
         movw    %cx, handle
-        movw    $0x3521, %ax            # DOS's INT 21h, to chain to
-        int     $0x21
-        movw    %bx, dos_vector
-        movw    %es, dos_vector + 2
-        movw    $0x2521, %ax
-        movw    $on_dos, %dx
-        int     $0x21
+        HOOK    0x21, on_dos, dos_vector    # DOS's INT 21h, to chain to
         cmpw    $0, wanted
         jne     1f
-        movw    $0x3515, %ax            # the BIOS's INT 15h, for the countdown
-        int     $0x21
-        movw    %bx, bios_vector
-        movw    %es, bios_vector + 2
-        movw    $0x2515, %ax
-        movw    $on_bios, %dx
-        int     $0x21
-1:      movw    $((resident_end - _start + 0x100 + 15) / 16), %dx
-        movw    $0x3100, %ax            # stay resident, status 0
-        int     $0x21
+        HOOK    0x15, on_bios, bios_vector  # the BIOS's INT 15h, for the countdown
+1:      STAY_RESIDENT
 
 skip_blanks:
         cmpb    $' ', (%si)

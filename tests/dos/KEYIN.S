@@ -8,6 +8,7 @@
 # that program's first INT 21h AH=0Bh (is a key waiting?) it makes the
 # Ctrl-Break, gives INT 21h back and lets DOS answer.  (A break made after a
 # fixed time came too early on a loaded machine, before the program ran.)
+#include "resident.inc"
         .code16
         .section .startup, "ax"
         .globl _start
@@ -46,16 +47,8 @@ break_later:
 done:
         cmpb    $0, break_wanted
         je      quit
-        movw    $0x3521, %ax            # DOS's INT 21h, to chain to
-        int     $0x21
-        movw    %bx, dos_vector
-        movw    %es, dos_vector + 2
-        movw    $0x2521, %ax
-        movw    $on_dos, %dx
-        int     $0x21
-        movw    $((resident_end - _start + 0x100 + 15) / 16), %dx
-        movw    $0x3100, %ax            # stay resident, status 0
-        int     $0x21
+        HOOK    0x21, on_dos, dos_vector    # DOS's INT 21h, to chain to
+        STAY_RESIDENT
 quit:
         movw    $0x4C00, %ax
         int     $0x21
