@@ -38,6 +38,11 @@ def mode_of(path):
     return EXECUTABLE if os.access(path, os.X_OK) else REGULAR
 
 
+def folders_of(names):
+    """Every folder that the slash-separated NAMES lie in."""
+    return {str(p) for name in names for p in PurePosixPath(name).parents if str(p) != "."}
+
+
 def entries(pairs):
     """NAME=FILE pairs as (name, path), in name order, with each folder the
     names hold before its first entry."""
@@ -45,8 +50,7 @@ def entries(pairs):
     for pair in pairs:
         name, path = pair.split("=", 1)
         files[name] = Path(path)
-    folders = {str(p) for name in files for p in PurePosixPath(name).parents if str(p) != "."}
-    listed = [(name + "/", None) for name in folders] + list(files.items())
+    listed = [(name + "/", None) for name in folders_of(files)] + list(files.items())
     return sorted(listed)
 
 
@@ -111,8 +115,7 @@ def pack_source(archive, epoch, root, prefix):
     listed = [(prefix + "/", None, None)]
     listed += [(prefix + "/" + name, None, data) for name, data in
                (("MANIFEST", manifest), ("SOURCE_DATE_EPOCH", b"%d\n" % epoch))]
-    folders = {str(p) for name in names for p in PurePosixPath(name).parents if str(p) != "."}
-    listed += [(prefix + "/" + folder + "/", None, None) for folder in folders]
+    listed += [(prefix + "/" + folder + "/", None, None) for folder in folders_of(names)]
     listed += [(prefix + "/" + name, root / name, None) for name in names]
     pack_tar(archive, epoch, sorted(listed, key=lambda entry: entry[0]))
 

@@ -29,11 +29,8 @@ def headers_read(depfile):
     return [Path(word).resolve() for word in text.split(":", 1)[1].split()]
 
 
-def allowed(header, build, target):
-    """Whether the core of TARGET, built in BUILD, may read HEADER."""
-    inside = [root for root in (SOURCE, build.resolve()) if header.is_relative_to(root)]
-    if not inside:
-        return True   # the compiler's and the system's own headers
+def allowed_headers(build, target):
+    """The project's headers that the core of TARGET, built in BUILD, may read."""
     allowed_files = {SOURCE / "driver/korval.h", SOURCE / "platform/os.h",
                      SOURCE / "platform/names.h",
                      SOURCE / "platform" / target / "os_limits.h",
@@ -43,13 +40,19 @@ def allowed(header, build, target):
     if target == "dos":   # the freestanding string.h, and what it takes in
         allowed_files.add(SOURCE / "platform/freestanding/strings.h")
         allowed_files |= set((SOURCE / "platform/freestanding/include").glob("*.h"))
-    return header in allowed_files
+    return allowed_files
+
+
+def is_project_file(path, build):
+    """False for the compiler's and the system's own headers."""
+    return path.is_relative_to(SOURCE) or path.is_relative_to(build.resolve())
 
 
 def breaches(build, prefix, target, rooms=CORE_ROOMS):
     """Each header outside the wall that a core room of PREFIX read, by source;
     and the number of dependency files read."""
     found, count = [], 0
+    allowed = allowed_headers(build, target)
     for room in rooms:
         # A room is defined at the top of its build, or in tests/.
         folders = [build / sub / "CMakeFiles" / ("%s_%s.dir" % (prefix, room))
@@ -58,7 +61,8 @@ def breaches(build, prefix, target, rooms=CORE_ROOMS):
             count += 1
             source, *headers = headers_read(depfile)
             for header in headers:
-                if header != source and not allowed(header, build, target):
+                if header != source and is_project_file(header, build) \
+                        and header not in allowed:
                     found.append("%s reads %s" % (source.relative_to(SOURCE),
                                                   header.relative_to(SOURCE)))
     return found, count
