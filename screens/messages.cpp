@@ -7,7 +7,7 @@ namespace {
 
 enum { BEEP_HERTZ = 880, ERROR_BEEP_MS = 500, REFUSAL_BEEP_MS = 50 };
 
-[[gnu::noinline]] void beep(unsigned milliseconds) {
+void beep(unsigned milliseconds) {
     SOUND(BEEP_HERTZ);
     DELAY(milliseconds);
     NOSOUND();
