@@ -20,10 +20,6 @@
 # tests/walls/walls_test.py checks, from the compiler's own list of the
 # headers that each core source read, that the core used no other.
 
-add_library(korval_interface INTERFACE)
-target_include_directories(korval_interface INTERFACE
-    ${PROJECT_SOURCE_DIR}/platform ${PROJECT_SOURCE_DIR}/platform/${KORVAL_TARGET})
-
 # A room of the core, ROOM, from SOURCES over INTERFACE: it sees its own
 # driver/korval.h, the generated version header and INTERFACE, nothing else.
 function(korval_core_room room interface)
@@ -34,31 +30,38 @@ function(korval_core_room room interface)
     set_target_properties(${room} PROPERTIES EXCLUDE_FROM_ALL ON)
 endfunction()
 
-# The rooms whose code takes the target's limits, as PREFIX_rules,
-# PREFIX_run and PREFIX_names, over INTERFACE: the build's own, or one with
-# another target's os_limits.h (the in-memory countdown takes DOS's).
-function(korval_limited_rooms prefix interface)
+# The interface over the os_limits.h of LIMITS (a target's name), as
+# PREFIX_interface, and the rooms that read it, as PREFIX_rules, PREFIX_run,
+# PREFIX_names and PREFIX_textout: the build's own (korval_*), or over
+# another target's limits (the in-memory countdown takes DOS's).
+function(korval_limited_rooms prefix limits)
+    set(interface ${prefix}_interface)
+    add_library(${interface} INTERFACE)
+    target_include_directories(${interface} INTERFACE
+        ${PROJECT_SOURCE_DIR}/platform ${PROJECT_SOURCE_DIR}/platform/${limits})
     korval_core_room(${prefix}_rules ${interface} ${KORVAL_RULE_SOURCES})
     korval_core_room(${prefix}_run ${interface} ${KORVAL_RUN_SOURCES})
     add_library(${prefix}_names OBJECT ${PROJECT_SOURCE_DIR}/platform/common/names.cpp)
-    target_link_libraries(${prefix}_names PUBLIC ${interface} PRIVATE korval_settings)
-    set_target_properties(${prefix}_names PROPERTIES EXCLUDE_FROM_ALL ON)
+    add_library(${prefix}_textout OBJECT ${PROJECT_SOURCE_DIR}/platform/common/textout.cpp)
+    foreach(room ${prefix}_names ${prefix}_textout)
+        target_link_libraries(${room} PUBLIC ${interface} PRIVATE korval_settings)
+        set_target_properties(${room} PROPERTIES EXCLUDE_FROM_ALL ON)
+    endforeach()
+    target_link_libraries(${prefix}_textout PRIVATE korval_layer)
 endfunction()
 
-korval_limited_rooms(korval korval_interface)
-
-add_library(korval_textout OBJECT ${PROJECT_SOURCE_DIR}/platform/common/textout.cpp)
 add_library(korval_layer INTERFACE)
 target_include_directories(korval_layer INTERFACE ${PROJECT_SOURCE_DIR}/platform/common)
 add_library(korval_hosted OBJECT ${PROJECT_SOURCE_DIR}/platform/hosted/dosname.cpp)
 target_include_directories(korval_hosted PUBLIC ${PROJECT_SOURCE_DIR}/platform/hosted)
 add_library(korval_cmdline OBJECT ${PROJECT_SOURCE_DIR}/platform/cmdline/cmdtail.cpp)
 target_include_directories(korval_cmdline PUBLIC ${PROJECT_SOURCE_DIR}/platform/cmdline)
-foreach(room korval_textout korval_hosted korval_cmdline)
+korval_limited_rooms(korval ${KORVAL_TARGET})
+
+foreach(room korval_hosted korval_cmdline)
     target_link_libraries(${room} PUBLIC korval_interface PRIVATE korval_settings)
     set_target_properties(${room} PROPERTIES EXCLUDE_FROM_ALL ON)
 endforeach()
-target_link_libraries(korval_textout PRIVATE korval_layer)
 target_link_libraries(korval_hosted PUBLIC korval_layer)
 
 # Built so that the compiler cannot turn their loops into calls of
