@@ -21,6 +21,7 @@
 #include <string.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <time.h>
@@ -97,14 +98,18 @@ void restore_terminal() {
     }
 }
 
-// Whether a Ctrl-C (SIGINT) is held from HOLD_BREAKS on, and whether one
-// came since.
+// Whether the signals that end the program (SIGINT, SIGTERM, SIGHUP,
+// SIGQUIT) are held from HOLD_BREAKS on, and the first one that came since
+// (0 for none): the walk ends after the member in hand, with every line
+// written out, and then by that very signal.
 volatile sig_atomic_t holding_breaks = 0;
 volatile sig_atomic_t break_held = 0;
 
 void on_fatal_signal(int signal_number) {
-    if (signal_number == SIGINT && holding_breaks) {
-        break_held = 1;   // the walk ends after the member in hand
+    if (holding_breaks) {
+        if (break_held == 0) {
+            break_held = signal_number;
+        }
         return;
     }
     restore_terminal();   // only async-signal-safe calls inside
@@ -308,21 +313,17 @@ struct identity {
     mode_t mode;
 };
 
-// The one search in progress, and the folder it was made in, kept open so
-// the member stamp opens the very entry that the search reported.  A
-// search for one name that exists in that very spelling answers it without
-// reading the folder; the folder is read (for other spellings of the name)
-// only if FINDNEXT is asked for more.
+// The one search in progress, made in the run's folder, so the member
+// stamp opens the very entry that the search reported.  A search for one
+// name that exists in that very spelling answers it without reading the
+// folder; the folder is read (for other spellings of the name) only if
+// FINDNEXT is asked for more.
 FOUND_FILES<identity> search;
 int search_directory_fd = -1;
 char search_template[DOS_TEMPLATE_SIZE];
 bool listing_pending = false;
 
 void end_search() {
-    if (search_directory_fd >= 0) {
-        close(search_directory_fd);
-        search_directory_fd = -1;
-    }
     listing_pending = false;
     search.start();
 }
@@ -331,22 +332,38 @@ const char* last_component_of(const char* name) {
     return LAST_COMPONENT_OF(name, TARGET_PREFIX_SEPARATORS);
 }
 
-// Opens the directory of NAME (what comes before its last component, or
-// the current directory).
-int open_directory_of(const char* name) {
+// The run's folder, opened once by the name it was first given: the table's
+// search, its read, the members' search and every member are opened
+// relative to it, so a folder renamed or swapped for a link during the run
+// redirects nothing.
+int folder_fd = -1;
+char folder_name[PATH_MAX];
+
+// The open folder of NAME (what comes before its last component, or the
+// current directory); -1 with errno set when it cannot be opened.
+int folder_of(const char* name) {
     const char* last = last_component_of(name);
-    if (last == name) {
-        return open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    }
-    char directory[PATH_MAX];
     size_t length = static_cast<size_t>(last - name);
-    if (length >= sizeof directory) {
+    if (length >= sizeof folder_name) {
         errno = ENAMETOOLONG;
         return -1;
     }
+    if (folder_fd >= 0 && strlen(folder_name) == length && memcmp(folder_name, name, length) == 0) {
+        return folder_fd;
+    }
+    char directory[PATH_MAX];
     memcpy(directory, name, length);
     directory[length] = '\0';
-    return open(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int fd = open(length == 0 ? "." : directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return -1;
+    }
+    if (folder_fd >= 0) {
+        close(folder_fd);
+    }
+    folder_fd = fd;
+    strcpy(folder_name, directory);
+    return fd;
 }
 
 // Calls VISIT with every name in the open directory, in one pass; false
@@ -361,6 +378,7 @@ bool for_each_name(int directory_fd, VISIT visit) {
         }
         return false;
     }
+    rewinddir(listing);   // the folder's fd is shared, and so is its offset
     for (;;) {
         errno = 0;   // readdir tells its end from its error only so
         struct dirent* entry = readdir(listing);
@@ -445,7 +463,7 @@ int FINDFIRST(const char* pattern, FFBLK* ffblk, int /* attrib: normal files onl
     if (!MAKE_SEARCH_TEMPLATE(last, search_template)) {
         return 1;
     }
-    search_directory_fd = open_directory_of(pattern);
+    search_directory_fd = folder_of(pattern);
     if (search_directory_fd < 0) {
         // A folder that is not there has no names, as on DOS; one that is
         // there and cannot be read is a failed search.
@@ -516,6 +534,9 @@ bool entry_named(int directory_fd, const char* name, char chosen[NAME_MAX + 1]) 
     return read_to_end && matches == 1;
 }
 
+// The table, as OPEN_FOR_READING opened it: no member may be the same file.
+identity table_file = {};
+
 bool is_unchanged_regular_file(int fd, const identity& found) {
     struct stat now;
     return fstat(fd, &now) == 0 && S_ISREG(now.st_mode) && now.st_dev == found.device &&
@@ -560,7 +581,7 @@ int OPEN_FOR_READING(const char* name, FILE_HANDLE* file) {
         return OP_FAILED;
     }
     const char* last = last_component_of(name);
-    int directory_fd = open_directory_of(name);
+    int directory_fd = folder_of(name);
     if (directory_fd < 0) {
         return OP_FAILED;
     }
@@ -570,7 +591,6 @@ int OPEN_FOR_READING(const char* name, FILE_HANDLE* file) {
     if (fd < 0 && errno == ENOENT && entry_named(directory_fd, last, entry)) {
         fd = openat(directory_fd, entry, flags);
     }
-    close(directory_fd);
     struct stat status;
     if (fd < 0) {
         return OP_FAILED;
@@ -579,6 +599,7 @@ int OPEN_FOR_READING(const char* name, FILE_HANDLE* file) {
         close(fd);
         return OP_FAILED;
     }
+    table_file = {status.st_dev, status.st_ino, status.st_mode};
     forget_read_ahead();
     *file = fd;
     return OP_OK;
@@ -612,8 +633,13 @@ int OPEN_FOUND_FOR_UPDATE(const char* /* name: the search's entry is used */, co
     if (fd < 0) {
         return OP_FAILED;
     }
+    // A file with a second name (the table's, or one outside the family,
+    // such as a backup made by hard links) is not stamped: the byte would
+    // change that other file too.
     struct stat status;
     if (fstat(fd, &status) != 0 || (status.st_mode & ANY_WRITE_PERMISSION) == 0 ||
+        status.st_nlink != 1 ||
+        (status.st_dev == table_file.device && status.st_ino == table_file.inode) ||
         !lock_for_update(fd)) {
         close(fd);
         return OP_FAILED;
@@ -661,25 +687,32 @@ int CLOSE_FILE(FILE_HANDLE file) {
 
 // ---- breaks and exit -------------------------------------------------------
 
-// Ends the program by SIGINT, as the terminal's Ctrl-C would: the shell
-// then sees status 130 and stops a loop.  A Ctrl-C read as a key in key
-// mode never reached the terminal's foreground process group, so it goes
-// to that group now, as the terminal would have sent it; a held one has
-// reached it already.
+// Ends the program by the signal that was held, or by SIGINT for a Ctrl-C
+// read as a key, as the terminal's Ctrl-C would: the shell then sees
+// status 128 + the signal's number and stops a loop.  A Ctrl-C read as a
+// key never reached the terminal's foreground process group, so it goes
+// to that group now, as the terminal would have sent it; a held signal has
+// reached its receivers already.  A held SIGQUIT leaves no core dump: the
+// program did not fail, it was told to stop.
 void STOP_AT_BREAK() {
+    int signal_number = break_held != 0 ? static_cast<int>(break_held) : SIGINT;
     FINISH_OUTPUT(0);   // the break's status, whatever became of the report
     restore_terminal();
     end_search();
-    signal(SIGINT, SIG_DFL);
-    sigset_t interrupt;
-    sigemptyset(&interrupt);
-    sigaddset(&interrupt, SIGINT);
-    sigprocmask(SIG_UNBLOCK, &interrupt, nullptr);
-    if (!break_held && input_is_terminal && tcgetpgrp(STDIN_FILENO) == getpgrp()) {
+    signal(signal_number, SIG_DFL);
+    if (signal_number == SIGQUIT) {
+        struct rlimit no_core = {0, 0};
+        setrlimit(RLIMIT_CORE, &no_core);
+    }
+    sigset_t ending;
+    sigemptyset(&ending);
+    sigaddset(&ending, signal_number);
+    sigprocmask(SIG_UNBLOCK, &ending, nullptr);
+    if (break_held == 0 && input_is_terminal && tcgetpgrp(STDIN_FILENO) == getpgrp()) {
         kill(0, SIGINT);
     }
-    raise(SIGINT);
-    _exit(128 + SIGINT);   // only if SIGINT could not end the program
+    raise(signal_number);
+    _exit(128 + signal_number);   // only if the signal could not end the program
 }
 
 void HOLD_BREAKS() { holding_breaks = 1; }

@@ -350,9 +350,19 @@ const DWORD NEVER_FOUND = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN |
                           FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_REPARSE_POINT |
                           FILE_ATTRIBUTE_DEVICE;
 
+// What the search keeps of each match, to tell later that a file opened by
+// its name is still the one the listing found: Windows XP's listing gives
+// no file index, so its size and last write time stand in for it.
+struct find_details {
+    DWORD attributes;
+    DWORD size_high;
+    DWORD size_low;
+    FILETIME written;
+};
+
 // The one search in progress, and the folder it was made in (with its
 // backslash or colon).
-FOUND_FILES<DWORD> search;   // keeps each match's Windows attributes
+FOUND_FILES<find_details> search;
 char search_folder[TARGET_PATH_MAX + 1];
 
 // The search's folder followed by NAME, in a buffer that lives until the
@@ -374,9 +384,9 @@ bool is_no_such_name(DWORD error) {
            error == ERROR_BAD_NET_NAME;
 }
 
-FOUND_FILES<DWORD>::FILE_FOUND found_file(const char* dos_name, const char* host_name,
-                                          const WIN32_FIND_DATAW& entry) {
-    FOUND_FILES<DWORD>::FILE_FOUND file = {};
+FOUND_FILES<find_details>::FILE_FOUND found_file(const char* dos_name, const char* host_name,
+                                                 const WIN32_FIND_DATAW& entry) {
+    FOUND_FILES<find_details>::FILE_FOUND file = {};
     strcpy(file.dos_name, dos_name);
     strcpy(file.host_name, host_name);   // a valid 8.3 name, as DOS_NAME is
     FILETIME local;
@@ -392,7 +402,8 @@ FOUND_FILES<DWORD>::FILE_FOUND found_file(const char* dos_name, const char* host
     file.attrib = static_cast<unsigned char>(
         ((entry.dwFileAttributes & FILE_ATTRIBUTE_READONLY) ? FA_RDONLY : 0) |
         ((entry.dwFileAttributes & FILE_ATTRIBUTE_ARCHIVE) ? FA_ARCH : 0));
-    file.host = entry.dwFileAttributes;
+    file.host = {entry.dwFileAttributes, entry.nFileSizeHigh, entry.nFileSizeLow,
+                 entry.ftLastWriteTime};
     return file;
 }
 
@@ -467,22 +478,29 @@ void* LAYER_RESIZE_MEMORY(void* block, size_t bytes) {
 
 namespace {
 
-// Answers the handle when what was opened is an ordinary file on a disk.
-bool is_ordinary_file(HANDLE file) {
-    BY_HANDLE_FILE_INFORMATION information;
+// The table, as OPEN_FOR_READING opened it: its volume and file index,
+// which no member may share.
+DWORD table_volume = 0;
+DWORD table_index_high = 0;
+DWORD table_index_low = 0;
+
+// True when what was opened is an ordinary file on a disk; INFORMATION then
+// describes it.
+bool is_ordinary_file(HANDLE file, BY_HANDLE_FILE_INFORMATION* information) {
     return GetFileType(file) == FILE_TYPE_DISK &&
-           KERNEL32(GetFileInformationByHandle)(file, &information) &&
-           (information.dwFileAttributes &
+           KERNEL32(GetFileInformationByHandle)(file, information) &&
+           (information->dwFileAttributes &
             (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) == 0;
 }
 
-int open_file(const char* name, DWORD access, DWORD sharing, FILE_HANDLE* file) {
+int open_file(const char* name, DWORD access, DWORD sharing, FILE_HANDLE* file,
+              BY_HANDLE_FILE_INFORMATION* information) {
     HANDLE handle = KERNEL32(CreateFileW)(windows_name_of(name), access, sharing, nullptr,
                                           OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         return OP_FAILED;
     }
-    if (!is_ordinary_file(handle)) {
+    if (!is_ordinary_file(handle, information)) {
         KERNEL32(CloseHandle)(handle);
         return OP_FAILED;
     }
@@ -490,19 +508,44 @@ int open_file(const char* name, DWORD access, DWORD sharing, FILE_HANDLE* file) 
     return OP_OK;
 }
 
+// True when the file opened, as INFORMATION describes it, is a file of its
+// own (one link, not the table) and still the one the listing found (its
+// size and last write time as listed).  A file with a second name is not
+// stamped: the byte would change that other file too.
+bool is_the_member_found(const BY_HANDLE_FILE_INFORMATION& information, const find_details& found) {
+    bool own = information.nNumberOfLinks == 1 &&
+               !(information.dwVolumeSerialNumber == table_volume &&
+                 information.nFileIndexHigh == table_index_high &&
+                 information.nFileIndexLow == table_index_low);
+    return own && information.nFileSizeHigh == found.size_high &&
+           information.nFileSizeLow == found.size_low &&
+           CompareFileTime(&information.ftLastWriteTime, &found.written) == 0;
+}
+
 // Opens the entry that the search reported in FOUND, unless it has, as
-// found or as it is now, one of the attributes REFUSED.
-int open_found(const FFBLK* found, DWORD refused, DWORD access, DWORD sharing, FILE_HANDLE* file) {
+// found or as it is now, one of the attributes REFUSED; for an update
+// (OWN_FILE), only when it is still that very file and a file of its own.
+int open_found(const FFBLK* found, DWORD refused, DWORD access, DWORD sharing, bool own_file,
+               FILE_HANDLE* file) {
     const auto* entry = search.described_by(found);
     if (entry == nullptr) {
         return OP_FAILED;
     }
     const char* name = in_search_folder(entry->host_name);
     DWORD attributes = KERNEL32(GetFileAttributesW)(windows_name_of(name));
-    if (attributes == INVALID_FILE_ATTRIBUTES || ((attributes | entry->host) & refused) != 0) {
+    if (attributes == INVALID_FILE_ATTRIBUTES ||
+        ((attributes | entry->host.attributes) & refused) != 0) {
         return OP_FAILED;
     }
-    return open_file(name, access, sharing, file);
+    BY_HANDLE_FILE_INFORMATION information;
+    if (open_file(name, access, sharing, file, &information) != OP_OK) {
+        return OP_FAILED;
+    }
+    if (own_file && !is_the_member_found(information, entry->host)) {
+        KERNEL32(CloseHandle)(reinterpret_cast<HANDLE>(*file));
+        return OP_FAILED;
+    }
+    return OP_OK;
 }
 
 HANDLE handle_of(FILE_HANDLE file) { return reinterpret_cast<HANDLE>(file); }
@@ -513,7 +556,15 @@ int OPEN_FOR_READING(const char* name, FILE_HANDLE* file) {
     if (!NAMES_ONE_FILE(name)) {
         return OP_FAILED;
     }
-    return open_file(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, file);
+    BY_HANDLE_FILE_INFORMATION information;
+    if (open_file(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, file, &information) !=
+        OP_OK) {
+        return OP_FAILED;
+    }
+    table_volume = information.dwVolumeSerialNumber;
+    table_index_high = information.nFileIndexHigh;
+    table_index_low = information.nFileIndexLow;
+    return OP_OK;
 }
 
 int READ_BYTE(FILE_HANDLE file, unsigned char* byte) {
@@ -530,14 +581,14 @@ int OPEN_FOUND_FOR_UPDATE(const char* /* name: the search's entry is used */, co
     // root) may let a read-only file be opened for writing.  No sharing:
     // nobody else may have the member open while it is stamped.
     return open_found(found, FILE_ATTRIBUTE_READONLY | NEVER_FOUND, GENERIC_READ | GENERIC_WRITE, 0,
-                      file);
+                      true, file);
 }
 
 int OPEN_FOUND_FOR_READING(const char* /* name: the search's entry is used */, const FFBLK* found,
                            FILE_HANDLE* file) {
     // Full sharing: a check never stands in the way of another program.
     return open_found(found, NEVER_FOUND, GENERIC_READ,
-                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, file);
+                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, false, file);
 }
 
 int WRITE_BYTE(FILE_HANDLE file, unsigned char byte) {

@@ -308,7 +308,23 @@ class WineRunner(PosixRunner):
     def command(self, args):
         return [wine.WINE, self.program] + args
 
+    def run(self, case, n, step):
+        # A member swapped after its listing: the countdown build does the
+        # swap (tests/windows/countdown_calls.cpp), as the fault library
+        # does on POSIX.
+        swapped = (case.scenario.fault or "").startswith("open:")
+        program = self.program
+        if swapped:
+            self.program = str(Path(program).parent / "korval-countdown.exe")
+        try:
+            return super().run(case, n, step)
+        finally:
+            self.program = program
+
     def environment(self, case, n, step):
+        fault = case.scenario.fault or ""
+        if fault.startswith("open:"):
+            return dict(self.wine_environment, KORVAL_FAULT=fault)
         return self.wine_environment
 
 

@@ -385,6 +385,16 @@ def link_outside(name, target):
     return prepare
 
 
+def hard_link(name, target):
+    """NAME becomes a second name of the file TARGET (replacing any NAME)."""
+    def prepare(folder):
+        if (folder / name).exists():
+            os.unlink(folder / name)
+        (folder / name).parent.mkdir(parents=True, exist_ok=True)
+        os.link(folder / target, folder / name)
+    return prepare
+
+
 def make_fifo(name):
     def prepare(folder):
         os.mkfifo(folder / name)
@@ -415,6 +425,16 @@ SCENARIOS += [
              PARTIAL_WALK, {"CUST.DB": table(MATCH), "CUST.F": member(), "CUST.VAL": member()},
              ["CUST.VAL"], targets=("windows",), prepare=held_on_windows("none", "CUST.F")),
 ] + [
+    # A file with a second name is not stamped: the byte would change that
+    # other file too (the table itself, or a backup made with hard links).
+    Scenario("a member that is the table under a second name is not stamped", ["CUST.*"],
+             walk(not_changing("CUST.DB"), cannot_open("CUST.F"), changing("CUST.R")),
+             PARTIAL_WALK, {"CUST.DB": table(MATCH), "CUST.F": member(), "CUST.R": member()},
+             ["CUST.R"], targets=HOSTED, prepare=hard_link("CUST.F", "CUST.DB")),
+    Scenario("a member with a second name outside the family is not stamped", ["CUST.*"],
+             walk(not_changing("CUST.DB"), cannot_open("CUST.F"), changing("CUST.R")),
+             PARTIAL_WALK, {"CUST.DB": table(MATCH), "CUST.F": member(), "CUST.R": member()},
+             ["CUST.R"], targets=HOSTED, prepare=hard_link("BACKUP/CUST.F", "CUST.F")),
     Scenario("a symbolic link named like a member is not found", ["CUST.*"],
              walk(not_changing("CUST.DB"), changing("CUST.R")), 0,
              {"CUST.DB": table(MATCH), "CUST.R": member(), "OUTSIDE/SECRET": member()},
@@ -489,7 +509,26 @@ SCENARIOS += [
     Scenario("a member replaced by another file", ["CUST.*"],
              walk(not_changing("CUST.DB"), changing("CUST.F"), cannot_open("CUST.R"),
                   changing("CUST.SET")), PARTIAL_WALK, THREE_MEMBERS, ["CUST.F", "CUST.SET"],
-             targets=POSIX, fault="open:CUST.R:replace", after={"CUST.R": b"another file"}),
+             targets=HOSTED, fault="open:CUST.R:replace", after={"CUST.R": b"another file"}),
+    Scenario("a member replaced by a second name of a file outside", ["CUST.*"],
+             walk(not_changing("CUST.DB"), cannot_open("CUST.F"), changing("CUST.R"),
+                  changing("CUST.SET")), PARTIAL_WALK, THREE_MEMBERS, ["CUST.R", "CUST.SET"],
+             targets=HOSTED, fault="open:CUST.F:hardlink=OUTSIDE/SECRET",
+             after={"CUST.F": member(0x33)}),
+    # The folder is opened once: swapped for a link to another folder after
+    # the table's read, it still gives its own members, and the other
+    # folder's stay as they were.
+    Scenario("a folder swapped for a link after the table's read redirects nothing",
+             ["DATA/CUST.*"],
+             walk(not_changing("CUST.DB"), changing("CUST.F"), changing("CUST.R")), 0,
+             {"DATA/CUST.DB": table(MATCH), "DATA/CUST.F": member(), "DATA/CUST.R": member(),
+              "ELSE/CUST.DB": table(0x66), "ELSE/CUST.F": member(0x31),
+              "ELSE/CUST.R": member(0x32)},
+             targets=POSIX, fault="close:CUST.DB:swap-folder=ELSE",
+             after={"DATA": SYMLINK, "DATA/CUST.DB": None, "DATA/CUST.F": None,
+                    "DATA/CUST.R": None, "DATA.was/CUST.DB": table(MATCH),
+                    "DATA.was/CUST.F": bytes([MATCH]) + member()[1:],
+                    "DATA.was/CUST.R": bytes([MATCH]) + member()[1:]}),
     Scenario("a table swapped for a FIFO before the open", ["CUST.*"],
              BANNER + unable_to_open("CUST.DB"), 1, THREE_MEMBERS,
              targets=POSIX, fault="open:CUST.DB:fifo", after={"CUST.DB": FIFO}),
@@ -644,6 +683,12 @@ SCENARIOS += [
              {"DATA/CUST.DB": table(0x5A), "DATA/CUST.F": member(0x5A),
               "DATA/CUST.F1": member(0x99), "CUST.DB": table(MATCH), "CUST.F": member()},
              fault=NO_WRITING),
+    Scenario("a check reads a member with a second name as always", ["{check}", "CUST.*"],
+             checked("CUST.*", "CUST.DB", MATCH, not_a_member("CUST.DB"),
+                     out_of_step("CUST.F", 0x03), out_of_step("CUST.R", 0x99),
+                     counts=(0, 2, 0, 0)), 2,
+             {"CUST.DB": table(MATCH), "CUST.F": member(), "CUST.R": member()},
+             targets=HOSTED, prepare=hard_link("CUST.F", "CUST.DB"), fault=NO_WRITING),
     Scenario("a run, then a check that finds every member in step", ["CUST.*"], WHOLE_WALK, 0,
              family(), MEMBERS, then=[Step(["{check}", "CUST.*"], EVERY_MEMBER_IN_STEP, 0)]),
     Scenario("a check, a run, a check", ["{check}", "CUST.V*"],

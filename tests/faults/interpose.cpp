@@ -6,6 +6,8 @@
 //   KORVAL_FAULT=open:NAME:symlink=PATH  NAME becomes a link to PATH just before
 //   KORVAL_FAULT=open:NAME:fifo          NAME becomes a FIFO just before
 //   KORVAL_FAULT=open:NAME:replace       NAME becomes another file just before
+//   KORVAL_FAULT=open:NAME:hardlink=PATH NAME becomes a second name of PATH
+//                                        just before
 //   KORVAL_FAULT=open-for-writing:*:abort  any open for writing, of any file
 //                                        outside /dev, ends the program
 //                                        at once with status 99
@@ -22,6 +24,9 @@
 //                                        first entry other than . and ..
 //   KORVAL_FAULT=fdatasync:NAME:ERRNO    flushing NAME fails
 //   KORVAL_FAULT=close:NAME:ERRNO        closing NAME fails (after it is closed)
+//   KORVAL_FAULT=close:NAME:swap-folder=PATH  just after NAME is closed, its
+//                                        folder F is renamed F.was and F
+//                                        becomes a link to PATH
 //
 // NAME is compared with the last component of the name opened, or of the
 // file an fd refers to.  Each open fault happens once.
@@ -140,6 +145,9 @@ void sabotage(const std::string& path) {
     } else if (f.action.rfind("symlink=", 0) == 0) {
         unlink(path.c_str());
         symlink(f.action.substr(8).c_str(), path.c_str());
+    } else if (f.action.rfind("hardlink=", 0) == 0) {
+        unlink(path.c_str());
+        link(f.action.substr(9).c_str(), path.c_str());
     } else if (f.action == "fifo") {
         unlink(path.c_str());
         mkfifo(path.c_str(), 0644);
@@ -151,6 +159,16 @@ void sabotage(const std::string& path) {
             fclose(file);
         }
         rename(other.c_str(), path.c_str());
+    }
+}
+
+// FOLDER is renamed FOLDER.was, and becomes a link to TARGET, once.
+void swap_folder(const std::string& folder, const std::string& target) {
+    FAULT& f = fault();
+    if (!f.done) {
+        f.done = true;
+        rename(folder.c_str(), (folder + ".was").c_str());
+        symlink(target.c_str(), folder.c_str());
     }
 }
 
@@ -456,6 +474,11 @@ int close(int fd) {
     std::string path = fd > 2 ? path_of_fd(fd) : std::string();
     bool faulty = fd > 2 && is_faulty("close", path);
     int result = real_close(fd);
+    const std::string swap = "swap-folder=";
+    if (faulty && fault().action.rfind(swap, 0) == 0) {
+        swap_folder(path.substr(0, path.rfind('/')), fault().action.substr(swap.size()));
+        return result;
+    }
     if (countdown_fails("close", EIO, path)) {   // closed all the same, as Linux does
         return -1;
     }

@@ -83,6 +83,64 @@ bool fails(const char* call, HANDLE handle, DWORD error, DWORD second) {
 
 bool second() { return second_error; }
 
+// The swap of the fault library's open faults, KORVAL_FAULT=open:NAME:ACTION:
+// just before the layer first looks at NAME again after its listing (by its
+// attributes), NAME becomes a second name of PATH (ACTION hardlink=PATH) or
+// another file (ACTION replace), once.
+bool swap_done = false;
+
+bool ends_with_name(const wchar_t* path, const wchar_t* name, size_t name_length) {
+    size_t length = 0;
+    while (path[length] != L'\0') {
+        ++length;
+    }
+    if (length < name_length || (length > name_length && path[length - name_length - 1] != L'\\' &&
+                                 path[length - name_length - 1] != L'/')) {
+        return false;
+    }
+    for (size_t i = 0; i < name_length; ++i) {
+        if (path[length - name_length + i] != name[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void swap_if_faulty(LPCWSTR path) {
+    wchar_t fault[512];
+    DWORD length = GetEnvironmentVariableW(L"KORVAL_FAULT", fault, 512);
+    if (swap_done || length == 0 || length >= 512 || fault[0] != L'o' || fault[1] != L'p' ||
+        fault[2] != L'e' || fault[3] != L'n' || fault[4] != L':') {
+        return;
+    }
+    const wchar_t* name = fault + 5;
+    size_t name_length = 0;
+    while (name[name_length] != L'\0' && name[name_length] != L':') {
+        ++name_length;
+    }
+    if (name[name_length] != L':' || !ends_with_name(path, name, name_length)) {
+        return;
+    }
+    swap_done = true;
+    const wchar_t* action = name + name_length + 1;
+    static const wchar_t hardlink[] = L"hardlink=";
+    bool is_link = true;
+    for (int i = 0; hardlink[i] != L'\0'; ++i) {
+        is_link = is_link && action[i] == hardlink[i];
+    }
+    DeleteFileW(path);
+    if (is_link) {
+        CreateHardLinkW(path, action + 9, nullptr);
+        return;
+    }
+    HANDLE other = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    if (other != INVALID_HANDLE_VALUE) {
+        DWORD written = 0;
+        WriteFile(other, "another file", 12, &written, nullptr);
+        CloseHandle(other);
+    }
+}
+
 }  // namespace
 
 HANDLE COUNTDOWN_CreateFileW(LPCWSTR name, DWORD access, DWORD sharing,
@@ -143,6 +201,7 @@ BOOL COUNTDOWN_FindNextFileW(HANDLE listing, LPWIN32_FIND_DATAW entry) {
 }
 
 DWORD COUNTDOWN_GetFileAttributesW(LPCWSTR name) {
+    swap_if_faulty(name);
     if (fails("GetFileAttributesW", nullptr, ERROR_ACCESS_DENIED, ERROR_SHARING_VIOLATION)) {
         return INVALID_FILE_ATTRIBUTES;
     }

@@ -4,6 +4,8 @@
 // variable) fails with an error that call really gives; KORVAL_COUNTDOWN_MODE
 // 2 picks the second way to fail where a call has two.  ExitProcess writes the
 // count and the call that failed to the file KORVAL_COUNT_LOG first.
+// KORVAL_FAULT=open:NAME:hardlink=PATH or open:NAME:replace swaps a member
+// after its listing, as the fault library's open faults do on POSIX.
 #ifndef KORVAL_TESTS_WINDOWS_COUNTDOWN_CALLS_H
 #define KORVAL_TESTS_WINDOWS_COUNTDOWN_CALLS_H
 
