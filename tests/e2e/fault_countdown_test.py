@@ -207,14 +207,41 @@ class RealWindowsLayer(Invariants, unittest.TestCase):
     def command(args):
         return [wine.WINE, WINDOWS_PROGRAM] + args
 
+    CTRL_CLOSE_EVENT = 2
+    BREAK_STATUS = 0xC000013A & 0xFF   # STATUS_CONTROL_C_EXIT, as Wine hands it to the host
+
     @staticmethod
     def environment(mode, n, log):
-        return dict(wine.environment(WINDOWS_PROGRAM), KORVAL_COUNTDOWN=str(n),
-                    KORVAL_COUNTDOWN_MODE="2" if mode == "second" else "1",
-                    KORVAL_COUNT_LOG="Z:" + str(log).replace("/", "\\"))
+        environment = dict(wine.environment(WINDOWS_PROGRAM), KORVAL_COUNTDOWN=str(n),
+                           KORVAL_COUNTDOWN_MODE="2" if mode == "second" else "1",
+                           KORVAL_COUNT_LOG="Z:" + str(log).replace("/", "\\"))
+        if mode == "close":
+            environment["KORVAL_COUNTDOWN_EVENT"] = str(RealWindowsLayer.CTRL_CLOSE_EVENT)
+        return environment
 
     def test_every_failing_call_keeps_the_invariants(self):
         self.countdown("first", CASES)
+
+    def test_a_closed_console_at_every_call_ends_between_members_with_every_line(self):
+        # At the Nth call the console handler gets CTRL_CLOSE_EVENT on a
+        # thread of its own.  Whenever it comes, the run ends by the break's
+        # status (unless it came while the last lines went out, after the
+        # walk), and a walk only between two members: those stamped are the
+        # first ones found, each with its line.
+        what, args, files, found, keys, _ = CASES[0]
+        _, _, calls, _ = self.run_case(files, args, keys, "first", 0)
+        members = [name for name in found if is_member(name)]
+        for n, (done, after, _, failed) in enumerate(
+                self.run_all(files, args, keys, "close", range(1, calls + 1)), 1):
+            where = "%s, a closed console at call %d (%s %s)" % ((what, n) + failed)
+            finished = b"Done!" in done.stdout
+            self.assertEqual(done.returncode, 0 if finished else self.BREAK_STATUS, where)
+            stamped = [name for name in members if after[name] != files[name]]
+            reported = [name.decode() for kind, name in RUN_LINE.findall(done.stdout)
+                        if kind == b"Changing/fixing"]
+            self.assertEqual(stamped, reported, where)
+            self.assertEqual(stamped, members if finished else members[:len(stamped)], where)
+        print("%s: %d points for a closed console" % (what, calls))
 
     def test_the_second_way_each_call_fails_keeps_them_too(self):
         self.countdown("second", CASES[:1])

@@ -6,7 +6,9 @@ Each test runs the real program in a scratch folder.
 
 import argparse
 import os
+import resource
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -19,6 +21,7 @@ from scenarios import (BANNER, MATCH, changing, member, not_changing, table,  # 
                        unable_to_read, walk)
 
 PROGRAM = None
+INTERPOSER = None
 WAIT_SECONDS = 20
 
 
@@ -121,6 +124,68 @@ class Faults(unittest.TestCase):
         self.assertIn(b"Done!", output)
 
 
+class SignalsDuringTheWalk(unittest.TestCase):
+    """SIGINT, SIGTERM, SIGHUP and SIGQUIT during a walk whose report goes to
+    a file or a pipe: the walk ends after the member in hand, every member
+    stamped has its line in the report, and the program ends by the very
+    signal it was sent (status 128 + N to a shell), without a core dump."""
+
+    SIGNALS = (signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT)
+
+    def run_with_signal(self, folder, signal_number, stdout):
+        # The fault library holds the write of CUST.F for a second; the
+        # signal comes meanwhile.  Core dumps are allowed, so that one would
+        # show in the status.
+        def allow_core_dumps():
+            soft, hard = resource.getrlimit(resource.RLIMIT_CORE)
+            resource.setrlimit(resource.RLIMIT_CORE, (hard, hard))
+        environment = dict(os.environ, LD_PRELOAD=INTERPOSER, KORVAL_FAULT="write:CUST.F:hold",
+                           ASAN_OPTIONS="verify_asan_link_order=0")
+        process = subprocess.Popen([PROGRAM, "CUST.*"], cwd=folder, stdin=subprocess.PIPE,
+                                   stdout=stdout, env=environment, start_new_session=True,
+                                   preexec_fn=allow_core_dumps)
+        process.stdin.write(b"Y")
+        process.stdin.close()
+        held = folder / "CUST.F.held"
+        end = time.monotonic() + WAIT_SECONDS
+        while not held.exists() and time.monotonic() < end:
+            time.sleep(0.01)
+        self.assertTrue(held.exists(), "the write was never held")
+        process.send_signal(signal_number)
+        return process
+
+    def test_every_member_stamped_has_its_line(self):
+        members = ("CUST.F", "CUST.R", "CUST.VAL")
+        for signal_number in self.SIGNALS:
+            for output in ("a file", "a pipe"):
+                with self.subTest(signal=signal_number.name, output=output):
+                    folder = Path(tempfile.mkdtemp(prefix="korval-signal-"))
+                    self.addCleanup(shutil.rmtree, folder)
+                    (folder / "CUST.DB").write_bytes(table(MATCH))
+                    for name in members:
+                        (folder / name).write_bytes(member())
+                    if output == "a file":
+                        with open(folder / "REPORT", "wb") as report:
+                            process = self.run_with_signal(folder, signal_number, report)
+                        _, raw = os.waitpid(process.pid, 0)
+                        shown = (folder / "REPORT").read_bytes()
+                    else:
+                        process = self.run_with_signal(folder, signal_number, subprocess.PIPE)
+                        shown = process.stdout.read()
+                        _, raw = os.waitpid(process.pid, 0)
+                    process.returncode = 0   # reaped here
+                    self.assertTrue(os.WIFSIGNALED(raw), raw)
+                    self.assertEqual(os.WTERMSIG(raw), signal_number)
+                    self.assertFalse(os.WCOREDUMP(raw))
+                    stamped = {name for name in members
+                               if (folder / name).read_bytes()[0] == MATCH}
+                    reported = {name for name in members
+                                if b"Changing/fixing " + name.encode() in shown}
+                    self.assertEqual(stamped, {"CUST.F"})
+                    self.assertEqual(reported, stamped, shown[-200:])
+                    self.assertNotIn(b"Done!", shown)
+
+
 class BigFolder(unittest.TestCase):
     """A walk over a folder of 100,000 entries completes, in memory that grows
     with the matches, not with the folder."""
@@ -155,11 +220,13 @@ class BigFolder(unittest.TestCase):
 
 
 def main():
-    global PROGRAM
+    global PROGRAM, INTERPOSER
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--program", required=True)
+    parser.add_argument("--interposer", required=True, help="the fault library")
     options, rest = parser.parse_known_args()
     PROGRAM = os.path.abspath(options.program)
+    INTERPOSER = os.path.abspath(options.interposer)
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
 
 

@@ -57,11 +57,39 @@ void name_of(HANDLE handle, char* name, size_t size) {
     append(name, size, narrow[0] != '\0' ? narrow : "-");
 }
 
+// The program's console handler, and the event it gets at the Nth call
+// in place of a failure (-1: none).
+PHANDLER_ROUTINE console_handler = nullptr;
+long console_event = -1;
+
+// Windows ends the process as soon as the handler returns from a console
+// closed, a logoff or a shutdown, whatever it answered.
+DWORD WINAPI call_console_handler(LPVOID) {
+    DWORD event = static_cast<DWORD>(console_event);
+    BOOL handled = console_handler != nullptr ? console_handler(event) : FALSE;
+    if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT) {
+        COUNTDOWN_ExitProcess(static_cast<UINT>(STATUS_CONTROL_C_EXIT));
+    }
+    return static_cast<DWORD>(handled);
+}
+
+// As Windows does, the handler runs on a thread of its own; the call goes on
+// once it has returned, or after a while when it does not.
+void send_console_event() {
+    enum { HANDLER_WAIT_MS = 200 };
+    HANDLE thread = CreateThread(nullptr, 0, call_console_handler, nullptr, 0, nullptr);
+    if (thread != nullptr) {
+        WaitForSingleObject(thread, HANDLER_WAIT_MS);
+        CloseHandle(thread);
+    }
+}
+
 // True when this call is the one to fail; the error is then set.
 bool fails(const char* call, HANDLE handle, DWORD error, DWORD second) {
     if (fail_at < 0) {
         fail_at = number_in(L"KORVAL_COUNTDOWN");
         second_error = number_in(L"KORVAL_COUNTDOWN_MODE") == 2;
+        console_event = number_in(L"KORVAL_COUNTDOWN_EVENT");
     }
     if (++calls != fail_at) {
         return false;
@@ -77,6 +105,10 @@ bool fails(const char* call, HANDLE handle, DWORD error, DWORD second) {
         name[1] = '\0';
     }
     append(failed, sizeof failed, name);
+    if (console_event >= 0) {
+        send_console_event();
+        return false;
+    }
     SetLastError(second_error ? second : error);
     return true;
 }
@@ -227,6 +259,13 @@ LPVOID COUNTDOWN_HeapReAlloc(HANDLE heap, DWORD flags, LPVOID block, SIZE_T byte
         return nullptr;
     }
     return HeapReAlloc(heap, flags, block, bytes);
+}
+
+BOOL COUNTDOWN_SetConsoleCtrlHandler(PHANDLER_ROUTINE handler, BOOL add) {
+    if (add) {
+        console_handler = handler;
+    }
+    return SetConsoleCtrlHandler(handler, add);
 }
 
 void COUNTDOWN_ExitProcess(UINT status) {

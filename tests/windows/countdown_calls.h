@@ -4,6 +4,9 @@
 // variable) fails with an error that call really gives; KORVAL_COUNTDOWN_MODE
 // 2 picks the second way to fail where a call has two.  ExitProcess writes the
 // count and the call that failed to the file KORVAL_COUNT_LOG first.
+// With KORVAL_COUNTDOWN_EVENT set to a console event's number, the Nth call
+// does not fail: the program's console handler gets that event on a
+// thread of its own, as Windows calls it, and the call goes on.
 // KORVAL_FAULT=open:NAME:hardlink=PATH or open:NAME:replace swaps a member
 // after its listing, as the fault library's open faults do on POSIX.
 #ifndef KORVAL_TESTS_WINDOWS_COUNTDOWN_CALLS_H
@@ -26,6 +29,7 @@ DWORD COUNTDOWN_GetFileAttributesW(LPCWSTR name);
 BOOL COUNTDOWN_GetFileInformationByHandle(HANDLE file, LPBY_HANDLE_FILE_INFORMATION information);
 LPVOID COUNTDOWN_HeapAlloc(HANDLE heap, DWORD flags, SIZE_T bytes);
 LPVOID COUNTDOWN_HeapReAlloc(HANDLE heap, DWORD flags, LPVOID block, SIZE_T bytes);
+BOOL COUNTDOWN_SetConsoleCtrlHandler(PHANDLER_ROUTINE handler, BOOL add);
 [[noreturn]] void COUNTDOWN_ExitProcess(UINT status);
 
 #endif
