@@ -14,4 +14,13 @@ const char* LAST_COMPONENT_OF(const char* name, const char* separators);
 bool IS_REFUSED_NAME(const char* name);
 bool NAMES_ONE_FILE(const char* name);
 
+// CHARACTER_SHOWN: how the character at the start of TEXT (not empty), a
+// name from outside, is shown: a positive count of its bytes when they are
+// shown as they are; minus its count when it is shown as one "?" instead,
+// as a control character: a byte 00h-1Fh or 7Fh, and in UTF8 text the
+// characters U+0080-U+009F and any byte that begins no valid UTF-8
+// sequence (a count of 1).  So no escape sequence or line end of a file
+// name reaches the terminal or the report.
+int CHARACTER_SHOWN(const char* text, bool utf8);
+
 #endif

@@ -19,6 +19,50 @@ bool IS_REFUSED_NAME(const char* name) {
     return strchr(TARGET_PREFIX_SEPARATORS, '/') == nullptr && strchr(name, '/') != nullptr;
 }
 
+namespace {
+
+bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+
+// The length of the valid UTF-8 sequence at TEXT, or 0: no overlong form,
+// no surrogate, nothing beyond U+10FFFF.
+int utf8_length(const unsigned char* text) {
+    unsigned char lead = text[0];
+    int length = lead < 0xC2 ? 0 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF5 ? 4 : 0;
+    if (length == 0) {
+        return 0;
+    }
+    // The narrower range of the second byte after E0, ED, F0 and F4.
+    unsigned char low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
+    unsigned char high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
+    if (text[1] < low || text[1] > high) {
+        return 0;
+    }
+    for (int i = 2; i < length; ++i) {
+        if (!is_continuation(text[i])) {
+            return 0;
+        }
+    }
+    return length;
+}
+
+}  // namespace
+
+int CHARACTER_SHOWN(const char* text, bool utf8) {
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text);
+    if (bytes[0] < 0x20 || bytes[0] == 0x7F) {
+        return -1;
+    }
+    if (!utf8 || bytes[0] < 0x80) {
+        return 1;
+    }
+    int length = utf8_length(bytes);
+    if (length == 0) {
+        return -1;
+    }
+    bool c1_control = bytes[0] == 0xC2 && bytes[1] < 0xA0;
+    return c1_control ? -length : length;
+}
+
 bool NAMES_ONE_FILE(const char* name) {
     const char* last = LAST_COMPONENT_OF(name, TARGET_PREFIX_SEPARATORS);
     return *last != '\0' && strchr(last, '*') == nullptr && strchr(last, '?') == nullptr &&

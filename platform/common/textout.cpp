@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "layer.h"
+#include "names.h"
 #include "os.h"
 
 namespace {
@@ -21,15 +22,28 @@ void put_char(char c) {
     block[block_used++] = c;
 }
 
+// A name from outside, each control character shown as "?".
+void put_name(const char* name) {
+    while (*name != '\0') {
+        int shown = CHARACTER_SHOWN(name, TARGET_NAMES_IN_UTF8);
+        int length = shown < 0 ? -shown : shown;
+        if (shown < 0) {
+            put_char('?');
+        }
+        for (int i = 0; i < shown; ++i) {
+            put_char(name[i]);
+        }
+        name += length;
+    }
+}
+
 void put_text(const char* text, const char* name) {
     for (const char* p = text; *p != '\0'; ++p) {
         if (*p == '\n') {
             put_char('\r');
             put_char('\n');
         } else if (name != nullptr && p[0] == '%' && p[1] == 's') {
-            for (const char* n = name; *n != '\0'; ++n) {
-                put_char(*n);
-            }
+            put_name(name);
             ++p;
         } else {
             put_char(*p);

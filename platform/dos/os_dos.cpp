@@ -113,7 +113,7 @@ void port_out(uint16_t port, uint8_t value) { asm volatile("outb %0, %w1" : : "a
 
 // Sets the interrupt vector at OFFSET of the vector table (segment 0) in
 // one write, so no interrupt sees half of it.
-[[gnu::noinline]] void set_vector(uint16_t offset, uint32_t vector) {
+void set_vector(uint16_t offset, uint32_t vector) {
     asm volatile("xorw %%ax, %%ax\n\tmovw %%ax, %%fs\n\tmovl %0, %%fs:(%k1)"
                  :
                  : "r"(vector), "r"(static_cast<uint32_t>(offset))

@@ -8,6 +8,9 @@ enum {
     TARGET_MEMBER_NAME_MAX = 71,    // prefix and an 8.3 found name
 };
 
+// Names are bytes of the code page, in which 80h-FFh are letters and signs.
+inline constexpr bool TARGET_NAMES_IN_UTF8 = false;
+
 #include "../cmdline/dos_spellings.h"
 
 #endif

@@ -11,6 +11,10 @@ enum {
     TARGET_TABLE_NAME_MAX = TARGET_MEMBER_NAME_MAX,
 };
 
+// Names are shown as UTF-8: a byte that is part of no valid sequence is
+// shown as "?", as a control character is.
+inline constexpr bool TARGET_NAMES_IN_UTF8 = true;
+
 // Characters that end the directory prefix of an argument, most significant
 // first: the prefix ends just after the last occurrence of the first of them
 // that the argument holds.

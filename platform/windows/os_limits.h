@@ -10,6 +10,9 @@ enum {
     TARGET_TABLE_NAME_MAX = TARGET_MEMBER_NAME_MAX,
 };
 
+// Names are UTF-8 inside the program, made from Windows's UTF-16.
+inline constexpr bool TARGET_NAMES_IN_UTF8 = true;
+
 #include "../cmdline/dos_spellings.h"
 
 #endif

@@ -535,7 +535,8 @@ bool is_the_member_found(const BY_HANDLE_FILE_INFORMATION& information, const fi
                  information.nFileIndexLow == table_index_low);
     return own && information.nFileSizeHigh == found.size_high &&
            information.nFileSizeLow == found.size_low &&
-           CompareFileTime(&information.ftLastWriteTime, &found.written) == 0;
+           information.ftLastWriteTime.dwLowDateTime == found.written.dwLowDateTime &&
+           information.ftLastWriteTime.dwHighDateTime == found.written.dwHighDateTime;
 }
 
 // Opens the entry that the search reported in FOUND, unless it has, as

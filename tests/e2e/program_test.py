@@ -24,8 +24,11 @@ HERE = Path(__file__).resolve().parent
 POSIX = WINDOWS = DOS = None
 
 WINDOWS_SIZE_CAP = 24 * 1024
-DOS_SIZE_CAP = 8 * 1024
-DOS_SIZE_CAP_BUT_TEXTS = 5376   # 5 KiB and 256 bytes
+# 8 KiB and 5 KiB, each with 256 bytes more for refusing what no DOS user
+# asked for (a second name, control characters, a disk error in a search,
+# DOS 2), the newcomer's no-member line and the folder survey.
+DOS_SIZE_CAP = 8 * 1024 + 256
+DOS_SIZE_CAP_BUT_TEXTS = 5 * 1024 + 256
 XP = (5, 1)
 I386 = 0x14C
 CONSOLE = 3

@@ -1015,3 +1015,64 @@ SCENARIOS += [
                      counts=(0, 11, 0, 0)), 2, TWENTY_MEMBERS, targets=POSIX,
              fault="realloc:*:2"),
 ]
+
+
+# Names from outside (the argument and its folder, as a loop over folders
+# on the disk passes them) never bring a control character to the
+# terminal or the report: each shows as "?", and so does, on POSIX, a byte
+# that is part of no UTF-8 character.  The bytes of a folder name on POSIX
+# are written here with Python's surrogate escapes ("\udc9b" for 9Bh).
+FORGED_FOLDERS = [
+    # (what, the folder's name, as shown, the targets where a folder may be so named)
+    ("escape sequences", "\x1b]0;owned\x07\x1b[2J", "?]0;owned??[2J", POSIX),
+    ("a forged report line", "d\r\n\r\n   Done!\r\n", "d????   Done!??", POSIX),
+    ("a bell", "b\x07ll", "b?ll", POSIX),
+    ("a lone 9Bh", "\udc9b2J", "?2J", POSIX),
+]
+FORGED_ARGUMENTS = [
+    # (what, the argument's folder part, as shown, targets)
+    ("escape sequences", "\x1b[2J\x1b]0;owned", "?[2J?]0;owned", ALL),
+    ("a bell", "b\x07ll", "b?ll", HOSTED),   # DOSBox's shell drops a BEL from a batch line
+    ("the character U+009B", "\u009b2J", "?2J", HOSTED),
+]
+
+
+def forged(shown_folder, rest):
+    return shown_folder + "{sep}" + rest
+
+
+SCENARIOS += [
+    Scenario("a folder named with %s is shown with ? in the check's heading" % what,
+             ["{check}", folder + "{sep}CUST.*"],
+             checked(forged(shown, "CUST.*"), forged(shown, "CUST.DB"), MATCH,
+                     not_a_member("CUST.DB"), in_step("CUST.F"), counts=(1, 0, 0, 0)), 0,
+             {folder + "/CUST.DB": table(MATCH), folder + "/CUST.F": member(MATCH)},
+             targets=targets)
+    for what, folder, shown, targets in FORGED_FOLDERS
+] + [
+    Scenario("a folder named with %s is shown with ? when its table is missing" % what,
+             [folder + "{sep}CUST.F"], BANNER + unable_to_find(forged(shown, "CUST.DB")), 1,
+             {folder + "/CUST.F": member()}, targets=targets)
+    for what, folder, shown, targets in FORGED_FOLDERS
+] + [
+    Scenario("an argument holding %s is shown with ? in an error" % what,
+             [folder + "{sep}CUST.F"], BANNER + unable_to_find(forged(shown, "CUST.DB")), 1,
+             family(), targets=targets)
+    for what, folder, shown, targets in FORGED_ARGUMENTS
+] + [
+    # Every other error that names a path, for the folder of escape sequences.
+    Scenario("a folder named with escape sequences is shown with ? when %s" % what,
+             [FORGED_FOLDERS[0][1] + "{sep}" + argument],
+             BANNER + error(forged(FORGED_FOLDERS[0][2], shown)), 1,
+             {FORGED_FOLDERS[0][1] + "/" + name: content for name, content in files.items()},
+             targets=POSIX, fault=fault)
+    for what, argument, error, shown, files, fault in [
+        ("the table does not open", "CU?T.F", unable_to_open, "CU?T.DB", family(), None),
+        ("the table is too short", "CUST.F", unable_to_read, "CUST.DB",
+         {"CUST.DB": table(MATCH, 46), "CUST.F": member()}, None),
+        ("the folder cannot be read", "CUST.*", unable_to_search, "CUST.*", family(),
+         "readdir:*:EIO"),
+        ("the search has no memory", "CUST.*", out_of_memory, "CUST.DB", family(),
+         "realloc:*:0"),
+    ]
+]
