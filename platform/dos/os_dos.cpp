@@ -33,9 +33,12 @@ struct REGISTERS {
 
 extern "C" void dos_break_handler();
 extern "C" void dos_critical_error_handler();
-// Set by dos_break_handler; the program reads it and acts on it.
+// Set by dos_break_handler, and by dos_critical_error_handler when it
+// answers Fail; the program reads them and acts on them.
 extern "C" volatile uint8_t dos_break_noted;
 volatile uint8_t dos_break_noted;
+extern "C" volatile uint8_t dos_fail_noted;
+volatile uint8_t dos_fail_noted;
 
 uint16_t code_segment() {
     uint16_t segment;
@@ -306,10 +309,12 @@ int GETCH() {
         // Waits for a key without taking it, so that Ctrl-Break is told from
         // an extended key: the break handler has noted it, or (typed ahead,
         // before the handler was there) it waits in the BIOS's buffer as the
-        // key 0000h, and is taken from there.
+        // key 0000h, and is taken from there.  So is a Ctrl-C, before DOS's
+        // look for a key finds it and shows ^C: the program's ending gives
+        // DOS a Ctrl-C of its own, whose ^C is then the only one.
         for (;;) {
             uint16_t next = 1;
-            if (bios_next_key(&next) && next == 0) {
+            if (bios_next_key(&next) && (next == 0 || static_cast<uint8_t>(next) == 3)) {
                 REGISTERS take = {0x0000, 0, 0, 0};
                 call_interrupt<0x16>(take);
                 return KEY_BREAK;
@@ -366,10 +371,16 @@ namespace {
 // FAT driver adds one ("CUST."), which would make it look like a name with
 // an empty extension.  A search that DOS ends with an error other than
 // "file not found", "path not found" or "no more files" (errors 2, 3, 12h)
-// has failed.
+// has failed; so has one that met a disk error answered Fail, whatever DOS
+// then answered (FreeDOS's find next says "no more files").
 int dos_search(FFBLK* ffblk, REGISTERS r) {
     set_dta(ffblk);
-    if (!dos(r)) {
+    dos_fail_noted = 0;
+    bool found = dos(r);
+    if (dos_fail_noted) {
+        return SEARCH_FAILED;
+    }
+    if (!found) {
         return (r.ax | 1) == 3 || r.ax == 0x12 ? 1 : SEARCH_FAILED;
     }
     size_t length = strlen(ffblk->FF_NAME);

@@ -44,12 +44,23 @@ start_8086_end:
 needs_386:
         .ascii  "KORVAL needs an 80386 or later.\r\n$"
 
-# On an 80386: the high half of ESP cleared and BSS zeroed before dos_start
-# takes over.
+# On an 80386: DOS 3.0 or later, whose opens take a sharing mode and whose
+# critical errors allow Fail, or the program says it needs one and ends
+# with status 1 (DOS 1 answers the version call with 0); then the high
+# half of ESP cleared and BSS zeroed before dos_start takes over.
         .arch i386
         .section .startup, "ax"
 start_386:
-        movzwl  %sp, %esp
+        movw    $0x3000, %ax
+        int     $0x21
+        cmpb    $3, %al
+        jae     1f
+        movw    $needs_dos_3, %dx
+        movb    $0x09, %ah
+        int     $0x21
+        movw    $0x4C01, %ax
+        int     $0x21
+1:      movzwl  %sp, %esp
         cld
         movw    $__bss_start, %di
         movw    $__bss_end, %cx
@@ -69,8 +80,10 @@ dos_break_handler:
         iret
 
 # The program's critical-error handler (INT 24h) for its run.  Where DOS
-# allows Fail (AH bit 3, DOS 3.0 and later) it answers Fail: the call that
-# met the disk error fails and the program goes on with its usual texts.
+# allows Fail (AH bit 3, DOS 3.0 and later) it answers Fail, and notes it
+# (dos_fail_noted): the call that met the disk error fails and the program
+# goes on with its usual texts.  A search call may then answer "no more
+# files" (FreeDOS's does), which the note tells from the end of a search.
 # Where DOS allows no Fail, it says so (INT 21h AH=09h, one of the calls a
 # handler may make), gives INT 1Bh back and answers Abort, which has DOS end
 # the program.  It never answers Ignore, with which DOS would claim a write
@@ -79,6 +92,7 @@ dos_break_handler:
 dos_critical_error_handler:
         testb   $0x08, %ah
         jz      1f
+        movb    $1, %cs:dos_fail_noted
         movb    $3, %al                 # Fail
         iret
 1:      pushl   %eax
@@ -102,5 +116,7 @@ dos_critical_error_handler:
         .section .rodata.str1.1, "aMS", @progbits, 1
 dos_no_way_out:
         .asciz  "\r\nKORVAL: stopped by a disk error\r\n$"
+needs_dos_3:
+        .asciz  "KORVAL needs DOS 3.0 or later.\r\n$"
 
         .section .note.GNU-stack, "", @progbits

@@ -7,7 +7,9 @@
 #   S  the call returns no error and a count of 0, as a write on a full
 #      disk does (CODE is not used);
 #   F  DOS raises INT 24h with the critical error CODE in DI, Fail allowed;
-#   N  the same with Fail not allowed (Retry and Ignore are).
+#   N  the same with Fail not allowed (Retry and Ignore are);
+#   V  the call returns CODE in AX and no error: 3000 1 V 0B02 makes the
+#      version call answer DOS 2.11.
 # CALL 0000 is the countdown: every file and search call counts (36h, 3Dh,
 # 43h, 4Eh, 4Fh, and 3Eh, 3Fh, 40h, 42h, 68h on a file's handle), the Nth
 # of them fails (none for N 0), and at the program's end the count goes to
@@ -15,7 +17,8 @@
 # (INT 15h AH=86h, the beeps) end at once, so that a few hundred runs with
 # an error beep each do not wait half a second each.
 # On the handler's answer it acts as DOS does: Fail, the call returns error
-# 53h; Retry, the call is made; Ignore, the call returns success without
+# 53h, or for a search (4Eh, 4Fh) "no more files" (12h), as FreeDOS's does
+# once the floppy is gone; Retry, the call is made; Ignore, the call returns success without
 # being made; Abort, the program ends (INT 21h AX=4C00h).  When the program
 # ends (AH=4Ch) FAILDOS gives INT 21h back.  DOSBox's own DOS never raises
 # a critical error; this is how a real DOS does.  A test helper for
@@ -112,12 +115,19 @@ by_call:
 fail_it:
         cmpb    $'S', %cs:how
         je      short_count
+        cmpb    $'V', %cs:how
+        je      answer_code
         cmpb    $'C', %cs:how
         jne     critical
         movw    %cs:code, %ax
         jmp     return_carry
 short_count:
         xorw    %ax, %ax                # no error, and nothing done
+        sti
+        clc
+        lret    $2
+answer_code:
+        movw    %cs:code, %ax
         sti
         clc
         lret    $2
@@ -143,7 +153,13 @@ critical:
         movw    $0x4C00, %ax            # Abort: the program ends
         jmp     program_ends
 failed:
-        movw    $0x53, %ax              # "fail on INT 24h"
+        cmpb    $0x4E, %ah
+        je      1f
+        cmpb    $0x4F, %ah
+        jne     2f
+1:      movw    $0x12, %ax              # "no more files"
+        jmp     return_carry
+2:      movw    $0x53, %ax              # "fail on INT 24h"
 return_carry:
         sti
         stc

@@ -866,6 +866,7 @@ SCENARIOS += [
          BANNER + unable_to_open("CUST.DB"), 1, []),
         ("search, as a drive not ready", ["CUST.*"], "4EFF 1 F 02",
          BANNER + unable_to_search("CUST.DB"), 1, []),
+
         ("check's read", ["{check}", "CUST.*"], "3FFF 30 F 0B",   # after the table's 47
          checked("CUST.*", "CUST.DB", MATCH, not_a_member("CUST.DB"), unreadable("CUST.F"),
                  out_of_step("CUST.R", 0x99), empty("CUST.SET"), counts=(0, 1, 1, 1)), 2, []),
@@ -873,6 +874,20 @@ SCENARIOS += [
         ("member's write, as a full disk", ["CUST.*"], "40FF 2 S 00",
          walk(not_changing("CUST.DB"), changing("CUST.F"), cannot_write("CUST.R"),
               changing("CUST.SET")), PARTIAL_WALK, ["CUST.F", "CUST.SET"]),
+    ]
+] + [
+    # FreeDOS's find next answers "no more files" once the floppy is gone and
+    # the error was answered Fail (FAILDOS.COM does so too): still a failed
+    # search, never a finished walk.
+    Scenario("a floppy taken out during a %s is a failed search" % what, args, expect, 1,
+             THREE_MEMBERS, stamped, targets=("dos",), dos_helper="FAILDOS.COM %s" % fault)
+    for what, args, fault, expect, stamped in [
+        ("walk", ["CUST.*"], "4FFF 2 F 02",
+         walk(not_changing("CUST.DB"), changing("CUST.F"))[:-len(DONE)] +
+         unable_to_search("CUST.*"), ["CUST.F"]),
+        ("check", ["{check}", "CUST.*"], "4FFF 1 F 02",
+         check_heading("CUST.*", "CUST.DB") + text(not_a_member("CUST.DB")) +
+         unable_to_search("CUST.*"), []),
     ]
 ] + [
     # The check opens members for reading only: an open for update (which
@@ -894,6 +909,16 @@ SCENARIOS += [
              ["CUST.F", "CUST.R"], targets=HOSTED, output_to="/dev/full"),
     Scenario("a device is no table", ["NUL.F"], BANNER + unable_to_open("NUL.DB"), 1, family(),
              targets=("dos",)),
+] + [
+    # Before anything else, a DOS older than 3.0 is refused, whatever was asked.
+    Scenario("DOS 2.11 is refused %s" % what, args, text("KORVAL needs DOS 3.0 or later.\n"), 1,
+             family(), targets=("dos",), dos_helper="FAILDOS.COM 3000 1 V 0B02")
+    for what, args in [("for a run", ["CUST.*"]), ("for a check", ["{check}", "CUST.*"]),
+                       ("for help", ["{help}"]), ("for the version", ["{version}"]),
+                       ("with no argument", [])]
+] + [
+    Scenario("DOS 3.0 is enough", ["CUST.F"], walk(changing("CUST.F")), 0, family(), ["CUST.F"],
+             targets=("dos",), dos_helper="FAILDOS.COM 3000 1 V 0003"),
     Scenario("a device is no table for a check", ["{check}", "CON.*"], unable_to_open("CON.DB"),
              1, family(), targets=("dos",)),
 ]
