@@ -19,11 +19,17 @@ import subprocess
 import sys
 import unittest
 from pathlib import Path
+from xml.etree import ElementTree
 
 HERE = Path(__file__).resolve().parent
+sys.path.insert(0, str(HERE))
+from scenarios import VERSION  # noqa: E402
 POSIX = WINDOWS = DOS = None
 
-WINDOWS_SIZE_CAP = 24 * 1024
+# The program's code and data within 24 KiB; its manifest, version and
+# relocations within 4 KiB more.
+WINDOWS_SIZE_CAP = 28 * 1024
+WINDOWS_SIZE_CAP_BUT_RESOURCES = 24 * 1024
 # 8 KiB and 5 KiB, each with 256 bytes more for refusing what no DOS user
 # asked for (a second name, control characters, a disk error in a search,
 # DOS 2), the newcomer's no-member line and the folder survey.
@@ -32,6 +38,15 @@ DOS_SIZE_CAP_BUT_TEXTS = 5 * 1024 + 256
 XP = (5, 1)
 I386 = 0x14C
 CONSOLE = 3
+DYNAMIC_BASE = 0x40
+RESOURCE_TABLE, RELOCATION_TABLE = 2, 5
+RT_MANIFEST, RT_VERSION = 24, 16
+ASM_V1 = "{urn:schemas-microsoft-com:asm.v1}"
+ASM_V3 = "{urn:schemas-microsoft-com:asm.v3}"
+COMPATIBILITY = "{urn:schemas-microsoft-com:compatibility.v1}"
+VISTA_TO_11 = {"{e2011457-1546-43c5-a5fe-008deee3d3f0}", "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}",
+               "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}", "{1f676c76-80e1-4239-95bb-83d0f6d0da78}",
+               "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"}
 
 
 class PortableExecutable:
@@ -49,14 +64,35 @@ class PortableExecutable:
         (self.os_version, self.subsystem_version) = (
             struct.unpack_from("<HH", self.data, optional + 40),
             struct.unpack_from("<HH", self.data, optional + 48))
-        self.subsystem = struct.unpack_from("<H", self.data, optional + 68)[0]
-        import_rva = struct.unpack_from("<I", self.data, optional + 96 + 8)[0]
+        self.subsystem, self.dll_characteristics = struct.unpack_from("<HH", self.data,
+                                                                      optional + 68)
+        self.directories = [struct.unpack_from("<II", self.data, optional + 96 + 8 * i)
+                            for i in range(16)]
+        import_rva = self.directories[1][0]
         self.sections = []
+        self.raw_sizes = {}
         for i in range(sections):
             at = optional + optional_size + 40 * i
-            _, size, rva, raw_size, raw = struct.unpack_from("<8sIIII", self.data, at)
+            name, size, rva, raw_size, raw = struct.unpack_from("<8sIIII", self.data, at)
             self.sections.append((rva, max(size, raw_size), raw))
+            self.raw_sizes[name.rstrip(b"\0").decode("ascii")] = raw_size
         self.imports = self.read_imports(import_rva)
+
+    def resource(self, kind, number):
+        """The bytes of resource NUMBER of type KIND (its first language)."""
+        base = self.offset(self.directories[RESOURCE_TABLE][0])
+
+        def entry(directory, wanted):
+            named, numbered = struct.unpack_from("<HH", self.data, directory + 12)
+            for i in range(named + numbered):
+                name, target = struct.unpack_from("<II", self.data, directory + 16 + 8 * i)
+                if wanted is None or name == wanted:
+                    return base + (target & 0x7FFFFFFF)
+            raise KeyError("no resource %s %s" % (kind, number))
+
+        leaf = entry(entry(entry(base, kind), number), None)
+        rva, size = struct.unpack_from("<II", self.data, leaf)
+        return self.data[self.offset(rva):self.offset(rva) + size]
 
     def offset(self, rva):
         for start, size, raw in self.sections:
@@ -114,8 +150,42 @@ class Windows(unittest.TestCase):
         for function in next(iter(self.program.imports.values())):
             self.assertIn(function, allowed, "%s is not on the allow-list" % function)
 
-    def test_it_fits_its_size_cap(self):
-        self.assertLessEqual(Path(WINDOWS).stat().st_size, WINDOWS_SIZE_CAP)
+    def test_it_fits_its_size_caps(self):
+        size = Path(WINDOWS).stat().st_size
+        self.assertLessEqual(size, WINDOWS_SIZE_CAP)
+        resources = self.program.raw_sizes[".rsrc"] + self.program.raw_sizes[".reloc"]
+        self.assertLessEqual(size - resources, WINDOWS_SIZE_CAP_BUT_RESOURCES)
+
+    def test_it_is_loaded_at_an_address_of_windows_choice(self):
+        self.assertTrue(self.program.dll_characteristics & DYNAMIC_BASE)
+        self.assertGreater(self.program.directories[RELOCATION_TABLE][1], 0)
+
+    def test_its_manifest_runs_it_as_invoked_without_virtualization(self):
+        # asInvoker, in the asm.v3 namespace that Windows XP SP3 reads; and
+        # every Windows from Vista to 11 named as supported.
+        manifest = ElementTree.fromstring(self.program.resource(RT_MANIFEST, 1))
+        levels = [element.get("level") for element in manifest.iter(ASM_V3 + "requestedExecutionLevel")]
+        self.assertEqual(levels, ["asInvoker"])
+        self.assertIsNotNone(manifest.find(ASM_V3 + "trustInfo"))
+        supported = {element.get("Id") for element in manifest.iter(COMPATIBILITY + "supportedOS")}
+        self.assertEqual(supported, VISTA_TO_11)
+        identity = manifest.find(ASM_V1 + "assemblyIdentity")
+        self.assertEqual(identity.get("version"), VERSION + ".0")
+
+    def test_its_version_resource_gives_the_project_version(self):
+        version = self.program.resource(RT_VERSION, 1)
+        fixed = version.index(struct.pack("<I", 0xFEEF04BD))
+        file_ms, file_ls, product_ms, product_ls = struct.unpack_from("<IIII", version, fixed + 8)
+        numbers = [int(part) for part in VERSION.split(".")] + [0]
+        packed = ((numbers[0] << 16 | numbers[1]), (numbers[2] << 16 | numbers[3]))
+        self.assertEqual((file_ms, file_ls), packed)
+        self.assertEqual((product_ms, product_ls), packed)
+        strings = version.decode("utf-16-le", "replace")
+        for name, value in (("ProductName", "KORVAL"), ("ProductVersion", VERSION),
+                            ("FileVersion", VERSION), ("OriginalFilename", "korval.exe"),
+                            ("FileDescription", "KORVAL - Paradox Family Member Repair"),
+                            ("LegalCopyright", "Copyright (C) 2026 the KORVAL developers")):
+            self.assertRegex(strings, re.escape(name) + "\0+" + re.escape(value) + "\0", name)
 
 
 class Posix(unittest.TestCase):
