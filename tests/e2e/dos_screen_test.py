@@ -63,10 +63,14 @@ def render(text):
 
 
 class ScreenCase:
-    def __init__(self, name, keys, args, shows, status, stamped=(), redirect=False):
+    def __init__(self, name, keys, args, shows, status, stamped=(), redirect=False,
+                 dos_looks_for_ctrl_c=False):
         self.name, self.keys, self.args = name, keys, args
         self.shows, self.status, self.stamped = shows, status, stamped
         self.redirect = redirect   # standard output to a file, the screen still cleared
+        # DOSBREAK.COM makes DOS look for Ctrl-C as MS-DOS does, and stands
+        # for DOS's own Ctrl-C ending, which must then end the program.
+        self.dos_looks_for_ctrl_c = dos_looks_for_ctrl_c
 
 
 FILES = {"CUST.DB": table(MATCH), "CUST.F": member(), "CUST.PX": member(0x11)}
@@ -86,6 +90,12 @@ CASES = [
                NO_EXTENSION, 1),
     ScreenCase("the screen is cleared also when output goes to a file", [KEY_Y], "CUST.*",
                b"", 0, ["CUST.F"], redirect=True),
+    # On a DOS that looks for Ctrl-C, the program's ending hands the break to
+    # DOS, whose own ending (DOSBREAK's, status 0) ends it: one ^C shown.
+    ScreenCase("Ctrl-C at the prompt ends through DOS's Ctrl-C ending, one ^C shown",
+               [KEY_CTRL_C], "CUST.*", BANNER + b"^C\r\n", 0, dos_looks_for_ctrl_c=True),
+    ScreenCase("Ctrl-Break at the prompt ends through DOS's Ctrl-C ending, one ^C shown",
+               [KEY_CTRL_BREAK], "CUST.*", BANNER + b"^C\r\n", 0, dos_looks_for_ctrl_c=True),
     # Last: the second code of the key stays in the keyboard buffer.
     ScreenCase("the prompt waits behind the banner; a cursor key leaves it there",
                [UP_ARROW], "CUST.*", BANNER, 0),
@@ -129,7 +139,7 @@ def main():
     drive_c = scratch / "C"
     drive_c.mkdir()
     try:
-        for program in ("KORVAL.COM", "KEYIN.COM", "SCRDUMP.COM"):
+        for program in ("KORVAL.COM", "KEYIN.COM", "SCRDUMP.COM", "DOSBREAK.COM"):
             shutil.copy(programs / program, drive_c / program)
         lines = []
         for number, case in enumerate(CASES, 1):
@@ -141,8 +151,10 @@ def main():
             output = " >C:\\%s.OUT" % tag if case.redirect else ""
             # Something on the screen first, so a clear can be seen.
             lines += ["CD C:\\" + tag] + ["ECHO not yet cleared %d" % i for i in range(30)]
-            lines += ["C:\\KEYIN.COM " + " ".join(case.keys),
-                      "C:\\KORVAL.COM %s%s" % (case.args, output)]
+            lines += ["C:\\KEYIN.COM " + " ".join(case.keys)]
+            if case.dos_looks_for_ctrl_c:
+                lines += ["C:\\DOSBREAK.COM C:\\%s.END" % tag]
+            lines += ["C:\\KORVAL.COM %s%s" % (case.args, output)]
             lines += dosbox.errorlevel_lines(tag, "C:\\%s.RC" % tag)
             lines += ["C:\\SCRDUMP.COM C:\\%s.SCR" % tag]
         dosbox.run_batch(drive_c, lines, emulator=options.emulator, helpers=programs)
@@ -154,6 +166,9 @@ def main():
             dump = dump_file.read_bytes() if dump_file.exists() else b""
             problems = check(case, dump, dosbox.read_status(drive_c / (tag + ".RC")),
                              drive_c / tag)
+            ended_by_dos = (drive_c / (tag + ".END")).exists()
+            if ended_by_dos != case.dos_looks_for_ctrl_c:
+                problems.append("ended by DOS's Ctrl-C ending: %s" % ended_by_dos)
             if case.redirect:
                 out = (drive_c / (tag + ".OUT")).read_bytes()
                 if out != BANNER + WALK:
