@@ -65,6 +65,13 @@ CASES = [
 ]
 
 
+# More members than the match list's first room (16), so that it grows
+# while the folder is listed.
+MANY_MEMBERS = ("a family that outgrows the match list's first room", ["CUST.*"],
+                dict({"CUST.DB": table(MATCH)}, **{"CUST.F%02d" % i: member() for i in range(20)}),
+                ["CUST.DB"] + ["CUST.F%02d" % i for i in range(20)], b"Y", False)
+
+
 class Invariants:
     """What every run of the countdown must keep; a target's class gives
     command and environment (for a run with the Nth failable call failing,
@@ -126,6 +133,8 @@ class Invariants:
         call, file = failed
         if call in self.SEARCH_CALLS and status != 1:
             self.fail("%s: a failed folder read ended as a finished walk" % where)
+        if call in self.MEMORY_CALLS and status != 1:
+            self.fail("%s: memory that could not be had ended as a finished walk" % where)
         if call in self.STAMP_CALLS and file in found:
             self.assertNotEqual(kinds.get(file), "Changing/fixing",
                                 "%s: reported changed though its %s failed" % (where, call))
@@ -161,6 +170,7 @@ class Invariants:
 class RealPosixLayer(Invariants, unittest.TestCase):
     PARALLEL = 4
     SEARCH_CALLS = ("readdir", "fdopendir")
+    MEMORY_CALLS = ("realloc",)
     STAMP_CALLS = ("write", "fdatasync", "close")
 
     @staticmethod
@@ -197,6 +207,7 @@ class RealWindowsLayer(Invariants, unittest.TestCase):
     """The countdown build of korval.exe under Wine."""
     PARALLEL = 8
     SEARCH_CALLS = ("FindFirstFileW", "FindNextFileW")
+    MEMORY_CALLS = ("HeapAlloc", "HeapReAlloc")
     STAMP_CALLS = ("WriteFile", "FlushFileBuffers", "CloseHandle")
 
     @staticmethod
@@ -207,7 +218,7 @@ class RealWindowsLayer(Invariants, unittest.TestCase):
     def command(args):
         return [wine.WINE, WINDOWS_PROGRAM] + args
 
-    CTRL_CLOSE_EVENT = 2
+    CTRL_C_EVENT, CTRL_CLOSE_EVENT = 0, 2
     BREAK_STATUS = 0xC000013A & 0xFF   # STATUS_CONTROL_C_EXIT, as Wine hands it to the host
 
     @staticmethod
@@ -215,33 +226,35 @@ class RealWindowsLayer(Invariants, unittest.TestCase):
         environment = dict(wine.environment(WINDOWS_PROGRAM), KORVAL_COUNTDOWN=str(n),
                            KORVAL_COUNTDOWN_MODE="2" if mode == "second" else "1",
                            KORVAL_COUNT_LOG="Z:" + str(log).replace("/", "\\"))
-        if mode == "close":
-            environment["KORVAL_COUNTDOWN_EVENT"] = str(RealWindowsLayer.CTRL_CLOSE_EVENT)
+        if mode.startswith("event "):
+            environment["KORVAL_COUNTDOWN_EVENT"] = mode.split()[1]
         return environment
 
     def test_every_failing_call_keeps_the_invariants(self):
-        self.countdown("first", CASES)
+        self.countdown("first", CASES + [MANY_MEMBERS])
 
-    def test_a_closed_console_at_every_call_ends_between_members_with_every_line(self):
-        # At the Nth call the console handler gets CTRL_CLOSE_EVENT on a
-        # thread of its own.  Whenever it comes, the run ends by the break's
-        # status (unless it came while the last lines went out, after the
-        # walk), and a walk only between two members: those stamped are the
-        # first ones found, each with its line.
+    def test_a_break_at_every_call_ends_between_members_with_every_line(self):
+        # At the Nth call the console handler gets a Ctrl-C, or the console
+        # is closed, on a thread of its own, as Windows calls it.  Whenever
+        # it comes, the run ends by the break's status (unless it came while
+        # the last lines went out, after the walk), and a walk only between
+        # two members: those stamped are the first ones found, each with
+        # its line.
         what, args, files, found, keys, _ = CASES[0]
         _, _, calls, _ = self.run_case(files, args, keys, "first", 0)
         members = [name for name in found if is_member(name)]
-        for n, (done, after, _, failed) in enumerate(
-                self.run_all(files, args, keys, "close", range(1, calls + 1)), 1):
-            where = "%s, a closed console at call %d (%s %s)" % ((what, n) + failed)
-            finished = b"Done!" in done.stdout
-            self.assertEqual(done.returncode, 0 if finished else self.BREAK_STATUS, where)
-            stamped = [name for name in members if after[name] != files[name]]
-            reported = [name.decode() for kind, name in RUN_LINE.findall(done.stdout)
-                        if kind == b"Changing/fixing"]
-            self.assertEqual(stamped, reported, where)
-            self.assertEqual(stamped, members if finished else members[:len(stamped)], where)
-        print("%s: %d points for a closed console" % (what, calls))
+        for event in (self.CTRL_C_EVENT, self.CTRL_CLOSE_EVENT):
+            for n, (done, after, _, failed) in enumerate(
+                    self.run_all(files, args, keys, "event %d" % event, range(1, calls + 1)), 1):
+                where = "%s, console event %d at call %d (%s %s)" % ((what, event, n) + failed)
+                finished = b"Done!" in done.stdout
+                self.assertEqual(done.returncode, 0 if finished else self.BREAK_STATUS, where)
+                stamped = [name for name in members if after[name] != files[name]]
+                reported = [name.decode() for kind, name in RUN_LINE.findall(done.stdout)
+                            if kind == b"Changing/fixing"]
+                self.assertEqual(stamped, reported, where)
+                self.assertEqual(stamped, members if finished else members[:len(stamped)], where)
+        print("%s: %d points for each console event" % (what, calls))
 
     def test_the_second_way_each_call_fails_keeps_them_too(self):
         self.countdown("second", CASES[:1])
@@ -252,7 +265,7 @@ class RealDosLayer(Invariants, unittest.TestCase):
     search calls in turn with a critical error that allows Fail (general
     failure), as a real DOS raises it: every run of every case in one
     DOSBox session, each on a copy of the files of its own."""
-    SEARCH_CALLS = STAMP_CALLS = ()   # FAILDOS does not say which call it failed
+    SEARCH_CALLS = STAMP_CALLS = MEMORY_CALLS = ()   # FAILDOS does not say which call it failed
 
     @staticmethod
     def spelled(word):
