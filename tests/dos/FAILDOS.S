@@ -10,8 +10,8 @@
 #   N  the same with Fail not allowed (Retry and Ignore are);
 #   V  the call returns CODE in AX and no error: 3000 1 V 0B02 makes the
 #      version call answer DOS 2.11.
-# CALL 0000 is the countdown: every file and search call counts (36h, 3Dh,
-# 43h, 4Eh, 4Fh, and 3Eh, 3Fh, 40h, 42h, 68h on a file's handle), the Nth
+# CALL 0000 is the countdown: every file and search call counts (0Dh, 36h,
+# 3Dh, 43h, 4Eh, 4Fh, and 3Eh, 3Fh, 40h, 42h, 68h on a file's handle), the Nth
 # of them fails (none for N 0), and at the program's end the count goes to
 # C:\FAILDOS.CNT as four hex digits.  In the countdown the BIOS's waits
 # (INT 15h AH=86h, the beeps) end at once, so that a few hundred runs with
@@ -283,7 +283,7 @@ write_count:
         popw    %ax
         ret
 
-counted_calls:  .byte 0x36, 0x3D, 0x3E, 0x3F, 0x40, 0x42, 0x43, 0x4E, 0x4F, 0x68, 0
+counted_calls:  .byte 0x0D, 0x36, 0x3D, 0x3E, 0x3F, 0x40, 0x42, 0x43, 0x4E, 0x4F, 0x68, 0
 count_file:     .asciz "C:\\FAILDOS.CNT"
 count_text:     .ascii "0000"
 counted:        .word 0

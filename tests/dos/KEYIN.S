@@ -8,6 +8,10 @@
 # that program's first INT 21h AH=0Bh (is a key waiting?) it makes the
 # Ctrl-Break, gives INT 21h back and lets DOS answer.  (A break made after a
 # fixed time came too early on a loaded machine, before the program ran.)
+# The word FFFF puts the key 0000h into the buffer with no INT 1Bh, at the
+# next program's first version call (AH=30h, KORVAL.COM's first call): a
+# Ctrl-Break typed ahead, before the program's handler was there to note
+# it.  (Put there at once, it would be taken by DOSBox's shell.)
 #include "resident.inc"
         .code16
         .section .startup, "ax"
@@ -38,32 +42,47 @@ have_digit:
         decb    %bl
         jnz     digit
         jcxz    break_later
+        cmpw    $0xFFFF, %cx
+        je      break_ahead
         movb    $0x05, %ah
         int     $0x16
+        jmp     next_word
+break_ahead:
+        movb    $1, ahead_wanted
         jmp     next_word
 break_later:
         movb    $1, break_wanted
         jmp     next_word
 done:
-        cmpb    $0, break_wanted
-        je      quit
+        movb    break_wanted, %al
+        orb     ahead_wanted, %al
+        jz      quit
         HOOK    0x21, on_dos, dos_vector    # DOS's INT 21h, to chain to
         STAY_RESIDENT
 quit:
         movw    $0x4C00, %ax
         int     $0x21
 
-# At the first AH=0Bh makes the Ctrl-Break once and puts DOS's vector back.
+# At the first AH=0Bh makes the Ctrl-Break once (or at the first AH=30h
+# puts the key 0000h alone, typed ahead) and puts DOS's vector back.
 on_dos:
-        cmpb    $0x0B, %ah
+        cmpb    $0, %cs:ahead_wanted
+        je      1f
+        cmpb    $0x30, %ah
         jne     chain
-        pushw   %ax
+        jmp     2f
+1:      cmpb    $0x0B, %ah
+        jne     chain
+2:      pushw   %ax
         pushw   %cx
         pushw   %ds
         movb    $0x05, %ah
         xorw    %cx, %cx
         int     $0x16
+        cmpb    $0, %cs:ahead_wanted
+        jne     3f
         int     $0x1B
+3:
         xorw    %ax, %ax
         movw    %ax, %ds
         cli
@@ -80,4 +99,5 @@ chain:
 
 dos_vector:     .word 0, 0
 break_wanted:   .byte 0
+ahead_wanted:   .byte 0
 resident_end:

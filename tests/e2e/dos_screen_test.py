@@ -32,6 +32,7 @@ KEY_ESC = "011B"
 KEY_CTRL_Z = "2C1A"
 KEY_CTRL_C = "2E03"
 KEY_CTRL_BREAK = "0000"   # then INT 1Bh, as the BIOS does
+KEY_CTRL_BREAK_TYPED_AHEAD = "FFFF"   # the key 0000h alone, before the program runs
 REFUSED = ["2D78", "1C0D", "3920", "0161"]   # x, Enter, Space, a
 
 
@@ -64,13 +65,14 @@ def render(text):
 
 class ScreenCase:
     def __init__(self, name, keys, args, shows, status, stamped=(), redirect=False,
-                 dos_looks_for_ctrl_c=False):
+                 dos_looks_for_ctrl_c=False, emulators=dosbox.EMULATORS):
         self.name, self.keys, self.args = name, keys, args
         self.shows, self.status, self.stamped = shows, status, stamped
         self.redirect = redirect   # standard output to a file, the screen still cleared
         # DOSBREAK.COM makes DOS look for Ctrl-C as MS-DOS does, and stands
         # for DOS's own Ctrl-C ending, which must then end the program.
         self.dos_looks_for_ctrl_c = dos_looks_for_ctrl_c
+        self.emulators = emulators   # the emulators whose BIOS can show the case
 
 
 FILES = {"CUST.DB": table(MATCH), "CUST.F": member(), "CUST.PX": member(0x11)}
@@ -86,6 +88,11 @@ CASES = [
                BANNER + STOPPED, BREAK_STATUS),
     ScreenCase("Ctrl-Break stops at the prompt, the banner left as it was", [KEY_CTRL_BREAK],
                "CUST.*", BANNER + STOPPED, BREAK_STATUS),
+    # Under DOSBox the key 0000h put there never reaches the program, which
+    # then waits for a key for ever; DOSBox-X's BIOS gives it.
+    ScreenCase("a Ctrl-Break typed ahead stops at the prompt, the banner left as it was",
+               [KEY_CTRL_BREAK_TYPED_AHEAD], "CUST.*", BANNER + STOPPED, BREAK_STATUS,
+               emulators=("dosbox-x",)),
     ScreenCase("an argument error is shown on a cleared screen", [KEY_Y], "CUST",
                NO_EXTENSION, 1),
     ScreenCase("the screen is cleared also when output goes to a file", [KEY_Y], "CUST.*",
@@ -142,7 +149,8 @@ def main():
         for program in ("KORVAL.COM", "KEYIN.COM", "SCRDUMP.COM", "DOSBREAK.COM"):
             shutil.copy(programs / program, drive_c / program)
         lines = []
-        for number, case in enumerate(CASES, 1):
+        cases = [case for case in CASES if options.emulator in case.emulators]
+        for number, case in enumerate(cases, 1):
             tag = "T%d" % number
             folder = drive_c / tag
             folder.mkdir()
@@ -160,7 +168,7 @@ def main():
         dosbox.run_batch(drive_c, lines, emulator=options.emulator, helpers=programs)
 
         passed = failed = 0
-        for number, case in enumerate(CASES, 1):
+        for number, case in enumerate(cases, 1):
             tag = "T%d" % number
             dump_file = drive_c / (tag + ".SCR")
             dump = dump_file.read_bytes() if dump_file.exists() else b""

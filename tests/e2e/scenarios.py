@@ -904,6 +904,13 @@ SCENARIOS += [
     Scenario("a disk error that allows no Fail stops the run, and the member is untouched",
              ["CUST.*"], BANNER + text("\nKORVAL: stopped by a disk error\n"), 0, THREE_MEMBERS,
              targets=("dos",), dos_helper="FAILDOS.COM 40FF 1 N 00"),
+    # The disk buffers are written out before the program ends, while its
+    # own handler answers their errors: after the whole report here.
+    Scenario("a disk error as the buffers are written out at the end is answered",
+             ["CUST.*"], walk(not_changing("CUST.DB"), changing("CUST.F"), changing("CUST.R"),
+                              changing("CUST.SET")) + text("\nKORVAL: stopped by a disk error\n"),
+             0, THREE_MEMBERS, ["CUST.F", "CUST.R", "CUST.SET"], targets=("dos",),
+             dos_helper="FAILDOS.COM 0D00 1 N 00"),
     Scenario("a report to a full device is lost and the run says so", ["CUST.*"], b"", 1,
              {"CUST.DB": table(MATCH), "CUST.F": member(), "CUST.R": member()},
              ["CUST.F", "CUST.R"], targets=HOSTED, output_to="/dev/full"),
