@@ -11,7 +11,9 @@
 # The word FFFF puts the key 0000h into the buffer with no INT 1Bh, at the
 # next program's first version call (AH=30h, KORVAL.COM's first call): a
 # Ctrl-Break typed ahead, before the program's handler was there to note
-# it.  (Put there at once, it would be taken by DOSBox's shell.)
+# it.  (Put there at once, it would be taken by DOSBox's shell.)  The word
+# FDnn makes the Ctrl-Break during the next program's nn-th open (AH=3Dh,
+# nn in hex), as a key pressed while it works.
 #include "resident.inc"
         .code16
         .section .startup, "ax"
@@ -44,11 +46,16 @@ have_digit:
         jcxz    break_later
         cmpw    $0xFFFF, %cx
         je      break_ahead
+        cmpb    $0xFD, %ch
+        je      break_at_open
         movb    $0x05, %ah
         int     $0x16
         jmp     next_word
 break_ahead:
         movb    $1, ahead_wanted
+        jmp     next_word
+break_at_open:
+        movb    %cl, opens_left
         jmp     next_word
 break_later:
         movb    $1, break_wanted
@@ -56,6 +63,7 @@ break_later:
 done:
         movb    break_wanted, %al
         orb     ahead_wanted, %al
+        orb     opens_left, %al
         jz      quit
         HOOK    0x21, on_dos, dos_vector    # DOS's INT 21h, to chain to
         STAY_RESIDENT
@@ -66,7 +74,14 @@ quit:
 # At the first AH=0Bh makes the Ctrl-Break once (or at the first AH=30h
 # puts the key 0000h alone, typed ahead) and puts DOS's vector back.
 on_dos:
-        cmpb    $0, %cs:ahead_wanted
+        cmpb    $0, %cs:opens_left
+        je      4f
+        cmpb    $0x3D, %ah
+        jne     chain
+        decb    %cs:opens_left
+        jnz     chain
+        jmp     2f
+4:      cmpb    $0, %cs:ahead_wanted
         je      1f
         cmpb    $0x30, %ah
         jne     chain
@@ -100,4 +115,5 @@ chain:
 dos_vector:     .word 0, 0
 break_wanted:   .byte 0
 ahead_wanted:   .byte 0
+opens_left:     .byte 0
 resident_end:

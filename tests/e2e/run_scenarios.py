@@ -146,6 +146,9 @@ def check(case, target, after, times_after):
             problems.append("%sexit status %s, expected %d" % (run, status, step.status))
         if step.fits_screen:
             problems += screen_problems(output)
+        vector = case.vectors[number - 1]
+        if target in ("dos", "fat") and vector != b"INT 1Bh as found\r\n":
+            problems.append("%sINT 1Bh after the run: %r" % (run, vector))
         if step.listings is not None and target == "posix" \
                 and case.listings(number - 1) != step.listings:
             problems.append("%sread a folder %d times, expected %d"
@@ -180,6 +183,7 @@ class Case:
         self.folder = self.root / "F"
         self.outputs = [b""] * len(self.steps)
         self.statuses = [None] * len(self.steps)
+        self.vectors = [None] * len(self.steps)   # DOS: what VEC1B.COM said after each run
 
     def keys_file(self, step):
         return self.root / ("KEYS%d" % step)
@@ -257,6 +261,7 @@ class DosboxRunner:
     def run_batch(self, cases, lines, only=None):
         drive_c = cases[0].root.parent
         shutil.copy(self.program, drive_c / "KORVAL.COM")
+        shutil.copy(Path(self.program).parent / "VEC1B.COM", drive_c / "VEC1B.COM")
         for helper in {c.scenario.dos_helper.split()[0] for c in cases if c.scenario.dos_helper}:
             shutil.copy(Path(self.program).parent / helper, drive_c / helper)
         dosbox.run_batch(drive_c, lines, emulator=self.emulator,
@@ -264,16 +269,19 @@ class DosboxRunner:
 
     def run_lines(self, case):
         """The batch lines of the case's runs, each with its keys, output and
-        ERRORLEVEL in files of the case's own folder."""
+        ERRORLEVEL in files of the case's own folder, and what VEC1B.COM
+        says of INT 1Bh after it."""
         here = "C:\\" + case.root.name
         lines = []
         for n, step in enumerate(case.steps):
             args = " ".join(for_target(a, self.TARGET) for a in step.args)
             output = case.scenario.output_to or "%s\\OUT%d" % (here, n)
+            lines += ["C:\\VEC1B.COM S"]
             if case.scenario.dos_helper:
                 lines += ["C:\\" + case.scenario.dos_helper]
             lines += ["C:\\KORVAL.COM %s <%s\\KEYS%d >%s" % (args, here, n, output)]
             lines += dosbox.errorlevel_lines("%s%d" % (case.root.name, n), "%s\\RC%d" % (here, n))
+            lines += ["C:\\VEC1B.COM C >%s\\VEC%d" % (here, n)]
         return lines
 
     def run_all(self, cases):
@@ -291,6 +299,8 @@ class DosboxRunner:
                 out = case.root / ("OUT%d" % n)
                 case.outputs[n] = out.read_bytes() if out.exists() else b""
                 case.statuses[n] = dosbox.read_status(case.root / ("RC%d" % n))
+                vector = case.root / ("VEC%d" % n)
+                case.vectors[n] = vector.read_bytes() if vector.exists() else b"no report"
 
 
 class WineRunner(PosixRunner):

@@ -78,6 +78,8 @@ def cannot_write(name): return text("\n   Cannot write %s" % name)
 
 # The status of a walk that could not stamp every member it found.
 PARTIAL_WALK = 2
+# DOS: a Ctrl-C or Ctrl-Break that DOSBox leaves to the program to end.
+BREAK = 130
 
 
 def walk(*lines: bytes) -> bytes:
@@ -916,6 +918,16 @@ SCENARIOS += [
              ["CUST.F", "CUST.R"], targets=HOSTED, output_to="/dev/full"),
     Scenario("a device is no table", ["NUL.F"], BANNER + unable_to_open("NUL.DB"), 1, family(),
              targets=("dos",)),
+    # A Ctrl-Break pressed during the second open (KEYIN.COM's FD02), the
+    # member's: a walk or a check ends after that member, with its line.
+    Scenario("a Ctrl-Break during a walk ends it after the member in hand", ["CUST.*"],
+             BANNER + HEADER + not_changing("CUST.DB") + changing("CUST.F"), BREAK,
+             THREE_MEMBERS, ["CUST.F"], targets=("dos",), dos_helper="KEYIN.COM FD02"),
+    Scenario("a Ctrl-Break during a check ends it after the member in hand",
+             ["{check}", "CUST.*"],
+             check_heading("CUST.*", "CUST.DB") + text(not_a_member("CUST.DB") +
+                                                        out_of_step("CUST.F", 0x99)), BREAK,
+             THREE_MEMBERS, targets=("dos",), dos_helper="KEYIN.COM FD02"),
 ] + [
     # Before anything else, a DOS older than 3.0 is refused, whatever was asked.
     Scenario("DOS 2.11 is refused %s" % what, args, text("KORVAL needs DOS 3.0 or later.\n"), 1,
