@@ -1,0 +1,101 @@
+#!/usr/bin/env python3
+"""The release packer (cmake/pack.py) on a small tree: the same bytes
+whatever the time zone, umask, hash seed and clock; every entry's time the
+source's; the modes 0755 for programs and folders, 0644 for the rest,
+whatever the files' own modes beyond that; the entries in name order.  It
+needs no cross compiler, so it runs with every test, not only with the
+release."""
+
+import io
+import os
+import shutil
+import subprocess
+import sys
+import tarfile
+import tempfile
+import time
+import unittest
+import zipfile
+from pathlib import Path
+
+PACK = Path(__file__).resolve().parents[2] / "cmake" / "pack.py"
+EPOCH = 1_766_577_600   # 2025-12-24 12:00:00 UTC
+# The entries, given out of name order; PROGRAM is the one to run.
+NAMES = ["zeta.txt", "bin/korval", "alpha.txt", "doc/guide.txt"]
+PROGRAM = "bin/korval"
+
+# Runs pack.py with the clock of the Python running it set to CLOCK.
+WITH_CLOCK = ("import runpy, sys, time\n"
+              "clock = float(sys.argv.pop(1))\n"
+              "time.time = lambda: clock\n"
+              "sys.argv = sys.argv[1:]\n"
+              "runpy.run_path(sys.argv[0], run_name='__main__')\n")
+
+
+class Packer(unittest.TestCase):
+
+    def setUp(self):
+        self.scratch = Path(tempfile.mkdtemp(prefix="korval-pack-"))
+        self.addCleanup(shutil.rmtree, self.scratch)
+
+    def make_tree(self, where, umask):
+        """The tree's files, made under UMASK, the program with its run bits."""
+        old = os.umask(umask)
+        try:
+            for name in NAMES:
+                path = where / name
+                path.parent.mkdir(parents=True, exist_ok=True)
+                path.write_bytes(("contents of %s\n" % name).encode())
+                if name == PROGRAM:
+                    path.chmod(0o777 & ~umask)
+        finally:
+            os.umask(old)
+
+    def pack(self, kind, tree, environment, clock):
+        archive = self.scratch / ("%s-%d.%s" % (tree.name, clock, kind))
+        pairs = ["%s=%s" % (name, tree / name) for name in NAMES]
+        subprocess.run([sys.executable, "-c", WITH_CLOCK, str(clock), str(PACK), kind,
+                        str(archive), str(EPOCH)] + pairs,
+                       check=True, env=dict(os.environ, **environment))
+        return archive.read_bytes()
+
+    def two_packs(self, kind):
+        """The same tree packed twice, in two different settings."""
+        first, second = self.scratch / "first", self.scratch / "second"
+        self.make_tree(first, 0o022)
+        self.make_tree(second, 0o077)
+        return (self.pack(kind, first, {"TZ": "UTC", "PYTHONHASHSEED": "1"}, 1e9),
+                self.pack(kind, second, {"TZ": "Asia/Tokyo", "PYTHONHASHSEED": "2"}, 2e9))
+
+    def expected_mode(self, name):
+        return 0o755 if name == PROGRAM or name.endswith("/") else 0o644
+
+    def test_a_tar_is_the_same_whatever_the_setting(self):
+        first, second = self.two_packs("tar")
+        self.assertEqual(first, second)
+        with tarfile.open(fileobj=io.BytesIO(first)) as tar:
+            members = tar.getmembers()
+        names = [m.name + ("/" if m.isdir() else "") for m in members]
+        self.assertEqual(names, sorted(names))
+        self.assertEqual(sorted(n for n in names if not n.endswith("/")), sorted(NAMES))
+        for member, name in zip(members, names):
+            self.assertEqual(member.mtime, EPOCH, name)
+            self.assertEqual(member.mode, self.expected_mode(name), name)
+            self.assertEqual((member.uid, member.gid, member.uname, member.gname),
+                             (0, 0, "", ""), name)
+
+    def test_a_zip_is_the_same_whatever_the_setting(self):
+        first, second = self.two_packs("zip")
+        self.assertEqual(first, second)
+        with zipfile.ZipFile(io.BytesIO(first)) as z:
+            infos = z.infolist()
+        names = [info.filename for info in infos]
+        self.assertEqual(names, sorted(names))
+        self.assertEqual(sorted(n for n in names if not n.endswith("/")), sorted(NAMES))
+        for info in infos:
+            # The source's time in UTC, whatever the time zone.
+            self.assertEqual(info.date_time, time.gmtime(EPOCH)[:6], info.filename)
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
