@@ -34,6 +34,7 @@ GREY_ON_BLACK = b"\x1b[0;37;40m"
 COLOURS_RESTORED = b"\x1b[0m"
 PROMPT = b"Do you wish to continue? (Y/N)"
 STATUS_CONTROL_C_EXIT = 0xC000013A
+CONSOLE_FOUND_ATTRIBUTE = 0x1E   # what CONKEYS.EXE sets before it starts the program
 CURSOR_HIDDEN_OR_SHOWN = re.compile(rb"\x1b\[\?25[lh]")
 
 
@@ -343,17 +344,22 @@ class WindowsConsole(TerminalCase):
         self.assertEqual(terminal.finish(seconds=30), 0)
         self.assert_untouched()
 
-    def run_with_keys(self, keys):
-        """korval.exe run by CONKEYS.EXE, which types KEYS as console key events
-        once the prompt waits; answers korval.exe's exit status."""
-        program = os.environ["KORVAL_WINDOWS_PROGRAM"]
-        os.environ.update(wine.environment(program))
-        conkeys = os.path.join(os.path.dirname(program), "CONKEYS.exe")
+    def run_with_keys(self, keys, program=None):
+        """korval.exe (or PROGRAM beside it) run by CONKEYS.EXE, which types
+        KEYS as console key events once the prompt waits; answers its exit
+        status.  The console's text attribute after it goes to
+        self.attribute."""
+        korval = os.environ["KORVAL_WINDOWS_PROGRAM"]
+        program = os.path.join(os.path.dirname(korval), program) if program else korval
+        os.environ.update(wine.environment(korval))
+        conkeys = os.path.join(os.path.dirname(korval), "CONKEYS.exe")
         terminal = Terminal([], self.folder, [wine.WINE, conkeys] + keys + ["--", program, "CUST.*"])
         self.terminals.append(terminal)
         self.assertEqual(terminal.finish(seconds=60), 0, terminal.shown()[-300:])
         found = re.search(rb"STATUS\[(\d+)\]", terminal.shown())
         self.assertIsNotNone(found, terminal.shown()[-300:])
+        attribute = re.search(rb"ATTRIBUTE\[([0-9a-f]+)\]", terminal.shown())
+        self.attribute = int(attribute.group(1), 16) if attribute else None
         return int(found.group(1))
 
     def test_ctrl_c_and_ctrl_break_end_as_the_console_ends_a_program(self):
@@ -363,6 +369,27 @@ class WindowsConsole(TerminalCase):
             with self.subTest(key=key):
                 self.assertEqual(self.run_with_keys([key, "79"]), STATUS_CONTROL_C_EXIT)
                 self.assert_untouched()
+
+    def test_a_ctrl_c_during_the_walk_gives_the_console_back_as_found(self):
+        # The countdown build calls the console handler with a Ctrl-C at a
+        # call of the walk (one of the last ones counted: the last member's),
+        # after the screen was cleared to grey on black.
+        log = self.folder / "COUNT.LOG"
+        counting = {"KORVAL_COUNTDOWN": "0", "KORVAL_COUNT_LOG": "Z:" + str(log).replace("/", "\\")}
+        os.environ.update(counting)
+        try:
+            self.assertEqual(self.run_with_keys(["79"], "korval-countdown.exe"), 0)
+            self.assertEqual(self.attribute, CONSOLE_FOUND_ATTRIBUTE)
+            calls = int(log.read_text().split()[0])
+            for name, content in self.original.items():
+                (self.folder / name).write_bytes(content)
+            os.environ.update(KORVAL_COUNTDOWN=str(calls - 3), KORVAL_COUNTDOWN_EVENT="0")
+            self.assertEqual(self.run_with_keys(["79"], "korval-countdown.exe"),
+                             STATUS_CONTROL_C_EXIT)
+            self.assertEqual(self.attribute, CONSOLE_FOUND_ATTRIBUTE)
+        finally:
+            for name in list(counting) + ["KORVAL_COUNTDOWN_EVENT"]:
+                os.environ.pop(name, None)
 
     def test_esc_and_ctrl_z_are_no_and_a_y_after_them_starts_nothing(self):
         for key in ("1B", "1A"):

@@ -1,7 +1,9 @@
 // CONKEYS KEY... -- PROGRAM ARGUMENT...: runs PROGRAM on this console, and
 // once it waits for keys (the console's processed input turned off) types
 // KEYs as key events (WriteConsoleInputW); then prints "STATUS[n]" with its
-// exit status.  A key is given as two hex digits
+// exit status and "ATTRIBUTE[x]" with the console's text attribute, in hex,
+// which it sets to 1E (yellow on blue) before the program starts, so that
+// one the program left behind shows.  A key is given as two hex digits
 // of its character (03 is Ctrl-C, 1B Esc, 1A Ctrl-Z, 79 y), or BREAK for
 // Ctrl-Break.  A test helper for korval.exe under Wine: a terminal would
 // turn Ctrl-C into a signal that ends Wine itself.
@@ -83,6 +85,11 @@ int wmain(int argc, wchar_t** argv) {
         fprintf(stderr, "usage: CONKEYS KEY... -- PROGRAM ARGUMENT...\n");
         return 3;
     }
+    enum { FOUND_ATTRIBUTE = 0x1E };
+    HANDLE output = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                                nullptr);
+    SetConsoleTextAttribute(output, FOUND_ATTRIBUTE);
     PROCESS_INFORMATION process = start(argv + i + 1, argc - i - 1);
     wait_for_key_mode(input);
     for (i = keys; i < argc && wcscmp(argv[i], L"--") != 0; ++i) {
@@ -100,6 +107,9 @@ int wmain(int argc, wchar_t** argv) {
     WaitForSingleObject(process.hProcess, INFINITE);
     DWORD status = 0;
     GetExitCodeProcess(process.hProcess, &status);
+    CONSOLE_SCREEN_BUFFER_INFO info = {};
+    GetConsoleScreenBufferInfo(output, &info);
     printf("STATUS[%lu]\n", static_cast<unsigned long>(status));
+    printf("ATTRIBUTE[%x]\n", static_cast<unsigned>(info.wAttributes));
     return 0;
 }
