@@ -118,7 +118,10 @@ int READ_BYTE(FILE_HANDLE file, unsigned char* byte);
 // The member stamp: opens for update (no creation, no truncation) the very
 // file that the search just reported in FOUND, whose DOS name is NAME (the
 // directory prefix followed by FF_NAME).  Fails on a read-only file, a file
-// in use elsewhere, or one that is no longer the file the search found.
+// in use elsewhere, one that is no longer the file the search found, and
+// one that shares its file with another name (a hard link, the table
+// opened by OPEN_FOR_READING among them), whose other name the byte would
+// change too.
 int OPEN_FOUND_FOR_UPDATE(const char* name, const FFBLK* found, FILE_HANDLE* file);
 // The check: opens the very file that the search just reported for reading
 // only, as OPEN_FOUND_FOR_UPDATE does but without its read-only refusal and
@@ -132,8 +135,10 @@ int CLOSE_FILE(FILE_HANDLE file);
 
 // ---- breaks and exit -------------------------------------------------------
 
-// Ctrl-C and Ctrl-Break.  STOP_AT_BREAK ends the program the way the system
-// ends one on Ctrl-C, after all output has been written out and the console
+// Ctrl-C and Ctrl-Break, and the system's other requests to stop (POSIX's
+// SIGTERM, SIGHUP and SIGQUIT; a Windows console closed, a logoff or a
+// shutdown).  STOP_AT_BREAK ends the program the way the system ends one on
+// such a request, after all output has been written out and the console
 // left as it was found, so that what runs the program (a shell loop, make,
 // a batch file) stops too.  Until HOLD_BREAKS, a break typed while the
 // program runs ends it so, at once or (where the system tells of it only at
