@@ -1,13 +1,15 @@
 #!/usr/bin/env python3
 """Packs the release files so that the same inputs give the same bytes on
 any machine: every entry's time SOURCE_DATE_EPOCH, the entries in name
-order, no owner, the modes fixed (0755 for programs and folders, 0644 for
-the rest), whatever the umask, the time zone or the user.
+order, no owner, the modes fixed (0755 for folders and for files whose own
+mode has an execute bit, 0644 for the rest), whatever the umask, the mount,
+the time zone or the user.  A source archive holds the commit as git holds
+it, never the working tree's edits.
 
   pack.py zip ARCHIVE EPOCH NAME=FILE...       a ZIP of those entries
   pack.py tar ARCHIVE EPOCH NAME=FILE...       a gzip'd tar of them
   pack.py source ARCHIVE EPOCH ROOT PREFIX     the source tree's files (its
-                                               git files, or its MANIFEST),
+                                               commit's, or its MANIFEST's),
                                                with MANIFEST and SOURCE_DATE_EPOCH
   pack.py deb PACKAGE EPOCH ROOT CONTROL ARCH OBJDUMP
                                                a Debian package of the install
@@ -35,7 +37,8 @@ REGULAR = 0o644
 
 
 def mode_of(path):
-    return EXECUTABLE if os.access(path, os.X_OK) else REGULAR
+    """From the file's own mode bits, never from what the mount allows."""
+    return EXECUTABLE if path.stat().st_mode & 0o111 else REGULAR
 
 
 def folders_of(names):
@@ -69,10 +72,11 @@ def pack_zip(archive, epoch, pairs):
 
 
 def pack_tar(archive, epoch, listed):
-    """LISTED: (name, path or None for a folder, bytes or None) in order."""
+    """LISTED: (name, path or None, bytes or None, and optionally the mode of
+    those bytes) in order; with neither path nor bytes, a folder."""
     buffer = io.BytesIO()
     with tarfile.open(fileobj=buffer, mode="w", format=tarfile.GNU_FORMAT) as tar:
-        for name, path, content in listed:
+        for name, path, content, *given_mode in listed:
             info = tarfile.TarInfo(name.rstrip("/"))
             info.mtime = epoch
             info.uid = info.gid = 0
@@ -84,24 +88,47 @@ def pack_tar(archive, epoch, listed):
                 continue
             data = content if content is not None else path.read_bytes()
             info.size = len(data)
-            info.mode = REGULAR if path is None else mode_of(path)
+            info.mode = mode_of(path) if path is not None else (given_mode or [REGULAR])[0]
             tar.addfile(info, io.BytesIO(data))
     with open(archive, "wb") as out:
         with gzip.GzipFile(filename="", mode="wb", fileobj=out, mtime=0, compresslevel=9) as gz:
             gz.write(buffer.getvalue())
 
 
+def committed_files(root):
+    """The files of the commit in ROOT, a git clone, as git holds them:
+    {name: (bytes, mode)}, 0755 for what git records as 100755."""
+    tree = subprocess.run(["git", "-C", str(root), "ls-tree", "-r", "-z", "HEAD"], check=True,
+                          stdout=subprocess.PIPE).stdout.decode().split("\0")
+    blobs = []
+    for line in tree:
+        if line:
+            info, name = line.split("\t", 1)
+            git_mode, kind, blob = info.split()
+            if kind == "blob" and name not in GENERATED:
+                blobs.append((name, blob, EXECUTABLE if git_mode == "100755" else REGULAR))
+    contents = subprocess.run(["git", "-C", str(root), "cat-file", "--batch"], check=True,
+                              input="".join(blob + "\n" for _, blob, _ in blobs).encode(),
+                              stdout=subprocess.PIPE).stdout
+    files, at = {}, 0
+    for name, _, mode in blobs:
+        header_end = contents.index(b"\n", at)
+        size = int(contents[at:header_end].split()[2])
+        files[name] = (contents[header_end + 1:header_end + 1 + size], mode)
+        at = header_end + 1 + size + 1   # the blob, then its line end
+    return files
+
+
 def source_files(root):
-    """The source tree's files: git's, in a clone; its MANIFEST's, in an
-    unpacked source archive."""
+    """The source tree's files as {name: (bytes or None, mode or None)}: the
+    commit's, in a clone; its MANIFEST's, read from the tree, in an unpacked
+    source archive."""
     if (root / ".git").exists():
-        listed = subprocess.run(["git", "-C", str(root), "ls-files", "-z"], check=True,
-                                stdout=subprocess.PIPE).stdout.decode().split("\0")
-        return sorted(name for name in listed if name and name not in GENERATED)
+        return committed_files(root)
     manifest = root / "MANIFEST"
     if not manifest.exists():
         sys.exit("pack.py: %s is neither a git clone nor an unpacked source archive" % root)
-    return sorted(line for line in manifest.read_text().splitlines() if line)
+    return {line: (None, None) for line in manifest.read_text().splitlines() if line}
 
 
 # The two files a source archive carries besides the tree's own.
@@ -110,13 +137,19 @@ GENERATED = ("MANIFEST", "SOURCE_DATE_EPOCH")
 
 def pack_source(archive, epoch, root, prefix):
     root = Path(root)
-    names = source_files(root)
+    files = source_files(root)
+    names = sorted(files)
     manifest = "".join(name + "\n" for name in names).encode()
     listed = [(prefix + "/", None, None)]
     listed += [(prefix + "/" + name, None, data) for name, data in
                (("MANIFEST", manifest), ("SOURCE_DATE_EPOCH", b"%d\n" % epoch))]
     listed += [(prefix + "/" + folder + "/", None, None) for folder in folders_of(names)]
-    listed += [(prefix + "/" + name, root / name, None) for name in names]
+    for name in names:
+        content, mode = files[name]
+        if content is None:
+            listed.append((prefix + "/" + name, root / name, None))
+        else:
+            listed.append((prefix + "/" + name, None, content, mode))
     pack_tar(archive, epoch, sorted(listed, key=lambda entry: entry[0]))
 
 
@@ -134,7 +167,6 @@ def pack_deb(package, epoch, root, control, architecture, objdump):
     root = Path(root)
     for path in [root] + sorted(root.rglob("*")):
         path.chmod(EXECUTABLE if path.is_dir() else mode_of(path))
-        os.utime(path, (epoch, epoch), follow_symlinks=False)
     files = sorted(p for p in root.rglob("*") if p.is_file())
     installed_kib = sum((p.stat().st_size + 1023) // 1024 for p in files)
     debian = root / "DEBIAN"
@@ -148,7 +180,9 @@ def pack_deb(package, epoch, root, control, architecture, objdump):
         "%s  %s\n" % (hashlib.md5(p.read_bytes()).hexdigest(), p.relative_to(root)) for p in files))
     for path in [debian] + sorted(debian.iterdir()):
         path.chmod(EXECUTABLE if path.is_dir() else REGULAR)
-        os.utime(path, (epoch, epoch))
+    # Every time set last, DEBIAN/ made: making it changed the root's.
+    for path in [root] + sorted(root.rglob("*")):
+        os.utime(path, (epoch, epoch), follow_symlinks=False)
     subprocess.run(["dpkg-deb", "--root-owner-group", "-Zgzip", "--build", str(root), str(package)],
                    check=True, stdout=subprocess.DEVNULL,
                    env=dict(os.environ, SOURCE_DATE_EPOCH=str(epoch)))

@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """The release packer (cmake/pack.py) on a small tree: the same bytes
 whatever the time zone, umask, hash seed and clock; every entry's time the
-source's; the modes 0755 for programs and folders, 0644 for the rest,
-whatever the files' own modes beyond that; the entries in name order.  It
-needs no cross compiler, so it runs with every test, not only with the
-release."""
+source's; the modes 0755 for folders and files with an execute bit of their
+own (also where the mount denies execution), 0644 for the rest; the entries
+in name order; and a source archive that holds the commit, with git's
+modes, never the working tree's edits.  It needs no cross compiler, so it
+runs with every test, not only with the release."""
 
 import io
 import os
@@ -24,10 +25,13 @@ EPOCH = 1_766_577_600   # 2025-12-24 12:00:00 UTC
 NAMES = ["zeta.txt", "bin/korval", "alpha.txt", "doc/guide.txt"]
 PROGRAM = "bin/korval"
 
-# Runs pack.py with the clock of the Python running it set to CLOCK.
-WITH_CLOCK = ("import runpy, sys, time\n"
+# Runs pack.py with the clock of the Python running it set to CLOCK, and
+# os.access denying every execution, as on a noexec mount.
+WITH_CLOCK = ("import os, runpy, sys, time\n"
               "clock = float(sys.argv.pop(1))\n"
               "time.time = lambda: clock\n"
+              "allowed = os.access\n"
+              "os.access = lambda path, mode, **kw: False if mode & os.X_OK else allowed(path, mode)\n"
               "sys.argv = sys.argv[1:]\n"
               "runpy.run_path(sys.argv[0], run_name='__main__')\n")
 
@@ -95,6 +99,34 @@ class Packer(unittest.TestCase):
         for info in infos:
             # The source's time in UTC, whatever the time zone.
             self.assertEqual(info.date_time, time.gmtime(EPOCH)[:6], info.filename)
+
+
+    def test_a_source_archive_holds_the_commit_with_git_s_modes(self):
+        # A clone with a script committed as 100755, and edits not committed:
+        # the archive holds the commit, the script's run bit from git.
+        clone = self.scratch / "clone"
+        clone.mkdir()
+        git = ["git", "-C", str(clone), "-c", "user.name=t", "-c", "user.email=t@t"]
+        (clone / "README").write_text("committed\n")
+        (clone / "run.sh").write_text("#!/bin/sh\n")
+        (clone / "run.sh").chmod(0o755)
+        subprocess.run(["git", "init", "-q", str(clone)], check=True)
+        subprocess.run(git + ["add", "README", "run.sh"], check=True)
+        subprocess.run(git + ["commit", "-q", "-m", "x"], check=True)
+        (clone / "README").write_text("committed\nnot committed\n")
+        (clone / "run.sh").chmod(0o644)
+        (clone / "NEW").write_text("not committed\n")
+        archive = self.scratch / "src.tar.gz"
+        subprocess.run([sys.executable, str(PACK), "source", str(archive), str(EPOCH), str(clone),
+                        "p"], check=True)
+        with tarfile.open(archive) as tar:
+            members = {m.name: m for m in tar.getmembers()}
+            self.assertEqual(tar.extractfile("p/README").read(), b"committed\n")
+            self.assertEqual(tar.extractfile("p/MANIFEST").read(), b"README\nrun.sh\n")
+        self.assertEqual(sorted(members), ["p", "p/MANIFEST", "p/README", "p/SOURCE_DATE_EPOCH",
+                                           "p/run.sh"])
+        self.assertEqual(members["p/run.sh"].mode, 0o755)
+        self.assertEqual(members["p/README"].mode, 0o644)
 
 
 if __name__ == "__main__":
