@@ -11,6 +11,7 @@ function(korval_cross_build name target toolchain build_type)
         BINARY_DIR ${PROJECT_BINARY_DIR}/${name}
         CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/${toolchain}
                    -DKORVAL_TARGET=${target} -DCMAKE_BUILD_TYPE=${build_type} -DBUILD_TESTING=OFF
+                   -DCMAKE_COMPILE_WARNING_AS_ERROR=${CMAKE_COMPILE_WARNING_AS_ERROR}
                    ${ARGN}
         INSTALL_COMMAND ""
         BUILD_ALWAYS ON)

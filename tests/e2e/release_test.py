@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The release artefacts in dist/, tried as a user would: the Debian package
-installed into a scratch root and run, the i386 one installed with apt and
-run, the others' fields and contents checked; the static Linux archives
+installed into a scratch root and run, the others unpacked into scratch
+roots and run under qemu, all with their fields and contents checked
+(nothing is installed on the building machine); the static Linux archives
 unpacked and their programs run under qemu; the DOS ZIP unpacked and its
 program run under DOSBox, the Windows ZIP unpacked and its program run
 under Wine.
@@ -27,6 +28,7 @@ DIST = None
 VERSION = None
 LINUX = {}      # Debian architecture: (the emulator command it runs under, its objdump)
 PACKAGES = []   # the Debian architectures with a package
+DOS_HELPERS = None   # the folder of the DOS test helpers, which the ZIPs do not hold
 HERE = Path(__file__).resolve().parent
 FLOPPY_BYTES = 360 * 1024
 
@@ -50,8 +52,9 @@ def glibc_needed(program, objdump):
 
 
 def run_scenarios(target, program, only):
+    helpers = ["--dos-helpers", DOS_HELPERS] if target == "dos" else []
     done = subprocess.run([sys.executable, str(HERE / "run_scenarios.py"), "--target", target,
-                           "--program", str(program), "--only", only],
+                           "--program", str(program), "--only", only] + helpers,
                           stdout=subprocess.PIPE, text=True, timeout=600)
     return done.returncode, done.stdout
 
@@ -207,28 +210,22 @@ class Release(unittest.TestCase):
                 contents[architecture] = sorted(line.split()[-1] for line in listing.splitlines())
         self.assertEqual(len({tuple(c) for c in contents.values()}), 1, contents)
 
-    def test_the_i386_package_installs_with_apt_and_runs(self):
-        as_root = [] if os.geteuid() == 0 else ["sudo", "-n"]
-        installed = subprocess.run(["dpkg-query", "-W", "korval"], stdout=subprocess.DEVNULL,
-                                   stderr=subprocess.DEVNULL).returncode == 0
-        if installed:
-            self.skipTest("a korval package is installed on this machine already")
-        package = DIST / ("korval_%s_i386.deb" % VERSION)
-        apt = as_root + ["env", "DEBIAN_FRONTEND=noninteractive", "apt-get", "-y", "-qq"]
-        subprocess.run(apt + ["install", "--no-install-recommends", str(package)], check=True,
-                       stdout=subprocess.DEVNULL, timeout=600)
-        try:
-            status = subprocess.run(["dpkg-query", "-W", "-f", "${Architecture} ${Status}",
-                                     "korval"], stdout=subprocess.PIPE, text=True).stdout
-            self.assertEqual(status, "i386 install ok installed")
-            self.assertEqual(elf_machine("/usr/bin/korval"), ELF_MACHINES["i386"])
-            version = subprocess.run(["/usr/bin/korval", "--version"], stdout=subprocess.PIPE,
-                                     check=True, timeout=30).stdout
-            self.assertEqual(version, b"KORVAL %s\r\n" % VERSION.encode())
-            self.stamp_a_family(["/usr/bin/korval"])
-        finally:
-            subprocess.run(apt + ["purge", "korval:i386"], check=True, stdout=subprocess.DEVNULL,
-                           timeout=600)
+    def test_each_foreign_package_runs_from_a_scratch_root(self):
+        # Unpacked, never installed on this machine: each foreign package's
+        # program runs under qemu-user on the oldest processor it is for,
+        # with its C library from the cross toolchain's own root.
+        for architecture in sorted(set(PACKAGES) - {"amd64"}):
+            with self.subTest(architecture=architecture):
+                emulator, objdump = LINUX[architecture]
+                sysroot = "/usr/" + Path(objdump).name[:-len("-objdump")]
+                root = self.scratch / ("root-" + architecture)
+                subprocess.run(["dpkg-deb", "-x", str(DIST / ("korval_%s_%s.deb" % (
+                    VERSION, architecture))), str(root)], check=True)
+                command = emulator.split() + ["-L", sysroot, str(root / "usr/bin/korval")]
+                version = subprocess.run(command + ["--version"], stdout=subprocess.PIPE,
+                                         check=True, timeout=60).stdout
+                self.assertEqual(version, b"KORVAL %s\r\n" % VERSION.encode())
+                self.stamp_a_family(command)
 
     def test_the_debian_package_installs_runs_and_removes_cleanly(self):
         package = DIST / ("korval_%s_amd64.deb" % VERSION)
@@ -275,7 +272,7 @@ class Release(unittest.TestCase):
 
 
 def main():
-    global DIST, VERSION
+    global DIST, VERSION, DOS_HELPERS
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--dist", required=True)
     parser.add_argument("--version", required=True)
@@ -284,8 +281,11 @@ def main():
                         help="a Linux architecture: its objdump, and the emulator it runs under")
     parser.add_argument("--package", action="append", default=[], metavar="ARCHITECTURE",
                         help="a Debian architecture with a package")
+    parser.add_argument("--dos-helpers", required=True,
+                        help="the folder of the DOS test helpers (VEC1B.COM and the others)")
     options, rest = parser.parse_known_args()
     DIST = Path(options.dist)
+    DOS_HELPERS = options.dos_helpers
     VERSION = options.version
     for value in options.linux:
         architecture, objdump, emulator = value.split("=", 2)

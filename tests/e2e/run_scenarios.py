@@ -257,15 +257,15 @@ class DosboxRunner:
     def __init__(self, program, interposer=None, emulator="dosbox"):
         self.program = program
         self.emulator = emulator
+        self.helpers = Path(program).parent   # the DOS test helpers (tests/dos)
 
     def run_batch(self, cases, lines, only=None):
         drive_c = cases[0].root.parent
         shutil.copy(self.program, drive_c / "KORVAL.COM")
-        shutil.copy(Path(self.program).parent / "VEC1B.COM", drive_c / "VEC1B.COM")
+        shutil.copy(self.helpers / "VEC1B.COM", drive_c / "VEC1B.COM")
         for helper in {c.scenario.dos_helper.split()[0] for c in cases if c.scenario.dos_helper}:
-            shutil.copy(Path(self.program).parent / helper, drive_c / helper)
-        dosbox.run_batch(drive_c, lines, emulator=self.emulator,
-                         helpers=Path(self.program).parent, only=only)
+            shutil.copy(self.helpers / helper, drive_c / helper)
+        dosbox.run_batch(drive_c, lines, emulator=self.emulator, helpers=self.helpers, only=only)
 
     def run_lines(self, case):
         """The batch lines of the case's runs, each with its keys, output and
@@ -461,6 +461,9 @@ def main():
                         help="for the dos and fat targets: the emulator to run them in "
                              "(dosbox unless told)")
     parser.add_argument("--only", help="run only scenarios whose name holds this text")
+    parser.add_argument("--dos-helpers",
+                        help="for the dos and fat targets: the folder of the DOS test helpers "
+                             "(VEC1B.COM, FAILDOS.COM...), when it is not the program's")
     parser.add_argument("--sanitized", action="store_true",
                         help="the program runs under AddressSanitizer, whose realloc the "
                              "fault library leaves alone: skip the realloc faults")
@@ -484,6 +487,10 @@ def main():
     else:
         runner = RUNNERS[options.target](program, options.interposer
                                          and os.path.abspath(options.interposer))
+    if options.dos_helpers:
+        if options.target not in ("dos", "fat"):
+            parser.error("--dos-helpers is for the dos and fat targets")
+        runner.helpers = Path(options.dos_helpers).resolve()
     scenarios = [s for s in SCENARIOS if fits(s, options.target, options.emulator)
                  and (options.only is None or options.only in s.name)
                  and not (options.sanitized and (s.fault or "").startswith("realloc:"))
