@@ -168,7 +168,10 @@ def pack_deb(package, epoch, root, control, architecture, objdump):
     for path in [root] + sorted(root.rglob("*")):
         path.chmod(EXECUTABLE if path.is_dir() else mode_of(path))
     files = sorted(p for p in root.rglob("*") if p.is_file())
-    installed_kib = sum((p.stat().st_size + 1023) // 1024 for p in files)
+    # As dpkg-gencontrol counts it: each file in KiB, rounded up, and one
+    # KiB for every other object, each folder and the root among them.
+    folders = [root] + [p for p in root.rglob("*") if p.is_dir()]
+    installed_kib = sum((p.stat().st_size + 1023) // 1024 for p in files) + len(folders)
     debian = root / "DEBIAN"
     debian.mkdir(mode=EXECUTABLE)
     fields = Path(control).read_text().rstrip("\n").split("\n")

@@ -194,7 +194,8 @@ class Release(unittest.TestCase):
                 package = DIST / ("korval_%s_%s.deb" % (VERSION, architecture))
                 fields = {}
                 for line in subprocess.run(["dpkg-deb", "-f", str(package), "Architecture",
-                                            "Depends"], stdout=subprocess.PIPE, text=True,
+                                            "Depends", "Installed-Size"],
+                                           stdout=subprocess.PIPE, text=True,
                                            check=True).stdout.splitlines():
                     key, value = line.split(": ", 1)
                     fields[key] = value
@@ -202,6 +203,12 @@ class Release(unittest.TestCase):
                 subprocess.run(["dpkg-deb", "-x", str(package), str(unpacked)], check=True)
                 program = unpacked / "usr/bin/korval"
                 self.assertEqual(fields["Architecture"], architecture)
+                # deb-substvars(5): each regular file in KiB rounded up, one
+                # KiB for each other object (the folders, the root included).
+                objects = [unpacked] + list(unpacked.rglob("*"))
+                size = sum((p.stat().st_size + 1023) // 1024 if p.is_file() else 1
+                           for p in objects)
+                self.assertEqual(int(fields["Installed-Size"]), size)
                 self.assertEqual(elf_machine(program), ELF_MACHINES[architecture])
                 needed = glibc_needed(program, LINUX[architecture][1])
                 self.assertEqual(fields["Depends"], "libc6 (>= %s)" % needed)
