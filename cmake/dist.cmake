@@ -66,11 +66,15 @@ endforeach()
 # The FreeDOS package's metadata, with DOS line ends and the source's date:
 # made anew by every dist, as the source's time changes with each commit.
 set(lsm ${PROJECT_BINARY_DIR}/dist/KORVAL.LSM)
+# Its source, as FreeDOS packages carry it: the source archive's files as a ZIP.
+set(freedos_sources ${PROJECT_BINARY_DIR}/dist/SOURCES.ZIP)
 
 add_custom_target(dist
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${KORVAL_DIST_DIR}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${KORVAL_DIST_DIR}
     COMMAND ${pack} source ${source_archive} ${epoch} ${PROJECT_SOURCE_DIR} korval-${PROJECT_VERSION}
+    COMMAND ${pack} source-zip ${freedos_sources} ${epoch} ${PROJECT_SOURCE_DIR}
+            korval-${PROJECT_VERSION}
     COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR}/doc/KORVAL.LSM.in -DTARGET=${lsm}
             -DVERSION=${PROJECT_VERSION} -DEPOCH=${epoch} -P ${PROJECT_SOURCE_DIR}/cmake/crlf.cmake
     COMMAND ${pack} zip ${KORVAL_DIST_DIR}/korval-${PROJECT_VERSION}-dos.zip ${epoch}
@@ -82,7 +86,7 @@ add_custom_target(dist
     COMMAND ${pack} zip ${KORVAL_DIST_DIR}/KORVAL.ZIP ${epoch}
             APPINFO/KORVAL.LSM=${lsm} BIN/KORVAL.COM=${KORVAL_DOS_DIR}/KORVAL.COM
             DOC/KORVAL/KORVAL.TXT=${guide} DOC/KORVAL/LICENSE.TXT=${licence}
-            SOURCE/KORVAL/SOURCES.TGZ=${source_archive}
+            SOURCE/KORVAL/SOURCES.ZIP=${freedos_sources}
     COMMAND ${CMAKE_COMMAND} -E copy
             ${PROJECT_BINARY_DIR}/korval_${PROJECT_VERSION}_${KORVAL_DEB_ARCHITECTURE}.deb
             ${KORVAL_DIST_DIR}

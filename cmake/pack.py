@@ -10,7 +10,9 @@ it, never the working tree's edits.
   pack.py tar ARCHIVE EPOCH NAME=FILE...       a gzip'd tar of them
   pack.py source ARCHIVE EPOCH ROOT PREFIX     the source tree's files (its
                                                commit's, or its MANIFEST's),
-                                               with MANIFEST and SOURCE_DATE_EPOCH
+                                               with MANIFEST and SOURCE_DATE_EPOCH,
+                                               as a gzip'd tar
+  pack.py source-zip ARCHIVE EPOCH ROOT PREFIX the same as a ZIP
   pack.py deb PACKAGE EPOCH ROOT CONTROL ARCH OBJDUMP
                                                a Debian package of the install
                                                tree ROOT, with CONTROL's fields,
@@ -25,6 +27,7 @@ import hashlib
 import io
 import os
 import re
+import stat
 import subprocess
 import sys
 import tarfile
@@ -57,18 +60,28 @@ def entries(pairs):
     return sorted(listed)
 
 
-def pack_zip(archive, epoch, pairs):
+def write_zip(archive, epoch, listed):
+    """LISTED as pack_tar takes it.  Each member has its mode as the tarballs
+    give it (in the Unix part of its attributes, for unzip), and a folder
+    DOS's folder attribute too."""
     stamp = time.gmtime(max(epoch, 315532800))[:6]   # a ZIP's times start in 1980
-    with zipfile.ZipFile(archive, "w", zipfile.ZIP_DEFLATED, compresslevel=9) as z:
-        for name, path in entries(pairs):
+    with zipfile.ZipFile(archive, "w") as z:
+        for name, path, content, *given_mode in listed:
             info = zipfile.ZipInfo(name, stamp)
-            info.create_system = 0   # DOS: no Unix owner or mode bits
-            if path is None:
-                info.external_attr = 0x10   # the DOS folder attribute
+            info.create_system = 3   # Unix: the mode bits below are read
+            if path is None and content is None:
+                info.external_attr = (stat.S_IFDIR | EXECUTABLE) << 16 | 0x10
                 z.writestr(info, b"")
-            else:
-                info.compress_type = zipfile.ZIP_DEFLATED
-                z.writestr(info, path.read_bytes())
+                continue
+            mode = mode_of(path) if path is not None else (given_mode or [REGULAR])[0]
+            info.external_attr = (stat.S_IFREG | mode) << 16
+            info.compress_type = zipfile.ZIP_DEFLATED
+            z.writestr(info, content if content is not None else path.read_bytes(),
+                       compresslevel=9)
+
+
+def pack_zip(archive, epoch, pairs):
+    write_zip(archive, epoch, [(name, path, None) for name, path in entries(pairs)])
 
 
 def pack_tar(archive, epoch, listed):
@@ -135,7 +148,7 @@ def source_files(root):
 GENERATED = ("MANIFEST", "SOURCE_DATE_EPOCH")
 
 
-def pack_source(archive, epoch, root, prefix):
+def pack_source(archive, epoch, root, prefix, write=None):
     root = Path(root)
     files = source_files(root)
     names = sorted(files)
@@ -150,7 +163,7 @@ def pack_source(archive, epoch, root, prefix):
             listed.append((prefix + "/" + name, root / name, None))
         else:
             listed.append((prefix + "/" + name, None, content, mode))
-    pack_tar(archive, epoch, sorted(listed, key=lambda entry: entry[0]))
+    (write or pack_tar)(archive, epoch, sorted(listed, key=lambda entry: entry[0]))
 
 
 def glibc_needed(program, objdump):
@@ -202,7 +215,8 @@ def write_sums(folder):
 
 def main(argv):
     command = argv[1] if len(argv) > 1 else ""
-    if command in ("zip", "tar", "source", "deb") and (len(argv) < 4 or argv[3] == ""):
+    if command in ("zip", "tar", "source", "source-zip", "deb") and (len(argv) < 4 or
+                                                                   argv[3] == ""):
         sys.exit("pack.py: no time of the source: set SOURCE_DATE_EPOCH, or build from a git "
                  "clone or an unpacked source archive")
     if command == "zip":
@@ -212,6 +226,8 @@ def main(argv):
                  [(name, path, None) for name, path in entries(argv[4:])])
     elif command == "source":
         pack_source(argv[2], int(argv[3]), argv[4], argv[5])
+    elif command == "source-zip":
+        pack_source(argv[2], int(argv[3]), argv[4], argv[5], write_zip)
     elif command == "deb":
         pack_deb(argv[2], int(argv[3]), argv[4], argv[5], argv[6], argv[7])
     elif command == "sums":

@@ -97,8 +97,12 @@ class Packer(unittest.TestCase):
         self.assertEqual(names, sorted(names))
         self.assertEqual(sorted(n for n in names if not n.endswith("/")), sorted(NAMES))
         for info in infos:
-            # The source's time in UTC, whatever the time zone.
+            # The source's time in UTC, whatever the time zone; the mode as
+            # the tarballs give it, in the Unix part of the attributes.
             self.assertEqual(info.date_time, time.gmtime(EPOCH)[:6], info.filename)
+            self.assertEqual(info.create_system, 3, info.filename)
+            self.assertEqual((info.external_attr >> 16) & 0o777, self.expected_mode(info.filename),
+                             info.filename)
 
 
     def test_a_source_archive_holds_the_commit_with_git_s_modes(self):

@@ -10,6 +10,7 @@ under Wine.
 
 import argparse
 import gzip
+import io
 import os
 import re
 import shutil
@@ -110,9 +111,12 @@ class Release(unittest.TestCase):
             files = sorted(i.filename for i in z.infolist() if not i.is_dir())
             self.assertEqual(files, ["APPINFO/KORVAL.LSM", "BIN/KORVAL.COM",
                                      "DOC/KORVAL/KORVAL.TXT", "DOC/KORVAL/LICENSE.TXT",
-                                     "SOURCE/KORVAL/SOURCES.TGZ"])
+                                     "SOURCE/KORVAL/SOURCES.ZIP"])
             for info in z.infolist():
                 self.assertIn(info.compress_type, (zipfile.ZIP_STORED, zipfile.ZIP_DEFLATED))
+                mode = (info.external_attr >> 16) & 0o777
+                program = info.is_dir() or info.filename == "BIN/KORVAL.COM"
+                self.assertEqual(mode, 0o755 if program else 0o644, info.filename)
                 for part in info.filename.rstrip("/").split("/"):
                     self.assertRegex(part, r"^[A-Z0-9_]{1,8}(\.[A-Z0-9_]{1,3})?$", info.filename)
             lsm = z.read("APPINFO/KORVAL.LSM")
@@ -137,8 +141,15 @@ class Release(unittest.TestCase):
         self.assertEqual(fields["Version"], VERSION)
         self.assertRegex(fields["Entered-date"], r"^\d{4}-\d\d-\d\d$")
         self.assertEqual(fields["Copying-policy"], "MIT License")
-        source_archive = DIST / ("korval-%s-src.tar.gz" % VERSION)
-        self.assertEqual(contents["SOURCE/KORVAL/SOURCES.TGZ"], source_archive.read_bytes())
+        # Its source: the source archive's files, names, bytes and modes, as a ZIP.
+        with tarfile.open(DIST / ("korval-%s-src.tar.gz" % VERSION)) as tar:
+            tarred = {m.name + ("/" if m.isdir() else ""):
+                      (m.mode, tar.extractfile(m).read() if m.isfile() else b"")
+                      for m in tar.getmembers()}
+        with zipfile.ZipFile(io.BytesIO(contents["SOURCE/KORVAL/SOURCES.ZIP"])) as sources:
+            zipped = {info.filename: ((info.external_attr >> 16) & 0o777, sources.read(info))
+                      for info in sources.infolist()}
+        self.assertEqual(zipped, tarred)
 
     def test_the_windows_zip_runs_under_wine(self):
         self.unpack("korval-%s-windows.zip" % VERSION, ["korval.exe", "KORVAL.TXT", "LICENSE.TXT"])
