@@ -44,8 +44,14 @@ set(KORVAL_QEMU_armel "qemu-arm -cpu arm926")
 set(KORVAL_DEB_ARCHITECTURES i386 arm64 armhf)
 
 function(korval_linux_build name architecture static)
+    if(static)
+        set(packaging OFF)
+    else()
+        set(packaging ON)   # its Debian package
+    endif()
     korval_cross_build(${name} posix linux-toolchain.cmake Release
         -DKORVAL_LINUX_TRIPLE=${KORVAL_TRIPLE_${architecture}} -DKORVAL_STATIC=${static}
+        -DKORVAL_PACKAGING=${packaging}
         -DKORVAL_DEB_ARCHITECTURE=${architecture} -DCMAKE_INSTALL_PREFIX=/usr
         -DCMAKE_EXE_LINKER_FLAGS=-static-libgcc)
 endfunction()

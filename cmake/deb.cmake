@@ -6,7 +6,8 @@
 # 0755 and 0644 whatever the umask.  Depends is read off the program's own
 # symbols, the same way for every architecture (dpkg-shlibdeps would need
 # the target's own libc6 installed).
-set(KORVAL_DIST_DIR ${PROJECT_SOURCE_DIR}/dist)
+set(KORVAL_DIST_DIR ${PROJECT_BINARY_DIR}/dist)
+message(STATUS "KORVAL: the Debian packaging, for ${KORVAL_DIST_DIR}")
 include(${PROJECT_SOURCE_DIR}/cmake/epoch.cmake)
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 

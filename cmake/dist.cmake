@@ -65,13 +65,13 @@ endforeach()
 
 # The FreeDOS package's metadata, with DOS line ends and the source's date:
 # made anew by every dist, as the source's time changes with each commit.
-set(lsm ${PROJECT_BINARY_DIR}/dist/KORVAL.LSM)
+set(lsm ${PROJECT_BINARY_DIR}/dist-parts/KORVAL.LSM)
 # Its source, as FreeDOS packages carry it: the source archive's files as a ZIP.
-set(freedos_sources ${PROJECT_BINARY_DIR}/dist/SOURCES.ZIP)
+set(freedos_sources ${PROJECT_BINARY_DIR}/dist-parts/SOURCES.ZIP)
 
 add_custom_target(dist
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${KORVAL_DIST_DIR}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${KORVAL_DIST_DIR}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${KORVAL_DIST_DIR} ${PROJECT_BINARY_DIR}/dist-parts
     COMMAND ${pack} source ${source_archive} ${epoch} ${PROJECT_SOURCE_DIR} korval-${PROJECT_VERSION}
     COMMAND ${pack} source-zip ${freedos_sources} ${epoch} ${PROJECT_SOURCE_DIR}
             korval-${PROJECT_VERSION}

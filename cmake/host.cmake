@@ -2,21 +2,33 @@
 # the example run, the DOS and Windows programs beside it, the release
 # packages, the tests and the fuzz targets.
 
+# The Debian packaging (Python 3, dpkg, and git or SOURCE_DATE_EPOCH for the
+# commit's time) loads only where it is asked for: the release and the
+# builds around it.  A plain build needs a C++ compiler, CMake and make.
+option(KORVAL_CROSS_BUILDS "Also build the DOS and Windows programs, and test them" OFF)
+option(KORVAL_PACKAGING "The Debian package target, deb (needs Python 3 and dpkg)" OFF)
+option(KORVAL_FULL_TESTS "The whole test suite (needs GoogleTest and Python 3); else the smoke test alone" OFF)
+
 include(GNUInstallDirs)
 install(TARGETS korval RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
-# Man page and changelog, installed compressed as Debian has them.
+# The man page; with the Debian packaging, it and the changelog are
+# installed compressed as Debian has them (gzip), else the page as it is.
 configure_file(${PROJECT_SOURCE_DIR}/doc/korval.1.in ${PROJECT_BINARY_DIR}/korval.1 @ONLY)
-add_custom_command(OUTPUT korval.1.gz
-    COMMAND gzip -9 -n -c korval.1 > korval.1.gz
-    DEPENDS ${PROJECT_BINARY_DIR}/korval.1 VERBATIM)
-add_custom_target(man_page ALL DEPENDS korval.1.gz)
-install(FILES ${PROJECT_BINARY_DIR}/korval.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-add_custom_command(OUTPUT changelog.gz
-    COMMAND gzip -9 -n -c ${PROJECT_SOURCE_DIR}/doc/changelog > changelog.gz
-    DEPENDS ${PROJECT_SOURCE_DIR}/doc/changelog VERBATIM)
-add_custom_target(changelog ALL DEPENDS changelog.gz)
-install(FILES ${PROJECT_BINARY_DIR}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+if(KORVAL_PACKAGING OR KORVAL_CROSS_BUILDS)
+    add_custom_command(OUTPUT korval.1.gz
+        COMMAND gzip -9 -n -c korval.1 > korval.1.gz
+        DEPENDS ${PROJECT_BINARY_DIR}/korval.1 VERBATIM)
+    add_custom_target(man_page ALL DEPENDS korval.1.gz)
+    install(FILES ${PROJECT_BINARY_DIR}/korval.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+    add_custom_command(OUTPUT changelog.gz
+        COMMAND gzip -9 -n -c ${PROJECT_SOURCE_DIR}/doc/changelog > changelog.gz
+        DEPENDS ${PROJECT_SOURCE_DIR}/doc/changelog VERBATIM)
+    add_custom_target(changelog ALL DEPENDS changelog.gz)
+    install(FILES ${PROJECT_BINARY_DIR}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+else()
+    install(FILES ${PROJECT_BINARY_DIR}/korval.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endif()
 # The copyright file in Debian's machine-readable form, its licence text
 # that of LICENSE (the MIT License, which Debian calls Expat) after its
 # title and copyright line, each line indented and each empty one a period.
@@ -40,9 +52,9 @@ add_custom_target(example
     USES_TERMINAL
     VERBATIM)
 
-include(${PROJECT_SOURCE_DIR}/cmake/deb.cmake)
-
-option(KORVAL_CROSS_BUILDS "Also build the DOS and Windows programs, and test them" OFF)
+if(KORVAL_PACKAGING OR KORVAL_CROSS_BUILDS)
+    include(${PROJECT_SOURCE_DIR}/cmake/deb.cmake)
+endif()
 if(KORVAL_CROSS_BUILDS)
     include(${PROJECT_SOURCE_DIR}/cmake/cross-builds.cmake)
     include(${PROJECT_SOURCE_DIR}/cmake/dist.cmake)

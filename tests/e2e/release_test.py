@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""The release artefacts in dist/, tried as a user would: the Debian package
+"""The release artefacts in build/release/dist/, tried as a user would: the Debian package
 installed into a scratch root and run, the others unpacked into scratch
 roots and run under qemu, all with their fields and contents checked
 (nothing is installed on the building machine); the static Linux archives

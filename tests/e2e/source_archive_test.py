@@ -1,12 +1,12 @@
 #!/usr/bin/env python3
 """The source archive rebuilds the release, byte for byte.
 
-dist/korval-VERSION-src.tar.gz is unpacked into an empty folder elsewhere,
+build/release/dist/korval-VERSION-src.tar.gz is unpacked into an empty folder elsewhere,
 with nothing from the clone (no .git: the archive carries the commit's time
 itself).  There:
 - the release is built again, in another folder, later, in another time
   zone and locale, with another umask and (when the test runs as root) as
-  another user; every release file must have the same bytes as dist/'s;
+  another user; every release file must have the same bytes as build/release/dist/'s;
   on a difference, diffoscope (when installed) shows where;
 - the README's build command and the test workflow pass.
 """
@@ -24,7 +24,7 @@ from pathlib import Path
 DIST = None
 VERSION = None
 SOURCE = Path(__file__).resolve().parents[2]
-# Unlike the build that made dist/: UTC+14, a UTF-8 locale, files for the
+# Unlike the build that made build/release/dist/: UTC+14, a UTF-8 locale, files for the
 # owner alone.
 OTHER_ENVIRONMENT = {"TZ": "Pacific/Kiritimati", "LC_ALL": "C.UTF-8", "LANG": "C.UTF-8"}
 OTHER_UMASK = 0o077
@@ -85,7 +85,7 @@ class SourceArchive(unittest.TestCase):
                           "cmake --build --preset release --target dist", tree,
                           environment(self.scratch, **OTHER_ENVIRONMENT), user, OTHER_UMASK)
         self.assertEqual(status, 0, log[-3000:])
-        rebuilt = tree / "dist"
+        rebuilt = tree / "build" / "release" / "dist"
         names = sorted(p.name for p in DIST.iterdir())
         self.assertEqual(sorted(p.name for p in rebuilt.iterdir()), names)
         differing = [n for n in names if (DIST / n).read_bytes() != (rebuilt / n).read_bytes()]

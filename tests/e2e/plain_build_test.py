@@ -1,0 +1,74 @@
+#!/usr/bin/env python3
+"""A plain build anywhere: a copy of the sources without .git, configured
+and built by CMake alone (no preset) with only a C++ compiler, the
+assembler, the linker, ar, CMake and make on the PATH, and Python hidden
+from CMake.  The configure neither loads the Debian packaging nor reads the
+commit's time; the build makes korval, and its ctest runs the smoke test."""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+from pathlib import Path
+
+SOURCE = Path(__file__).resolve().parents[2]
+TOOLS = ("c++", "g++", "as", "ld", "ar", "cmake", "ctest", "make")
+# What the configure says when it loads each of them (cmake/deb.cmake,
+# cmake/epoch.cmake).
+PACKAGING_SAYS = "KORVAL: the Debian packaging"
+EPOCH_SAYS = "KORVAL: the release files' time"
+
+
+def source_files():
+    """The tree's files: git's in a clone, its MANIFEST's in a source archive."""
+    if (SOURCE / ".git").exists():
+        listed = subprocess.run(["git", "-C", str(SOURCE), "ls-files", "-z"], check=True,
+                                stdout=subprocess.PIPE).stdout.decode().split("\0")
+        return [name for name in listed if name]
+    return (SOURCE / "MANIFEST").read_text().split()
+
+
+class PlainBuild(unittest.TestCase):
+
+    def setUp(self):
+        self.scratch = Path(tempfile.mkdtemp(prefix="korval-plain-"))
+        self.addCleanup(shutil.rmtree, self.scratch)
+
+    def test_cmake_and_a_compiler_alone_build_and_smoke_test_korval(self):
+        tree = self.scratch / "korval"
+        for name in source_files():
+            (tree / name).parent.mkdir(parents=True, exist_ok=True)
+            shutil.copy2(SOURCE / name, tree / name)
+        self.assertFalse((tree / ".git").exists())
+        tools = self.scratch / "tools"
+        tools.mkdir()
+        for tool in TOOLS:
+            found = shutil.which(tool)
+            self.assertIsNotNone(found, tool)
+            (tools / tool).symlink_to(found)
+        environment = {"PATH": str(tools), "HOME": str(self.scratch), "LANG": "C"}
+        build = self.scratch / "build"
+
+        def run(*command):
+            done = subprocess.run(command, cwd=self.scratch, env=environment,
+                                  stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+            self.assertEqual(done.returncode, 0, done.stdout[-3000:])
+            return done.stdout
+
+        configure = run("cmake", "-S", str(tree), "-B", str(build),
+                        "-DCMAKE_DISABLE_FIND_PACKAGE_Python3=ON")
+        self.assertNotIn(PACKAGING_SAYS, configure)
+        self.assertNotIn(EPOCH_SAYS, configure)
+        run("cmake", "--build", str(build))
+        tested = run("ctest", "--test-dir", str(build), "--output-on-failure")
+        self.assertIn("100% tests passed", tested)
+        self.assertIn("smoke", tested)
+        version = subprocess.run([str(build / "korval"), "--version"], stdout=subprocess.PIPE,
+                                 check=True).stdout
+        self.assertTrue(version.startswith(b"KORVAL "), version)
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
