@@ -1,5 +1,6 @@
-# The release: what a user downloads for each system, packed into dist/ by
-# the target dist.
+# The release: what a user downloads for each system, packed into the
+# build's dist/ (KORVAL_DIST_DIR, build/release/dist/ for the preset) by the
+# target dist; what goes into them is made first in dist-parts/.
 #   korval_VERSION_ARCH.deb        the POSIX program and its man page, for
 #                                  amd64, i386, arm64 and armhf (cmake/deb.cmake,
 #                                  one build each)
@@ -16,7 +17,7 @@ find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
 
 # The guide with DOS line ends, for both ZIP files.
-set(guide ${PROJECT_BINARY_DIR}/dist/KORVAL.TXT)
+set(guide ${PROJECT_BINARY_DIR}/dist-parts/KORVAL.TXT)
 add_custom_command(OUTPUT ${guide}
     COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR}/doc/KORVAL.TXT.in -DTARGET=${guide}
             -DVERSION=${PROJECT_VERSION} -P ${PROJECT_SOURCE_DIR}/cmake/crlf.cmake
@@ -24,7 +25,7 @@ add_custom_command(OUTPUT ${guide}
 
 # The MIT licence asks that its notice go with every copy: LICENSE.TXT, with
 # DOS line ends, in both ZIPs.
-set(licence ${PROJECT_BINARY_DIR}/dist/LICENSE.TXT)
+set(licence ${PROJECT_BINARY_DIR}/dist-parts/LICENSE.TXT)
 add_custom_command(OUTPUT ${licence}
     COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR}/LICENSE -DTARGET=${licence}
             -DVERSION=${PROJECT_VERSION} -P ${PROJECT_SOURCE_DIR}/cmake/crlf.cmake
@@ -94,7 +95,7 @@ add_custom_target(dist
     COMMAND ${pack} sums ${KORVAL_DIST_DIR}
     DEPENDS ${guide} ${licence} deb korval_dos korval_windows ${linux_builds}
     WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
-    COMMENT "Packing the DOS, Windows, Linux and Debian releases and the source into dist/"
+    COMMENT "Packing the DOS, Windows, Linux and Debian releases and the source into ${KORVAL_DIST_DIR}"
     VERBATIM)
 
 # The README's pictures of the screens, made anew from a real run of
