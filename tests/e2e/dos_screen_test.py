@@ -65,7 +65,7 @@ def render(text):
 
 class ScreenCase:
     def __init__(self, name, keys, args, shows, status, stamped=(), redirect=False,
-                 dos_looks_for_ctrl_c=False, emulators=dosbox.EMULATORS):
+                 dos_looks_for_ctrl_c=False, emulators=dosbox.EMULATORS, raw_keys=False):
         self.name, self.keys, self.args = name, keys, args
         self.shows, self.status, self.stamped = shows, status, stamped
         self.redirect = redirect   # standard output to a file, the screen still cleared
@@ -73,6 +73,8 @@ class ScreenCase:
         # for DOS's own Ctrl-C ending, which must then end the program.
         self.dos_looks_for_ctrl_c = dos_looks_for_ctrl_c
         self.emulators = emulators   # the emulators whose BIOS can show the case
+        # RAWKEYS.COM reads keys as MS-DOS does, a key 0000h as any other.
+        self.raw_keys = raw_keys
 
 
 FILES = {"CUST.DB": table(MATCH), "CUST.F": member(), "CUST.PX": member(0x11)}
@@ -89,10 +91,12 @@ CASES = [
     ScreenCase("Ctrl-Break stops at the prompt, the banner left as it was", [KEY_CTRL_BREAK],
                "CUST.*", BANNER + STOPPED, BREAK_STATUS),
     # Under DOSBox the key 0000h put there never reaches the program, which
-    # then waits for a key for ever; DOSBox-X's BIOS gives it.
+    # then waits for a key for ever; DOSBox-X's BIOS gives it, and DOS's key
+    # calls read it as MS-DOS does (RAWKEYS.COM), so that only the program
+    # can tell it from an extended key.
     ScreenCase("a Ctrl-Break typed ahead stops at the prompt, the banner left as it was",
                [KEY_CTRL_BREAK_TYPED_AHEAD], "CUST.*", BANNER + STOPPED, BREAK_STATUS,
-               emulators=("dosbox-x",)),
+               emulators=("dosbox-x",), raw_keys=True),
     ScreenCase("an argument error is shown on a cleared screen", [KEY_Y], "CUST",
                NO_EXTENSION, 1),
     ScreenCase("the screen is cleared also when output goes to a file", [KEY_Y], "CUST.*",
@@ -146,7 +150,7 @@ def main():
     drive_c = scratch / "C"
     drive_c.mkdir()
     try:
-        for program in ("KORVAL.COM", "KEYIN.COM", "SCRDUMP.COM", "DOSBREAK.COM"):
+        for program in ("KORVAL.COM", "KEYIN.COM", "SCRDUMP.COM", "DOSBREAK.COM", "RAWKEYS.COM"):
             shutil.copy(programs / program, drive_c / program)
         lines = []
         cases = [case for case in CASES if options.emulator in case.emulators]
@@ -159,6 +163,8 @@ def main():
             output = " >C:\\%s.OUT" % tag if case.redirect else ""
             # Something on the screen first, so a clear can be seen.
             lines += ["CD C:\\" + tag] + ["ECHO not yet cleared %d" % i for i in range(30)]
+            if case.raw_keys:
+                lines += ["C:\\RAWKEYS.COM"]
             lines += ["C:\\KEYIN.COM " + " ".join(case.keys)]
             if case.dos_looks_for_ctrl_c:
                 lines += ["C:\\DOSBREAK.COM C:\\%s.END" % tag]
