@@ -44,6 +44,12 @@ def mode_of(path):
     return EXECUTABLE if path.stat().st_mode & 0o111 else REGULAR
 
 
+def entry_mode(path, given_mode):
+    """The mode of an entry: its file's (PATH), the one given with its bytes,
+    or 0644."""
+    return mode_of(path) if path is not None else (given_mode or [REGULAR])[0]
+
+
 def folders_of(names):
     """Every folder that the slash-separated NAMES lie in."""
     return {str(p) for name in names for p in PurePosixPath(name).parents if str(p) != "."}
@@ -73,8 +79,7 @@ def write_zip(archive, epoch, listed):
                 info.external_attr = (stat.S_IFDIR | EXECUTABLE) << 16 | 0x10
                 z.writestr(info, b"")
                 continue
-            mode = mode_of(path) if path is not None else (given_mode or [REGULAR])[0]
-            info.external_attr = (stat.S_IFREG | mode) << 16
+            info.external_attr = (stat.S_IFREG | entry_mode(path, given_mode)) << 16
             info.compress_type = zipfile.ZIP_DEFLATED
             z.writestr(info, content if content is not None else path.read_bytes(),
                        compresslevel=9)
@@ -101,7 +106,7 @@ def pack_tar(archive, epoch, listed):
                 continue
             data = content if content is not None else path.read_bytes()
             info.size = len(data)
-            info.mode = mode_of(path) if path is not None else (given_mode or [REGULAR])[0]
+            info.mode = entry_mode(path, given_mode)
             tar.addfile(info, io.BytesIO(data))
     with open(archive, "wb") as out:
         with gzip.GzipFile(filename="", mode="wb", fileobj=out, mtime=0, compresslevel=9) as gz:

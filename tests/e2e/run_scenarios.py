@@ -208,7 +208,7 @@ class PosixRunner:
         self.interposer = interposer
         self.run_under = list(run_under)   # an emulator of another processor
 
-    def command(self, args):
+    def command(self, args, case):
         return self.run_under + [self.program] + args
 
     def environment(self, case, n, step):
@@ -235,7 +235,8 @@ class PosixRunner:
         output = case.scenario.output_to
         with open(case.keys_file(n), "rb") as keys, open(output or os.devnull, "wb") as device:
             try:
-                done = subprocess.run(self.command(args), cwd=case.folder / case.scenario.cwd,
+                done = subprocess.run(self.command(args, case),
+                                      cwd=case.folder / case.scenario.cwd,
                                       stdin=keys, stdout=device if output else subprocess.PIPE,
                                       stderr=self.STDERR, env=self.environment(case, n, step),
                                       timeout=self.TIMEOUT_SECONDS, start_new_session=True)
@@ -315,26 +316,22 @@ class WineRunner(PosixRunner):
         self.wine_environment = wine.environment(program)
         os.environ["KORVAL_WINDOWS_PROGRAM"] = program   # for the scenarios' file holders
 
-    def command(self, args):
-        return [wine.WINE, self.program] + args
+    @staticmethod
+    def swaps_a_member(case):
+        """Whether CASE swaps a member after its listing: the countdown build
+        does that (tests/windows/countdown_calls.cpp), as the fault library
+        does on POSIX."""
+        return (case.scenario.fault or "").startswith("open:")
 
-    def run(self, case, n, step):
-        # A member swapped after its listing: the countdown build does the
-        # swap (tests/windows/countdown_calls.cpp), as the fault library
-        # does on POSIX.
-        swapped = (case.scenario.fault or "").startswith("open:")
+    def command(self, args, case):
         program = self.program
-        if swapped:
-            self.program = str(Path(program).parent / "korval-countdown.exe")
-        try:
-            return super().run(case, n, step)
-        finally:
-            self.program = program
+        if self.swaps_a_member(case):
+            program = str(Path(program).parent / "korval-countdown.exe")
+        return [wine.WINE, program] + args
 
     def environment(self, case, n, step):
-        fault = case.scenario.fault or ""
-        if fault.startswith("open:"):
-            return dict(self.wine_environment, KORVAL_FAULT=fault)
+        if self.swaps_a_member(case):
+            return dict(self.wine_environment, KORVAL_FAULT=case.scenario.fault)
         return self.wine_environment
 
 
