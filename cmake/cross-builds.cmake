@@ -31,6 +31,13 @@ set(KORVAL_TRIPLE_i386 i686-linux-gnu)
 set(KORVAL_TRIPLE_arm64 aarch64-linux-gnu)
 set(KORVAL_TRIPLE_armhf arm-linux-gnueabihf)
 set(KORVAL_TRIPLE_armel arm-linux-gnueabi)
+# The triple of Debian's musl for each (musl-dev of that architecture), which
+# the static programs are linked with.
+set(KORVAL_MUSL_amd64 x86_64-linux-musl)
+set(KORVAL_MUSL_i386 i386-linux-musl)
+set(KORVAL_MUSL_arm64 aarch64-linux-musl)
+set(KORVAL_MUSL_armhf arm-linux-musleabihf)
+set(KORVAL_MUSL_armel arm-linux-musleabi)
 # The emulator each runs under in the tests, on the oldest processor its
 # build is for (none on the machine's own): Debian's i386 is the i686 (a
 # Pentium II has all it needs), armel ARMv5TE (the ARM926), armhf ARMv7 (the
@@ -43,17 +50,22 @@ set(KORVAL_QEMU_armel "qemu-arm -cpu arm926")
 # The Debian packages besides the host's own (amd64): the dynamic program.
 set(KORVAL_DEB_ARCHITECTURES i386 arm64 armhf)
 
+# The static program on musl, or the dynamic one on the GNU C library with
+# its Debian package.
 function(korval_linux_build name architecture static)
     if(static)
-        set(packaging OFF)
+        # Built for size, as the DOS program is: at most 64 KiB stripped.
+        set(toolchain musl-toolchain.cmake)
+        set(build_type MinSizeRel)
+        set(library -DKORVAL_MUSL_TRIPLE=${KORVAL_MUSL_${architecture}} -DKORVAL_PACKAGING=OFF)
     else()
-        set(packaging ON)   # its Debian package
+        set(toolchain linux-toolchain.cmake)
+        set(build_type Release)
+        set(library -DKORVAL_PACKAGING=ON -DCMAKE_EXE_LINKER_FLAGS=-static-libgcc)
     endif()
-    korval_cross_build(${name} posix linux-toolchain.cmake Release
-        -DKORVAL_LINUX_TRIPLE=${KORVAL_TRIPLE_${architecture}} -DKORVAL_STATIC=${static}
-        -DKORVAL_PACKAGING=${packaging}
-        -DKORVAL_DEB_ARCHITECTURE=${architecture} -DCMAKE_INSTALL_PREFIX=/usr
-        -DCMAKE_EXE_LINKER_FLAGS=-static-libgcc)
+    korval_cross_build(${name} posix ${toolchain} ${build_type}
+        -DKORVAL_LINUX_TRIPLE=${KORVAL_TRIPLE_${architecture}} -DKORVAL_STATIC=${static} ${library}
+        -DKORVAL_DEB_ARCHITECTURE=${architecture} -DCMAKE_INSTALL_PREFIX=/usr)
 endfunction()
 foreach(architecture ${KORVAL_LINUX_ARCHITECTURES})
     korval_linux_build(linux-${architecture} ${architecture} ON)

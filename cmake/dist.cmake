@@ -4,9 +4,9 @@
 #   korval_VERSION_ARCH.deb        the POSIX program and its man page, for
 #                                  amd64, i386, arm64 and armhf (cmake/deb.cmake,
 #                                  one build each)
-#   korval-VERSION-linux-ARCH.tar.gz  the static program, its man page and
-#                                  the licence, for amd64, i386, arm64,
-#                                  armhf and armel
+#   korval-VERSION-linux-ARCH.tar.gz  the static program (on musl), its man
+#                                  page, the licence and musl's, for amd64,
+#                                  i386, arm64, armhf and armel
 #   korval-VERSION-dos.zip         KORVAL.COM, the guide KORVAL.TXT and LICENSE.TXT
 #   KORVAL.ZIP                     the FreeDOS package: the same KORVAL.COM
 #                                  and guide, the LSM and the source archive
@@ -43,16 +43,30 @@ set(source_archive ${KORVAL_DIST_DIR}/korval-${PROJECT_VERSION}-src.tar.gz)
 
 # The static Linux archives, and the Debian packages of the other
 # architectures, each packed in its own build (cmake/cross-builds.cmake).
+# Each static program holds musl, whose licence asks that its notice go
+# with it: Debian's copyright file of musl-dev, and a line that names the
+# C library and its version, C-LIBRARY.
+set(musl_notice /usr/share/doc/musl-dev/copyright)
 set(linux_commands "")
 set(linux_builds "")
 foreach(architecture ${KORVAL_LINUX_ARCHITECTURES})
     set(build ${PROJECT_BINARY_DIR}/linux-${architecture})
     set(name korval-${PROJECT_VERSION}-linux-${architecture})
+    execute_process(COMMAND dpkg-query -W -f=\${Version} musl-dev:${architecture}
+                    OUTPUT_VARIABLE package_version RESULT_VARIABLE failed)
+    if(failed)
+        message(FATAL_ERROR "KORVAL: no musl-dev:${architecture} for the static ${architecture} program")
+    endif()
+    string(REGEX REPLACE "^[0-9]+:|-[^-]*$" "" musl_version "${package_version}")
+    set(library_line ${PROJECT_BINARY_DIR}/dist-parts/C-LIBRARY-${architecture})
+    file(WRITE ${library_line} "korval is linked statically with musl ${musl_version} \
+(Debian's musl-dev ${package_version}); its copyright notice is in COPYRIGHT.musl.\n")
     list(APPEND linux_commands
         COMMAND ${KORVAL_TRIPLE_${architecture}}-strip -o ${build}/korval.stripped ${build}/korval
         COMMAND ${pack} tar ${KORVAL_DIST_DIR}/${name}.tar.gz ${epoch}
                 ${name}/korval=${build}/korval.stripped ${name}/korval.1=${build}/korval.1
-                ${name}/LICENSE=${PROJECT_SOURCE_DIR}/LICENSE)
+                ${name}/LICENSE=${PROJECT_SOURCE_DIR}/LICENSE
+                ${name}/COPYRIGHT.musl=${musl_notice} ${name}/C-LIBRARY=${library_line})
     list(APPEND linux_builds korval_linux-${architecture})
 endforeach()
 foreach(architecture ${KORVAL_DEB_ARCHITECTURES})

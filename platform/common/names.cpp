@@ -16,7 +16,11 @@ const char* LAST_COMPONENT_OF(const char* name, const char* separators) {
 }
 
 bool IS_REFUSED_NAME(const char* name) {
-    return strchr(TARGET_PREFIX_SEPARATORS, '/') == nullptr && strchr(name, '/') != nullptr;
+    // Searched through a pointer, not the array itself: a C library whose
+    // strchr is a plain function (musl) has the compiler warn that the
+    // array's address is never null.
+    const char* separators = TARGET_PREFIX_SEPARATORS;
+    return strchr(separators, '/') == nullptr && strchr(name, '/') != nullptr;
 }
 
 namespace {

@@ -34,10 +34,11 @@ HERE = Path(__file__).resolve().parent
 FLOPPY_BYTES = 360 * 1024
 
 
-def elf_machine(program):
+def elf_header_field(program, field):
+    """FIELD of PROGRAM's ELF header as readelf shows it (Machine, Type)."""
     header = subprocess.run(["readelf", "-h", str(program)], stdout=subprocess.PIPE, text=True,
                             check=True).stdout
-    return re.search(r"Machine:\s+(.*)", header).group(1).strip()
+    return re.search(field + r":\s+(.*)", header).group(1).strip()
 
 
 ELF_MACHINES = {"amd64": "Advanced Micro Devices X86-64", "i386": "Intel 80386",
@@ -179,14 +180,24 @@ class Release(unittest.TestCase):
                 name = "korval-%s-linux-%s" % (VERSION, architecture)
                 with tarfile.open(DIST / (name + ".tar.gz")) as archive:
                     self.assertEqual(sorted(archive.getnames()),
-                                     [name, name + "/LICENSE", name + "/korval", name + "/korval.1"])
+                                     [name, name + "/C-LIBRARY", name + "/COPYRIGHT.musl",
+                                      name + "/LICENSE", name + "/korval", name + "/korval.1"])
                     archive.extractall(self.scratch)
                 folder = self.scratch / name
                 program = folder / "korval"
                 self.assertEqual((folder / "LICENSE").read_bytes(), licence)
+                # The C library inside, named with its version, and its notice.
+                self.assertRegex((folder / "C-LIBRARY").read_text(),
+                                 r"^korval is linked statically with musl \d+\.\d+\.\d+ "
+                                 r"\(Debian's musl-dev [^)]+\); its copyright notice is in "
+                                 r"COPYRIGHT.musl.\n$")
+                self.assertIn(b"Upstream-Name: musl", (folder / "COPYRIGHT.musl").read_bytes())
+                # musl, not the GNU C library: small, and position-independent.
+                self.assertLessEqual(program.stat().st_size, 64 * 1024)
+                self.assertIn("DYN", elf_header_field(program, "Type"))
                 self.assertIn(b'"KORVAL %s"' % VERSION.encode(),
                               (folder / "korval.1").read_bytes().splitlines()[0])
-                self.assertEqual(elf_machine(program), ELF_MACHINES[architecture])
+                self.assertEqual(elf_header_field(program, "Machine"), ELF_MACHINES[architecture])
                 dynamic = subprocess.run(["readelf", "-d", "-l", str(program)],
                                          stdout=subprocess.PIPE, text=True, check=True).stdout
                 self.assertNotIn("INTERP", dynamic)
@@ -220,7 +231,7 @@ class Release(unittest.TestCase):
                 size = sum((p.stat().st_size + 1023) // 1024 if p.is_file() else 1
                            for p in objects)
                 self.assertEqual(int(fields["Installed-Size"]), size)
-                self.assertEqual(elf_machine(program), ELF_MACHINES[architecture])
+                self.assertEqual(elf_header_field(program, "Machine"), ELF_MACHINES[architecture])
                 needed = glibc_needed(program, LINUX[architecture][1])
                 self.assertEqual(fields["Depends"], "libc6 (>= %s)" % needed)
                 listing = subprocess.run(["dpkg-deb", "-c", str(package)], stdout=subprocess.PIPE,
