@@ -57,7 +57,9 @@ void PRINT_NAME(const char* text, const char* name);
 enum { KEY_END_OF_INPUT = -1, KEY_BREAK = -2 };
 
 // One key from standard input, without echo; 0 first for an extended key;
-// KEY_END_OF_INPUT when there is nothing more to read.
+// KEY_END_OF_INPUT when there is nothing more to read.  Every text printed
+// so far is written out first, wherever the output goes, so that a prompt
+// is seen before its answer is read.
 int GETCH();
 
 // Ends a wait for keys: the console gets back the modes it had before

@@ -1,6 +1,7 @@
 // Text output, the same on every target: "\n" becomes CR LF, "%s" takes a
 // name, and output is held in blocks of 512 bytes unless it goes to the
-// console, where every call is written through before it returns.
+// console, where every call is written through before it returns.  Each
+// layer's GETCH and CLRSCR write the block out first.
 #include <string.h>
 
 #include "layer.h"

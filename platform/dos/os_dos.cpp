@@ -305,6 +305,7 @@ void LAYER_WRITE_ERROR(const char* bytes, size_t count) {
 
 // At the console Ctrl-C comes as 03h from the key read.
 int GETCH() {
+    FLUSH_OUTPUT();   // the prompt is out before the wait, even into a file
     if (input_is_console) {
         // Waits for a key without taking it, so that Ctrl-Break is told from
         // an extended key: the break handler has noted it, or (typed ahead,

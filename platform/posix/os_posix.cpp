@@ -50,7 +50,13 @@ int terminal_fd = -1;
 bool terminal_is_virtual_console = false;
 bool terminal_colours_changed = false;
 bool output_is_terminal = false;
-int text_attribute = 7;
+// Whether the terminal takes escape sequences: not with TERM unset, empty
+// or "dumb", where the clear and the colours are left out.
+bool terminal_takes_escapes = false;
+// The DOS attribute light grey on black, the console's own colours, which
+// a terminal shows as its own default colours, whatever its theme.
+enum { ATTRIBUTE_OWN_COLOURS = 7 };
+int text_attribute = ATTRIBUTE_OWN_COLOURS;
 
 // Standard input's terminal modes as found, and whether the key wait has
 // switched them; read by the signal handler.
@@ -124,6 +130,9 @@ void start_console() {
     terminal_is_virtual_console =
         terminal_fd >= 0 && ioctl(terminal_fd, KDGKBTYPE, &keyboard_type) == 0;
 #endif
+    const char* terminal_type = getenv("TERM");
+    terminal_takes_escapes = terminal_type != nullptr && terminal_type[0] != '\0' &&
+                             strcmp(terminal_type, "dumb") != 0;
     output_is_terminal = isatty(STDOUT_FILENO);
     input_is_terminal = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &input_modes_found) == 0;
     // A reader that goes away must not kill the run half way through a walk.
@@ -135,8 +144,12 @@ void start_console() {
 }
 
 // The DOS attribute's colours as ANSI colour numbers (DOS counts blue as 1,
-// ANSI counts red as 1).
+// ANSI counts red as 1); light grey on black as the terminal's own.
 void put_attribute_on_terminal(int attribute) {
+    if (attribute == ATTRIBUTE_OWN_COLOURS) {
+        write_to_terminal("\x1b[0m");
+        return;
+    }
     static const char ansi_of_dos[] = "04261537";
     char sequence[] = "\x1b[0;3f;4bm";
     sequence[5] = ansi_of_dos[attribute & 7];
@@ -163,7 +176,7 @@ void TEXTATTR(int attribute) { text_attribute = attribute; }
 
 void CLRSCR() {
     FLUSH_OUTPUT();
-    if (terminal_fd < 0) {
+    if (terminal_fd < 0 || !terminal_takes_escapes) {
         return;
     }
     put_attribute_on_terminal(text_attribute);
@@ -242,6 +255,7 @@ void consume_key_sequence(unsigned char introducer) {
 }  // namespace
 
 int GETCH() {
+    FLUSH_OUTPUT();   // the prompt is out before the wait, even into a pipe
     enter_key_mode();
     unsigned char byte = 0;
     if (!read_input_byte(&byte)) {

@@ -300,6 +300,7 @@ void LAYER_WRITE_ERROR(const char* bytes, size_t count) {
 // ---- keys ------------------------------------------------------------------
 
 int GETCH() {
+    FLUSH_OUTPUT();   // the prompt is out before the wait, even into a pipe
     if (!input_is_console) {
         unsigned char byte = 0;
         DWORD read = 0;

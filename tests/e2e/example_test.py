@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """The example target's script (cmake/example.cmake): after Y it says that
-the copy is stamped and how to see it; after N that nothing was stamped."""
+the copy is stamped and how to see it; after N that nothing was stamped.
+And the target itself, built with its output to a pipe: the prompt comes
+through before the answer is read."""
 
 import argparse
 import subprocess
@@ -9,8 +11,12 @@ import tempfile
 import unittest
 from pathlib import Path
 
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+from prompt_pipe import PROMPT, answer_after_prompt  # noqa: E402
+
 ROOT = Path(__file__).resolve().parents[2]
 PROGRAM = None
+BUILD = None
 
 
 class Example(unittest.TestCase):
@@ -38,13 +44,22 @@ class Example(unittest.TestCase):
         self.assertIn("stamped nothing", said)
         self.assertNotIn("The stamped copy", said)
 
+    def test_the_target_shows_its_prompt_through_a_pipe(self):
+        before, after, status = answer_after_prompt(
+            ["cmake", "--build", BUILD, "--target", "example"], BUILD, b"Y", seconds=120)
+        self.assertEqual(status, 0, after[-300:])
+        self.assertIn(PROMPT, before)
+        self.assertIn(b"stamped CUST.F CUST.F1 CUST.R CUST.SET CUST.VAL.", after)
+
 
 def main():
-    global PROGRAM
+    global PROGRAM, BUILD
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--program", required=True)
+    parser.add_argument("--build", required=True, help="the build folder with the example target")
     options, rest = parser.parse_known_args()
     PROGRAM = str(Path(options.program).resolve())
+    BUILD = str(Path(options.build).resolve())
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
 
 

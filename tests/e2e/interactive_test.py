@@ -23,6 +23,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 import wine  # noqa: E402
+from prompt_pipe import PROMPT, answer_after_prompt  # noqa: E402
 from scenarios import BANNER, DONE, MATCH, member, table  # noqa: E402
 
 PROGRAM = None
@@ -30,9 +31,7 @@ INTERPOSER = None
 WINDOWS_PROGRAM = None
 BELL = b"\x07"
 CLEAR = b"\x1b[H\x1b[2J"
-GREY_ON_BLACK = b"\x1b[0;37;40m"
-COLOURS_RESTORED = b"\x1b[0m"
-PROMPT = b"Do you wish to continue? (Y/N)"
+OWN_COLOURS = b"\x1b[0m"   # light grey on black, as the terminal's default colours
 STATUS_CONTROL_C_EXIT = 0xC000013A
 CONSOLE_FOUND_ATTRIBUTE = 0x1E   # what CONKEYS.EXE sets before it starts the program
 CURSOR_HIDDEN_OR_SHOWN = re.compile(rb"\x1b\[\?25[lh]")
@@ -41,7 +40,7 @@ CURSOR_HIDDEN_OR_SHOWN = re.compile(rb"\x1b\[\?25[lh]")
 class Terminal:
     """The program running on a pseudo-terminal that the test holds both ends of."""
 
-    def __init__(self, args, folder, command=None):
+    def __init__(self, args, folder, command=None, environment=None):
         self.master, self.slave = os.openpty()
         # Show the program's bytes as they are: the terminal adds no CR of its own.
         modes = termios.tcgetattr(self.slave)
@@ -54,9 +53,13 @@ class Terminal:
             os.setsid()
             fcntl.ioctl(0, termios.TIOCSCTTY, 0)
 
+        # A terminal that takes escape sequences, whatever the test's own is.
+        if environment is None:
+            environment = dict(os.environ, TERM="xterm")
         self.process = subprocess.Popen(command or [PROGRAM] + args, cwd=folder,
                                         stdin=self.slave, stdout=self.slave,
-                                        stderr=self.slave, preexec_fn=take_terminal)
+                                        stderr=self.slave, preexec_fn=take_terminal,
+                                        env=environment)
 
     def read_for(self, seconds):
         end = time.monotonic() + seconds
@@ -144,7 +147,8 @@ class Prompt(TerminalCase):
     def test_prompt_is_visible_before_a_key_and_follows_a_clear(self):
         terminal = self.start()
         screen = terminal.seen
-        self.assertTrue(screen.startswith(GREY_ON_BLACK + CLEAR), screen[:40])
+        self.assertTrue(screen.startswith(OWN_COLOURS + CLEAR), screen[:40])
+        self.assertNotIn(b"\x1b[0;", screen)   # no colour of its own on any cell
         self.assertTrue(screen.endswith(BANNER), screen[-80:])
         self.assertIsNone(terminal.process.poll())
 
@@ -159,7 +163,7 @@ class Prompt(TerminalCase):
         self.assert_untouched()
         terminal.type(b"y")
         self.assertEqual(terminal.finish(), 0)
-        self.assertTrue(terminal.seen.endswith(DONE + COLOURS_RESTORED), terminal.seen[-40:])
+        self.assertTrue(terminal.seen.endswith(DONE), terminal.seen[-40:])
         self.assert_stamped()
 
     def test_a_key_typed_during_the_beep_is_kept(self):
@@ -203,12 +207,43 @@ class Prompt(TerminalCase):
                 self.assertNotIn(BELL, terminal.seen)
                 self.assertNotIn(PROMPT, terminal.seen)
 
+    def test_no_escape_sequence_without_a_terminal_type(self):
+        # TERM unset, empty or dumb: no clear and no colours, only the text.
+        environments = {"unset": {k: v for k, v in os.environ.items() if k != "TERM"},
+                        "empty": dict(os.environ, TERM=""), "dumb": dict(os.environ, TERM="dumb")}
+        for case, environment in environments.items():
+            with self.subTest(TERM=case):
+                terminal = Terminal(["CUST.*"], self.folder, environment=environment)
+                self.terminals.append(terminal)
+                self.assertTrue(terminal.wait_for(PROMPT), terminal.seen)
+                terminal.type(b"y")
+                self.assertEqual(terminal.finish(), 0)
+                self.assertTrue(terminal.seen.startswith(b"*" * 79), terminal.seen[:20])
+                self.assertIn(DONE, terminal.seen)
+                self.assertNotIn(b"\x1b", terminal.seen)
+
+    def test_a_redirected_run_clears_its_terminal_unless_it_has_none(self):
+        # The clear goes to the controlling terminal whatever the output;
+        # setsid -w runs KORVAL with no controlling terminal, and no clear.
+        for setsid, shown in (("", OWN_COLOURS + CLEAR + OWN_COLOURS + CLEAR), ("setsid -w ", b"")):
+            with self.subTest(setsid=setsid):
+                for name, content in self.original.items():
+                    (self.folder / name).write_bytes(content)
+                script = 'echo Y | %s"$0" "CUST.*" > report.txt; echo "STATUS[$?]"' % setsid
+                terminal = Terminal([], self.folder, ["/bin/sh", "-c", script, PROGRAM])
+                self.terminals.append(terminal)
+                self.assertEqual(terminal.finish(), 0)
+                self.assertEqual(terminal.seen, shown + b"STATUS[0]\n")
+                report = (self.folder / "report.txt").read_bytes()
+                self.assertTrue(report.startswith(b"*" * 79) and report.endswith(DONE), report)
+                self.assert_stamped()
+
     def test_n_clears_the_screen_and_ends_with_status_0(self):
         terminal = self.start()
         prompt_end = len(terminal.seen)
         terminal.type(b"N")
         self.assertEqual(terminal.finish(), 0)
-        self.assertEqual(terminal.seen[prompt_end:], GREY_ON_BLACK + CLEAR + COLOURS_RESTORED)
+        self.assertEqual(terminal.seen[prompt_end:], OWN_COLOURS + CLEAR)
         self.assert_untouched()
 
     def test_esc_and_ctrl_d_are_no_and_a_y_after_them_starts_nothing(self):
@@ -222,7 +257,7 @@ class Prompt(TerminalCase):
                 self.assertEqual(terminal.finish(), 0)
                 # The y comes after the program has ended: the terminal echoes it.
                 self.assertEqual(terminal.seen[prompt_end:],
-                                 GREY_ON_BLACK + CLEAR + COLOURS_RESTORED + b"y")
+                                 OWN_COLOURS + CLEAR + b"y")
                 self.assertEqual(terminal.modes_now(), terminal.modes_before)
                 self.assert_untouched()
 
@@ -231,7 +266,7 @@ class Prompt(TerminalCase):
         prompt_end = len(terminal.seen)
         terminal.type(b"\x03y")
         self.assertEqual(terminal.finish(), -signal.SIGINT)
-        self.assertEqual(terminal.seen[prompt_end:], COLOURS_RESTORED)
+        self.assertEqual(terminal.seen[prompt_end:], b"")
         self.assertEqual(terminal.modes_now(), terminal.modes_before)
         self.assert_untouched()
 
@@ -301,8 +336,39 @@ class Prompt(TerminalCase):
                 terminal.process.send_signal(signal_number)
                 self.assertEqual(terminal.finish(), -signal_number)
                 self.assertEqual(terminal.modes_now(), terminal.modes_before)
-                self.assertTrue(terminal.seen.endswith(COLOURS_RESTORED), terminal.seen[-20:])
+                self.assertTrue(terminal.seen.endswith(BELL), terminal.seen[-20:])
                 self.assert_untouched()
+
+
+class PromptInAPipe(TerminalCase):
+    """The POSIX program with its output to a pipe: the banner and its
+    prompt are in the pipe before the key is read.  (No terminal: the test
+    runs it in a session of its own.)"""
+
+    def test_the_prompt_reaches_a_pipe_before_the_key_is_read(self):
+        for key, stamped in ((b"N", False), (b"Y", True)):
+            with self.subTest(key=key):
+                before, after, status = answer_after_prompt([PROGRAM, "CUST.*"], self.folder, key)
+                self.assertEqual(status, 0)
+                self.assertTrue(before.endswith(BANNER), before[-80:])
+                self.assertEqual(DONE in after, stamped, after[-80:])
+                if stamped:
+                    self.assert_stamped()
+                else:
+                    self.assert_untouched()
+
+
+class WindowsPipe(TerminalCase):
+    """korval.exe under Wine with its output to a pipe."""
+
+    def test_the_prompt_reaches_a_pipe_before_the_key_is_read(self):
+        program = os.environ["KORVAL_WINDOWS_PROGRAM"]
+        before, after, status = answer_after_prompt([wine.WINE, program, "CUST.*"], self.folder,
+                                                    b"Y", wine.environment(program), seconds=60)
+        self.assertEqual(status, 0)
+        self.assertTrue(before.endswith(BANNER), before[-80:])
+        self.assertIn(DONE, after)
+        self.assert_stamped()
 
 
 class WindowsConsole(TerminalCase):
@@ -415,9 +481,9 @@ def main():
         INTERPOSER = os.path.abspath(options.interposer)
     if options.windows_program:
         os.environ["KORVAL_WINDOWS_PROGRAM"] = os.path.abspath(options.windows_program)
-        rest = rest + ["WindowsConsole"]
+        rest = rest + ["WindowsConsole", "WindowsPipe"]
     else:
-        rest = rest + ["Prompt"]
+        rest = rest + ["Prompt", "PromptInAPipe"]
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
 
 

@@ -140,6 +140,7 @@ bool LAYER_WRITE_OUTPUT(const char* bytes, size_t count) {
 void LAYER_WRITE_ERROR(const char* bytes, size_t count) { MEMORY.errors.append(bytes, count); }
 
 int GETCH() {
+    FLUSH_OUTPUT();
     if (fails("GETCH") || MEMORY.keys.empty()) {
         return KEY_END_OF_INPUT;
     }
