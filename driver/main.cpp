@@ -16,7 +16,9 @@ namespace {
 
 // Status 2: the family is not in step with its table, as a check found it
 // or because a walk could not stamp every member.
-enum { ATTRIBUTE_LIGHT_GREY_ON_BLACK = 7, NOT_ALL_IN_STEP = 2 };
+// Status 1 for a check that found no member: a typed name that matches
+// nothing must not read as a family in step.
+enum { ATTRIBUTE_LIGHT_GREY_ON_BLACK = 7, NO_MEMBER_MATCHED = 1, NOT_ALL_IN_STEP = 2 };
 
 void print_processing_header() {
     PRINT("\n");
@@ -90,7 +92,8 @@ void print_check_counts(const unsigned long count[CHECK_OUTCOMES]) {
 
 // The check: which members of PATTERN are out of step with their table,
 // reading every file and writing none.  Status 0 when all found members
-// are in step, 2 when one is not (or is empty or unreadable).
+// are in step, 2 when one is not (or is empty or unreadable), 1 when it
+// found none (files that are no members, as the table, do not count).
 [[noreturn]] void check(const char* pattern) {
     CHECK_MODE = true;
     read_table_of(pattern);
@@ -103,6 +106,11 @@ void print_check_counts(const unsigned long count[CHECK_OUTCOMES]) {
         DONE = unless_search_failed(FINDNEXT(&F_INFO), pattern);
     }
     print_check_counts(count);
+    if (count[CHECK_IN_STEP] + count[CHECK_OUT_OF_STEP] + count[CHECK_EMPTY] +
+            count[CHECK_UNREADABLE] == 0) {
+        PRINT("   No member of the table matched.\n");
+        EXIT_PROGRAM(NO_MEMBER_MATCHED);
+    }
     bool trouble = count[CHECK_OUT_OF_STEP] + count[CHECK_EMPTY] + count[CHECK_UNREADABLE] > 0;
     EXIT_PROGRAM(trouble ? NOT_ALL_IN_STEP : 0);
 }

@@ -79,10 +79,12 @@ void COPYRIGHT_AND_SYNTAX() {
 void HELP_SCREEN() {
     PRINT("KORVAL " KORVAL_VERSION " - Paradox Family Member Repair\n\n"
           "Copies a Paradox table's match byte (offset 46 of its .DB file) into\n"
-          "byte 0 of each member: forms, reports, settings and validity checks.\n\n");
+          "byte 0 of each member: forms, reports, settings and validity checks.\n"
+          "Every file whose extension begins with F or R is stamped as a form or a\n"
+          "report: keep a copy of the folder before you run KORVAL.\n\n");
     PRINT(TARGET_HELP_COMMANDS);
     PRINT("\nExit status:  0  done, answered No, or every member checked is in step\n"
-          "              1  wrong arguments, or no table to be found, opened or read\n"
+          "              1  wrong arguments, no table found or read, or no member to check\n"
           "              2  a member out of step: found so by the check, or not stamped\n");
     PRINT(TARGET_HELP_GUIDE);
 }

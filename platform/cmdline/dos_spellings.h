@@ -17,14 +17,11 @@ inline constexpr SWITCH_SPELLINGS TARGET_SWITCHES = {
 inline constexpr char TARGET_HELP_COMMANDS[] =
     "  KORVAL table.object        stamp one member, after a Y/N prompt\n"
     "  KORVAL table.*             stamp every member of the table\n"
-    "  KORVAL /C table.*          show which members are out of step with\n"
-    "                             their table, changing nothing\n"
-    "  KORVAL /?                  this help (also /H)\n"
-    "  KORVAL /V                  the version\n\n"
-    "A drive and directory may stand in front of the table name; the table name\n"
-    "has at most 8 characters (rename a family with a longer name first).\n"
+    "  KORVAL /C table.*          list members out of step, changing nothing\n"
+    "  KORVAL /? or /V            this help (also /H), the version\n\n"
+    "A drive and directory may stand in front of the table name, which has at\n"
+    "most 8 characters (rename a longer family first).\n"
     "At the prompt Y goes on; N, Esc, Ctrl-Z, a function or cursor key, or the\n"
-    "end of input stops before any file is read; other keys beep.  Ctrl-C or\n"
-    "Ctrl-Break stops KORVAL at once at the prompt, and during a walk after the\n"
-    "member in hand.\n";
+    "end of input stops before any file is read; other keys beep.  Ctrl-C and\n"
+    "Ctrl-Break stop at once at the prompt, during a walk after the member in hand.\n";
 inline constexpr char TARGET_HELP_GUIDE[] = "The guide: KORVAL.TXT beside the program\n";

@@ -28,16 +28,14 @@ inline constexpr SWITCH_SPELLINGS TARGET_SWITCHES = {
 inline constexpr char TARGET_HELP_COMMANDS[] =
     "  korval table.object        stamp one member, after a Y/N prompt\n"
     "  korval 'table.*'           stamp every member of the table\n"
-    "  korval --check 'table.*'   show which members are out of step with\n"
-    "                             their table, changing nothing (also -c)\n"
-    "  korval --help              this help (also -h)\n"
-    "  korval --version           the version\n\n"
-    "A folder may stand in front of the table name; the table name has at most\n"
-    "8 characters (rename a family with a longer name first).  Quote a pattern,\n"
-    "so that the shell leaves its * alone.\n"
+    "  korval --check 'table.*'   list members out of step, changing nothing (-c)\n"
+    "  korval --help, --version   this help (also -h), the version\n\n"
+    "A folder may stand in front of the table name, which has at most 8\n"
+    "characters (rename a longer family first).  Quote a pattern for the shell.\n"
     "At the prompt Y goes on; N, Esc, Ctrl-D, a function or cursor key, or the\n"
     "end of input stops before any file is read; other keys beep.  Ctrl-C stops\n"
     "KORVAL at once at the prompt, and during a walk after the member in hand.\n";
-inline constexpr char TARGET_HELP_GUIDE[] = "The guide: man korval\n";
+// As a user of the Debian package or of the tarball finds the manual.
+inline constexpr char TARGET_HELP_GUIDE[] = "The guide: man korval, or man ./korval.1 from the tarball\n";
 
 #endif

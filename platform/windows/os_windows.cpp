@@ -77,13 +77,17 @@ const char* last_component_of(const char* name) {
 
 namespace {
 
-HANDLE console_output = INVALID_HANDLE_VALUE;   // CONOUT$, also when output is redirected
-WORD console_attributes_found = 7;
+// No variable of the layer starts with a value other than zero, so that the
+// program has no data section: each is set before its first use, the
+// handles and the attributes found by start_console, the text attribute by
+// MAIN's TEXTATTR before any clear.
+HANDLE console_output;   // CONOUT$, also when output is redirected
+WORD console_attributes_found;   // read only once the attributes have changed
 bool console_attributes_changed = false;
-WORD text_attribute = 7;
+WORD text_attribute;
 
-HANDLE standard_input = INVALID_HANDLE_VALUE;
-HANDLE standard_output = INVALID_HANDLE_VALUE;
+HANDLE standard_input;
+HANDLE standard_output;
 bool input_is_console = false;
 bool output_is_console = false;
 DWORD input_mode_found = 0;
@@ -225,8 +229,6 @@ bool write_to_file(HANDLE handle, const char* bytes, size_t count) {
 
 namespace {
 
-char program_name[] = "korval";
-
 // Memory from the process heap that the run keeps to its end; when there is
 // none the program says so on standard error and ends at once, with status
 // 1 and nothing touched.
@@ -257,7 +259,7 @@ extern "C" __attribute__((force_align_arg_pointer)) void korval_start() {
     int most_words = static_cast<int>(tail_length / 2 + 1);
     char** argv = static_cast<char**>(
         memory_for_the_run((static_cast<size_t>(most_words) + 2) * sizeof(char*)));
-    argv[0] = program_name;
+    argv[0] = text;   // the whole command line: no part of the run reads it
     int words = SPLIT_COMMAND_TAIL(tail, tail_length, storage, argv + 1, most_words);
     argv[words + 1] = nullptr;
     MAIN(words + 1, argv);

@@ -30,11 +30,12 @@ POSIX = WINDOWS = DOS = None
 # relocations within 4 KiB more.
 WINDOWS_SIZE_CAP = 28 * 1024
 WINDOWS_SIZE_CAP_BUT_RESOURCES = 24 * 1024
-# 8 KiB and 5 KiB, each with 256 bytes more for refusing what no DOS user
-# asked for (a second name, control characters, a disk error in a search,
-# DOS 2), the newcomer's no-member line and the folder survey.
+# 8 KiB and 5 KiB, with 256 and 512 bytes more for refusing what no DOS
+# user asked for (a second name, control characters, a disk error in a
+# search, DOS 2), the prompt written out before the key, the newcomer's
+# no-member line and the folder survey.
 DOS_SIZE_CAP = 8 * 1024 + 256
-DOS_SIZE_CAP_BUT_TEXTS = 5 * 1024 + 256
+DOS_SIZE_CAP_BUT_TEXTS = 5 * 1024 + 512
 XP = (5, 1)
 I386 = 0x14C
 CONSOLE = 3

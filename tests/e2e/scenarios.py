@@ -585,42 +585,39 @@ SCENARIOS += [
 HELP_HEAD = (
     "KORVAL " + VERSION + " - Paradox Family Member Repair\n\n"
     "Copies a Paradox table's match byte (offset 46 of its .DB file) into\n"
-    "byte 0 of each member: forms, reports, settings and validity checks.\n\n")
+    "byte 0 of each member: forms, reports, settings and validity checks.\n"
+    "Every file whose extension begins with F or R is stamped as a form or a\n"
+    "report: keep a copy of the folder before you run KORVAL.\n\n")
 HELP_TAIL = (
     "\nExit status:  0  done, answered No, or every member checked is in step\n"
-    "              1  wrong arguments, or no table to be found, opened or read\n"
+    "              1  wrong arguments, no table found or read, or no member to check\n"
     "              2  a member out of step: found so by the check, or not stamped\n")
 HELP_DOS = text(
     HELP_HEAD +
     "  KORVAL table.object        stamp one member, after a Y/N prompt\n"
     "  KORVAL table.*             stamp every member of the table\n"
-    "  KORVAL /C table.*          show which members are out of step with\n"
-    "                             their table, changing nothing\n"
-    "  KORVAL /?                  this help (also /H)\n"
-    "  KORVAL /V                  the version\n\n"
-    "A drive and directory may stand in front of the table name; the table name\n"
-    "has at most 8 characters (rename a family with a longer name first).\n"
+    "  KORVAL /C table.*          list members out of step, changing nothing\n"
+    "  KORVAL /? or /V            this help (also /H), the version\n\n"
+    "A drive and directory may stand in front of the table name, which has at\n"
+    "most 8 characters (rename a longer family first).\n"
     "At the prompt Y goes on; N, Esc, Ctrl-Z, a function or cursor key, or the\n"
-    "end of input stops before any file is read; other keys beep.  Ctrl-C or\n"
-    "Ctrl-Break stops KORVAL at once at the prompt, and during a walk after the\n"
-    "member in hand.\n" + HELP_TAIL +
+    "end of input stops before any file is read; other keys beep.  Ctrl-C and\n"
+    "Ctrl-Break stop at once at the prompt, during a walk after the member in hand.\n" +
+    HELP_TAIL +
     "The guide: KORVAL.TXT beside the program\n")
 HELP = {
     "posix": text(
         HELP_HEAD +
         "  korval table.object        stamp one member, after a Y/N prompt\n"
         "  korval 'table.*'           stamp every member of the table\n"
-        "  korval --check 'table.*'   show which members are out of step with\n"
-        "                             their table, changing nothing (also -c)\n"
-        "  korval --help              this help (also -h)\n"
-        "  korval --version           the version\n\n"
-        "A folder may stand in front of the table name; the table name has at most\n"
-        "8 characters (rename a family with a longer name first).  Quote a pattern,\n"
-        "so that the shell leaves its * alone.\n"
+        "  korval --check 'table.*'   list members out of step, changing nothing (-c)\n"
+        "  korval --help, --version   this help (also -h), the version\n\n"
+        "A folder may stand in front of the table name, which has at most 8\n"
+        "characters (rename a longer family first).  Quote a pattern for the shell.\n"
         "At the prompt Y goes on; N, Esc, Ctrl-D, a function or cursor key, or the\n"
         "end of input stops before any file is read; other keys beep.  Ctrl-C stops\n"
         "KORVAL at once at the prompt, and during a walk after the member in hand.\n" +
-        HELP_TAIL + "The guide: man korval\n"),
+        HELP_TAIL + "The guide: man korval, or man ./korval.1 from the tarball\n"),
     "dos": HELP_DOS,
     "windows": HELP_DOS,
 }
@@ -631,6 +628,9 @@ def checked(pattern, table_name, match_byte, *lines, counts=(0, 0, 0, 0)):
     """The check's whole output: heading, one line per file, the counts."""
     return (check_heading(pattern, table_name, match_byte) + text("".join(lines)) +
             text("\n   %d in step, %d out of step, %d empty, %d unreadable\n" % counts))
+
+
+NO_MEMBER_MATCHED = text("   No member of the table matched.\n")
 
 
 def in_step(name, byte=MATCH): return "   in step       %02X  %s\n" % (byte, name)
@@ -665,11 +665,17 @@ SCENARIOS += [
     Scenario("a check of members only in step", ["{check}", "CUST.S*"],
              checked("CUST.S*", "CUST.DB", MATCH, in_step("CUST.SET"), counts=(1, 0, 0, 0)), 0,
              MIXED_STEPS, fault=NO_WRITING),
+    # A check that finds no member says so, with status 1: a mistyped name
+    # must not read as a family in step.
     Scenario("a check that finds only non-members", ["{check}", "CUST.P?"],
-             checked("CUST.P?", "CUST.DB", MATCH, not_a_member("CUST.PX")), 0,
+             checked("CUST.P?", "CUST.DB", MATCH, not_a_member("CUST.PX")) + NO_MEMBER_MATCHED, 1,
              MIXED_STEPS, fault=NO_WRITING),
     Scenario("a check that finds nothing", ["{check}", "CUST.ZZZ"],
-             checked("CUST.ZZZ", "CUST.DB", MATCH), 0, MIXED_STEPS, fault=NO_WRITING),
+             checked("CUST.ZZZ", "CUST.DB", MATCH) + NO_MEMBER_MATCHED, 1, MIXED_STEPS,
+             fault=NO_WRITING),
+    Scenario("a check of the table alone", ["{check}", "CUST.DB"],
+             checked("CUST.DB", "CUST.DB", MATCH, not_a_member("CUST.DB")) + NO_MEMBER_MATCHED, 1,
+             MIXED_STEPS, fault=NO_WRITING),
     Scenario("a check in a folder, typed in lower case", ["{check}", "data{sep}cust.f?"],
              checked("data{sep}cust.f?", "data{sep}CUST.DB", 0x5A, in_step("CUST.F", 0x5A),
                      out_of_step("CUST.F1", 0x99), counts=(1, 1, 0, 0)), 2,
