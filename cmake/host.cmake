@@ -39,8 +39,19 @@ string(REPLACE "\n\n" "\n.\n" licence "${licence}")
 string(REPLACE "\n" "\n " KORVAL_LICENCE_TEXT " ${licence}")
 configure_file(${PROJECT_SOURCE_DIR}/doc/copyright.in ${PROJECT_BINARY_DIR}/copyright @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
-install(FILES ${PROJECT_SOURCE_DIR}/doc/lintian-overrides
-        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME korval)
+if(KORVAL_PACKAGING OR KORVAL_CROSS_BUILDS)
+    install(FILES ${PROJECT_SOURCE_DIR}/doc/lintian-overrides
+            DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME korval)
+endif()
+
+# The list of installed files, which cmake --install rewrites, made by the
+# build as the user who builds: so that "sudo cmake --install" leaves no
+# file of root's in the build folder.  "xargs rm < install_manifest.txt"
+# takes the installed files away again.
+set(install_manifest ${PROJECT_BINARY_DIR}/install_manifest.txt)
+add_custom_command(OUTPUT ${install_manifest}
+    COMMAND ${CMAKE_COMMAND} -E touch ${install_manifest} VERBATIM)
+add_custom_target(install_manifest ALL DEPENDS ${install_manifest})
 
 # Runs KORVAL on a fresh copy of the bundled example family, then says
 # what became of the copy (cmake/example.cmake).
@@ -48,7 +59,7 @@ add_custom_target(example
     COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:korval>
             -DFAMILY=${PROJECT_SOURCE_DIR}/example/family -DCOPY=${PROJECT_BINARY_DIR}/example
             -P ${PROJECT_SOURCE_DIR}/cmake/example.cmake
-    DEPENDS korval
+    DEPENDS korval install_manifest
     USES_TERMINAL
     VERBATIM)
 

@@ -30,6 +30,25 @@ def source_files():
     return (SOURCE / "MANIFEST").read_text().split()
 
 
+class NeedCMake(unittest.TestCase):
+    """cmake/need-cmake.cmake, which the quick start runs before the presets:
+    silent on this CMake, one line and a failure on one too old for them."""
+
+    def check(self, *definitions):
+        return subprocess.run(["cmake"] + list(definitions) + ["-P", str(SOURCE / "cmake/need-cmake.cmake")],
+                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+
+    def test_this_cmake_passes_and_older_ones_are_told_what_they_need(self):
+        done = self.check()
+        self.assertEqual((done.returncode, done.stdout), (0, ""))
+        for version, refused in (("3.18.4", True), ("3.24.4", True), ("3.25.0", False)):
+            with self.subTest(version=version):
+                done = self.check("-DKORVAL_CMAKE_VERSION=" + version)
+                self.assertEqual(done.returncode != 0, refused, done.stdout)
+                if refused:
+                    self.assertIn("KORVAL needs CMake 3.25 or later, not %s" % version, done.stdout)
+
+
 class PlainBuild(unittest.TestCase):
 
     def setUp(self):

@@ -103,7 +103,7 @@ class SourceArchive(unittest.TestCase):
     def test_the_readme_build_and_the_test_workflow_pass_in_it(self):
         tree = unpack(self.scratch)
         env = environment(self.scratch)
-        status, log = run("cmake --preset posix >/dev/null && "
+        status, log = run("cmake -P cmake/need-cmake.cmake && cmake --preset posix >/dev/null && "
                           "cmake --build --preset posix --target example </dev/null", tree, env)
         self.assertEqual(status, 0, log[-3000:])
         self.assertIn("stamped nothing", log)
