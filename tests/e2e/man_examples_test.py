@@ -74,7 +74,7 @@ class ManPageExamples(unittest.TestCase):
 
     def test_the_examples_in_order_keep_a_copy_of_all_they_stamp(self):
         commands = commands_of(".SH EXAMPLES", "On Windows")
-        self.assertTrue(any(c.startswith("mkdir ~/px-saved") for c in commands), commands)
+        self.assertTrue(commands[0].startswith("mkdir ~/px-saved && cp"), commands)
         self.assertTrue(any(c.startswith("for ") for c in commands), commands)
         self.run_script(commands)
         saved = self.home / "px-saved"
