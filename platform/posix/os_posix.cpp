@@ -346,6 +346,58 @@ const char* last_component_of(const char* name) {
     return LAST_COMPONENT_OF(name, TARGET_PREFIX_SEPARATORS);
 }
 
+// The family of the last table looked for by reading the folder: the host
+// names of the folder's entries whose valid 8.3 name has that table's name
+// (any extension, any kind of entry).  The table's open and the members'
+// search, which has the same table name, take their entries from it, so a
+// pattern typed in another spelling than the disk's reads the folder once,
+// as one in the disk's spelling does.  Each entry is looked at anew when it
+// is used; only the names are kept, in a buffer of their own (no memory
+// from the system): a family too big for it is not kept, and the searches
+// after it read the folder themselves.
+char family_names[8192];   // each name with its terminating zero
+size_t family_used = 0;
+bool family_kept = false;
+char family_template[DOS_TEMPLATE_SIZE];
+
+void forget_family() {
+    family_kept = false;
+    family_used = 0;
+}
+
+// The template of every name of PATTERN_TEMPLATE's table: any extension.
+void make_family_template(const char pattern_template[DOS_TEMPLATE_SIZE],
+                          char family[DOS_TEMPLATE_SIZE]) {
+    memcpy(family, pattern_template, DOS_NAME_FIELD);
+    memset(family + DOS_NAME_FIELD, '?', DOS_EXTENSION_FIELD);
+}
+
+// True when the kept family holds every entry that PATTERN_TEMPLATE can
+// match: its table name is the family's and holds no wildcard.
+bool family_answers(const char pattern_template[DOS_TEMPLATE_SIZE]) {
+    return family_kept && memchr(pattern_template, '?', DOS_NAME_FIELD) == nullptr &&
+           memcmp(pattern_template, family_template, DOS_NAME_FIELD) == 0;
+}
+
+// Keeps HOST_NAME in the family; false when the family's buffer is full.
+bool keep_in_family(const char* host_name) {
+    size_t length = strlen(host_name) + 1;
+    if (family_used + length > sizeof family_names) {
+        return false;
+    }
+    memcpy(family_names + family_used, host_name, length);
+    family_used += length;
+    return true;
+}
+
+// Calls VISIT with each name of the kept family.
+template <typename VISIT>
+void for_each_family_name(VISIT visit) {
+    for (size_t at = 0; at < family_used; at += strlen(family_names + at) + 1) {
+        visit(family_names + at);
+    }
+}
+
 // The run's folder, opened once by the name it was first given: the table's
 // search, its read, the members' search and every member are opened
 // relative to it, so a folder renamed or swapped for a link during the run
@@ -375,6 +427,7 @@ int folder_of(const char* name) {
     if (folder_fd >= 0) {
         close(folder_fd);
     }
+    forget_family();
     folder_fd = fd;
     strcpy(folder_name, directory);
     return fd;
@@ -453,16 +506,38 @@ ADDED add_if_found(const char* host_name) {
     return search.add(found_file(dos_name, host_name, status)) ? ADDED_TO_LIST : NO_MEMORY_LEFT;
 }
 
-// Reads the search's folder once, adding every match but SKIP (the entry
-// already found by its name, or null): 0, or the search's error.
+// Adds every match but SKIP (the entry already found by its name, or
+// null): from the kept family when it holds them all, else from one read
+// of the search's folder, which keeps the family of a table name without
+// wildcards for the searches after it.  0, or the search's error.
 int list_matches(const char* skip) {
     ADDED trouble = NOT_ADDED;
-    bool read_to_end = for_each_name(search_directory_fd, [&](const struct dirent& entry) {
-        if (trouble == NOT_ADDED && (skip == nullptr || strcmp(skip, entry.d_name) != 0)) {
-            ADDED added = add_if_found(entry.d_name);
+    auto add = [&](const char* host_name) {
+        if (trouble == NOT_ADDED && (skip == nullptr || strcmp(skip, host_name) != 0)) {
+            ADDED added = add_if_found(host_name);
             trouble = added == ADDED_TO_LIST ? NOT_ADDED : added;
         }
+    };
+    if (family_answers(search_template)) {
+        for_each_family_name(add);
+        return trouble == NO_MEMORY_LEFT ? SEARCH_OUT_OF_MEMORY
+                                         : trouble == NOT_ADDED ? 0 : SEARCH_FAILED;
+    }
+    char family[DOS_TEMPLATE_SIZE];
+    make_family_template(search_template, family);
+    bool keeping = memchr(search_template, '?', DOS_NAME_FIELD) == nullptr;
+    forget_family();
+    bool read_to_end = for_each_name(search_directory_fd, [&](const struct dirent& entry) {
+        char dos_name[DOS_NAME_SIZE];
+        if (keeping && TO_DOS_NAME(entry.d_name, dos_name) && MATCHES_TEMPLATE(family, dos_name)) {
+            keeping = keep_in_family(entry.d_name);
+        }
+        add(entry.d_name);
     });
+    if (keeping && read_to_end) {
+        family_kept = true;
+        memcpy(family_template, family, DOS_TEMPLATE_SIZE);
+    }
     if (trouble == NO_MEMORY_LEFT) {
         return SEARCH_OUT_OF_MEMORY;
     }
@@ -539,12 +614,22 @@ void forget_read_ahead() {
 // directory could not be read to its end.
 bool entry_named(int directory_fd, const char* name, char chosen[NAME_MAX + 1]) {
     int matches = 0;
-    bool read_to_end = for_each_name(directory_fd, [&](const struct dirent& entry) {
-        if (SAME_DOS_SPELLING(entry.d_name, name) && strlen(entry.d_name) <= NAME_MAX) {
+    auto visit = [&](const char* host_name) {
+        if (SAME_DOS_SPELLING(host_name, name) && strlen(host_name) <= NAME_MAX) {
             ++matches;
-            strcpy(chosen, entry.d_name);
+            strcpy(chosen, host_name);
         }
-    });
+    };
+    // The table's search has read the folder just before, when the name was
+    // not there in this spelling: its family holds every other spelling.
+    char name_template[DOS_TEMPLATE_SIZE];
+    if (directory_fd == folder_fd && MAKE_SEARCH_TEMPLATE(name, name_template) &&
+        family_answers(name_template)) {
+        for_each_family_name(visit);
+        return matches == 1;
+    }
+    bool read_to_end = for_each_name(directory_fd,
+                                     [&](const struct dirent& entry) { visit(entry.d_name); });
     return read_to_end && matches == 1;
 }
 

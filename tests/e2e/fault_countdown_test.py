@@ -98,7 +98,9 @@ class Invariants:
         done.stderr = b"".join(line + b"\n" for line in done.stderr.split(b"\n")
                                if line.startswith(b"KORVAL: "))
         after = {name: (folder / name).read_bytes() for name in files}
-        calls, call, file = log.read_text().split() if log.exists() else ("0", "?", "?")
+        counts = log.read_text().split("\n") if log.exists() else ["0 ? ?"]
+        calls, call, file = counts[0].split()
+        self.folder_looks = int(counts[1].split()[1]) if len(counts) > 2 else None
         log.unlink(missing_ok=True)
         shutil.rmtree(folder)
         return done, after, int(calls), (call, file)
@@ -258,6 +260,15 @@ class RealWindowsLayer(Invariants, unittest.TestCase):
 
     def test_the_second_way_each_call_fails_keeps_them_too(self):
         self.countdown("second", CASES[:1])
+
+    def test_every_spelling_looks_at_the_folder_as_often(self):
+        # The table looked up by its name, then the members' look-up or
+        # listing: twice, whatever the spelling typed.
+        for args in (["CUST.*"], ["cust.*"], ["Cust.F"], ["cust.f"]):
+            with self.subTest(args=args):
+                done, _, _, _ = self.run_case(family(), args, b"Y", "first", 0)
+                self.assertEqual(done.returncode, 0)
+                self.assertEqual(self.folder_looks, 2)
 
 
 class RealDosLayer(Invariants, unittest.TestCase):

@@ -812,8 +812,9 @@ SCENARIOS += [
 ]
 
 # How often a run reads the folder (POSIX, counted by the fault library):
-# once, for the walk, when the table is spelled as typed; a table in
-# another spelling is looked for in the folder first.
+# once, whatever the spelling typed: the table is looked up by its name
+# first, and where the disk spells it otherwise, the one read that finds
+# it keeps the family for the table's open and the members' search.
 SCENARIOS += [
     Scenario("a run reads the folder once", ["CUST.*"], WHOLE_WALK, 0, family(), MEMBERS,
              targets=POSIX, listings=1),
@@ -821,8 +822,26 @@ SCENARIOS += [
              walk(changing("CUST.F")), 0, family(), ["CUST.F"], targets=POSIX, listings=1),
     Scenario("a check reads the folder once", ["{check}", "CUST.*"], EVERY_MEMBER_IN_STEP, 0,
              family(**{m: member(MATCH) for m in MEMBERS}), targets=POSIX, listings=1),
-    Scenario("a table in another spelling is looked for first", ["cust.f"],
-             walk(changing("CUST.F")), 0, family(), ["CUST.F"], targets=POSIX, listings=3),
+] + [
+    Scenario("a run typed as %s reads the folder once" % typed, [typed], expect, 0, family(),
+             stamped, targets=POSIX, listings=1)
+    for typed, expect, stamped in (("cust.*", WHOLE_WALK, MEMBERS),
+                                   ("Cust.F", walk(changing("CUST.F")), ["CUST.F"]),
+                                   ("cust.f", walk(changing("CUST.F")), ["CUST.F"]))
+] + [
+    # A family whose names do not fit the layer's buffer for them is not
+    # kept: the open and the members' search read the folder again.
+    Scenario("a family too big to keep is read for each search", ["{check}", "cust.f"],
+             checked("cust.f", "CUST.DB", MATCH, in_step("CUST.F"), counts=(1, 0, 0, 0)), 0,
+             dict({"CUST.DB": table(MATCH), "CUST.F": member(MATCH)},
+                  **{"CUST.%03d" % n: member() for n in range(1000)}),
+             targets=POSIX, listings=3, fault=NO_WRITING),
+    Scenario("a check typed in lower case reads the folder once", ["{check}", "cust.*"],
+             checked("cust.*", "CUST.DB", MATCH, not_a_member("CUST.DB"),
+                     *[in_step(m) for m in MEMBERS[:2]], not_a_member("CUST.PX"),
+                     *[in_step(m) for m in MEMBERS[2:]], not_a_member("CUST.X02"),
+                     counts=(5, 0, 0, 0)), 0,
+             family(**{m: member(MATCH) for m in MEMBERS}), targets=POSIX, listings=1),
     Scenario("a No reads no folder", ["CUST.*"], BANNER, 0, family(), keys=b"N",
              targets=POSIX, listings=0),
 ]

@@ -218,7 +218,11 @@ BOOL COUNTDOWN_CloseHandle(HANDLE handle) {
     return fail ? FALSE : closed;
 }
 
+// How often the folder was looked at (a name looked up, or a listing).
+long find_first_calls = 0;
+
 HANDLE COUNTDOWN_FindFirstFileW(LPCWSTR name, LPWIN32_FIND_DATAW entry) {
+    ++find_first_calls;
     if (fails("FindFirstFileW", nullptr, ERROR_NOT_READY, ERROR_ACCESS_DENIED)) {
         return INVALID_HANDLE_VALUE;
     }
@@ -268,26 +272,34 @@ BOOL COUNTDOWN_SetConsoleCtrlHandler(PHANDLER_ROUTINE handler, BOOL add) {
     return SetConsoleCtrlHandler(handler, add);
 }
 
+// Appends VALUE in decimal to LINE.
+void append_number(char* line, size_t size, long value) {
+    char digits[24];
+    int n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value > 0);
+    char number[24];
+    for (int i = 0; i < n; ++i) {
+        number[i] = digits[n - 1 - i];
+    }
+    number[n] = '\0';
+    append(line, size, number);
+}
+
 void COUNTDOWN_ExitProcess(UINT status) {
     wchar_t log[1024];
     DWORD length = GetEnvironmentVariableW(L"KORVAL_COUNT_LOG", log, 1024);
     if (length > 0 && length < 1024) {
-        char line[260] = "";
-        char digits[24];
-        int n = 0;
-        long value = calls;
-        do {
-            digits[n++] = static_cast<char>('0' + value % 10);
-            value /= 10;
-        } while (value > 0);
-        char number[24];
-        for (int i = 0; i < n; ++i) {
-            number[i] = digits[n - 1 - i];
-        }
-        number[n] = '\0';
-        append(line, sizeof line, number);
+        // The count of calls and the one that failed; then the count of
+        // FindFirstFileW calls.
+        char line[300] = "";
+        append_number(line, sizeof line, calls);
         append(line, sizeof line, " ");
         append(line, sizeof line, failed);
+        append(line, sizeof line, "\nFindFirstFileW ");
+        append_number(line, sizeof line, find_first_calls);
         append(line, sizeof line, "\n");
         HANDLE file = CreateFileW(log, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
         if (file != INVALID_HANDLE_VALUE) {
