@@ -345,7 +345,10 @@ TEST(Countdown, BreakAndNoKeysAtThePrompt) {
         MEMORY.keys_from_console = k.from_console;
         EXPECT_EQ(RUN_PROGRAM(c.args), k.status) << where;
         EXPECT_TRUE(MEMORY.stamps.empty()) << where;
-        EXPECT_EQ(std::count(MEMORY.transcript.begin(), MEMORY.transcript.end(), "FINDFIRST"), 0)
+        // The transcript names each search with its pattern: "FINDFIRST CUST.*".
+        EXPECT_EQ(std::count_if(MEMORY.transcript.begin(), MEMORY.transcript.end(),
+                                [](const std::string& call) { return call.rfind("FINDFIRST", 0) == 0; }),
+                  0)
             << where << ": a search after the prompt";
         std::vector<std::string> calls = MEMORY.transcript;
         auto answer = std::find(calls.begin(), calls.end(), "END_KEY_WAIT");
