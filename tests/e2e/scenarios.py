@@ -569,6 +569,18 @@ SCENARIOS += [
     Scenario("a folder read that fails ends a check with an error", ["{check}", "CUST.*"],
              check_heading("CUST.*", "CUST.DB") + unable_to_search("CUST.*"), 1, THREE_MEMBERS,
              targets=POSIX, fault="readdir:*:EIO"),
+    # A found name that cannot be looked at (its inode unreadable) is a
+    # failed search too, not a name skipped.
+    Scenario("a member that cannot be looked at ends the walk with an error", ["CUST.*"],
+             BANNER + unable_to_search("CUST.*"), 1, THREE_MEMBERS, targets=POSIX,
+             fault="fstatat:CUST.R:EIO"),
+    Scenario("a member that cannot be looked at ends a check with an error",
+             ["{check}", "CUST.*"],
+             check_heading("CUST.*", "CUST.DB") + unable_to_search("CUST.*"), 1, THREE_MEMBERS,
+             targets=POSIX, fault="fstatat:CUST.R:EACCES"),
+    Scenario("a table that cannot be looked at is a failed search", ["CUST.*"],
+             BANNER + unable_to_search("CUST.DB"), 1, THREE_MEMBERS, targets=POSIX,
+             fault="fstatat:CUST.DB:EIO"),
 ] + [
     # The byte reached the file, but not surely the disk: reported as not written.
     Scenario("an I/O error on the %s" % operation, ["CUST.*"],

@@ -22,6 +22,8 @@
 //   KORVAL_FAULT=fcntl:*:ERRNO           every fcntl lock fails the same way
 //   KORVAL_FAULT=readdir:*:ERRNO         reading any folder fails (EIO) at its
 //                                        first entry other than . and ..
+//   KORVAL_FAULT=fstatat:NAME:ERRNO      looking at NAME in its folder fails
+//                                        (EIO, EACCES)
 //   KORVAL_FAULT=fdatasync:NAME:ERRNO    flushing NAME fails
 //   KORVAL_FAULT=close:NAME:ERRNO        closing NAME fails (after it is closed)
 //   KORVAL_FAULT=close:NAME:swap-folder=PATH  just after NAME is closed, its
@@ -32,7 +34,7 @@
 // file an fd refers to.  Each open fault happens once.
 //
 //   KORVAL_FAULT=countdown:MODE:N        the Nth call of those above that can
-//                                        fail fails (MODE "hard": with a disk
+//                                        fail, or of fstat and dup, fails (MODE "hard": with a disk
 //                                        error; "eintr": read, write and
 //                                        fdatasync with EINTR; "short": read
 //                                        and write do half of their count,
@@ -110,6 +112,7 @@ std::string path_at(int dirfd, const char* name) {
 int errno_named(const std::string& name) {
     if (name == "ENOSPC") return ENOSPC;
     if (name == "EIO") return EIO;
+    if (name == "EACCES") return EACCES;
     if (name == "EDQUOT") return EDQUOT;
     if (name == "ENOLCK") return ENOLCK;
     if (name == "EOPNOTSUPP") return EOPNOTSUPP;
@@ -312,6 +315,55 @@ DIR* fdopendir(int fd) {
 
 // The locks of any file fail with ERRNO, as a file system that keeps none
 // refuses them (ENOLCK, EOPNOTSUPP).
+// The look at an entry in the search (fstatat), at an open file (fstat),
+// and the copy of the folder's descriptor for its listing (dup); each
+// under both of glibc's names, for 32-bit and 64-bit file offsets.
+bool fails_looking_at(int dirfd, const char* name) {
+    std::string path = path_at(dirfd, name);
+    if (is_faulty("fstatat", path)) {
+        errno = errno_named(fault().action);
+        return true;
+    }
+    return countdown_fails("fstatat", EIO, path);
+}
+
+int fstatat(int dirfd, const char* name, struct stat* status, int flags) {
+    using FSTATAT = int (*)(int, const char*, struct stat*, int);
+    static FSTATAT real_fstatat = real<FSTATAT>("fstatat");
+    return fails_looking_at(dirfd, name) ? -1 : real_fstatat(dirfd, name, status, flags);
+}
+
+int fstatat64(int dirfd, const char* name, struct stat64* status, int flags) {
+    using FSTATAT64 = int (*)(int, const char*, struct stat64*, int);
+    static FSTATAT64 real_fstatat64 = real<FSTATAT64>("fstatat64");
+    return fails_looking_at(dirfd, name) ? -1 : real_fstatat64(dirfd, name, status, flags);
+}
+
+bool fails_looking_at_open_file(int fd) {
+    return countdown_fails("fstat", EIO, fd > 2 ? path_of_fd(fd) : std::string());
+}
+
+int fstat(int fd, struct stat* status) {
+    using FSTAT = int (*)(int, struct stat*);
+    static FSTAT real_fstat = real<FSTAT>("fstat");
+    return fails_looking_at_open_file(fd) ? -1 : real_fstat(fd, status);
+}
+
+int fstat64(int fd, struct stat64* status) {
+    using FSTAT64 = int (*)(int, struct stat64*);
+    static FSTAT64 real_fstat64 = real<FSTAT64>("fstat64");
+    return fails_looking_at_open_file(fd) ? -1 : real_fstat64(fd, status);
+}
+
+int dup(int fd) {
+    using DUP = int (*)(int);
+    static DUP real_dup = real<DUP>("dup");
+    if (countdown_fails("dup", EMFILE)) {
+        return -1;
+    }
+    return real_dup(fd);
+}
+
 int flock(int fd, int operation) {
     using FLOCK = int (*)(int, int);
     static FLOCK real_flock = real<FLOCK>("flock");
