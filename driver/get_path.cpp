@@ -5,6 +5,8 @@ void GET_PATH(const char* FULL_PATH) {
     SPLIT_RESULT result = SPLIT_ARGUMENT(FULL_PATH, TARGET_PREFIX_SEPARATORS, TARGET_PATH_MAX,
                                          TARGET_TABLE_NAME_MAX, PATH, FAMILY_NAME);
     if (result == SPLIT_NO_EXTENSION) {
+        // "extesion" is misspelt in the original program's text, and kept
+        // so, byte for byte, for the users and scripts that know it.
         SHOW_ERROR(CLEAR_SCREEN,
                    "\n\n\n\n   ERROR:  No filename extension given\n"
                    "\n   You must include an object extesion or * for ALL objects\n\n\n\n");

@@ -514,7 +514,7 @@ void take_handlers() {
 // A disk buffer that DOS could not write out (a write-protected floppy)
 // is written again now, while the program's critical-error handler fails
 // it, and not by DOS after the program has ended, with no one to answer.
-[[gnu::noinline]] void write_out_disk_buffers() {
+void write_out_disk_buffers() {
     REGISTERS reset = {0x0D00, 0, 0, 0};
     dos(reset);
 }

@@ -7,6 +7,11 @@ enum {
     TARGET_TABLE_NAME_MAX = 69,     // prefix, 8-character name and ".DB"
     TARGET_MEMBER_NAME_MAX = 71,    // prefix and an 8.3 found name
 };
+// These are the original DOS program's own limits, which its buffers set:
+// the argument's directory prefix (59), the table's name with its prefix
+// (69), and a found member's name with the prefix (59 and 12 for 8.3).
+static_assert(TARGET_PATH_MAX == 59 && TARGET_TABLE_NAME_MAX == 69, "DOS's own limits");
+static_assert(TARGET_MEMBER_NAME_MAX == TARGET_PATH_MAX + 12, "the prefix and an 8.3 name");
 
 // Names are bytes of the code page, in which 80h-FFh are letters and signs.
 inline constexpr bool TARGET_NAMES_IN_UTF8 = false;

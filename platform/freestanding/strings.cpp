@@ -73,14 +73,6 @@ int FREESTANDING_NAME(strcmp)(const char* a, const char* b) {
     return static_cast<unsigned char>(*a) - static_cast<unsigned char>(*b);
 }
 
-size_t FREESTANDING_NAME(wcslen)(const wchar_t* text) {
-    size_t n = 0;
-    while (text[n] != L'\0') {
-        ++n;
-    }
-    return n;
-}
-
 char* FREESTANDING_NAME(strchr)(const char* text, int c) {
     for (;; ++text) {
         if (*text == static_cast<char>(c)) {
@@ -102,15 +94,6 @@ char* FREESTANDING_NAME(strrchr)(const char* text, int c) {
             return const_cast<char*>(last);
         }
     }
-}
-
-char* FREESTANDING_NAME(strpbrk)(const char* text, const char* set) {
-    for (; *text != '\0'; ++text) {
-        if (FREESTANDING_NAME(strchr)(set, *text) != nullptr) {
-            return const_cast<char*>(text);
-        }
-    }
-    return nullptr;
 }
 
 }  // extern "C"

@@ -22,12 +22,10 @@ char* FREESTANDING_NAME(strcpy)(char* destination, const char* source);
 char* FREESTANDING_NAME(strcat)(char* destination, const char* source);
 char* FREESTANDING_NAME(strncpy)(char* destination, const char* source, size_t count);
 int FREESTANDING_NAME(strcmp)(const char* a, const char* b);
-size_t FREESTANDING_NAME(wcslen)(const wchar_t* text);
 // In C's form, as the system's own headers declare them where there are
 // some (MinGW-w64's, in the Windows build).
 char* FREESTANDING_NAME(strchr)(const char* text, int c);
 char* FREESTANDING_NAME(strrchr)(const char* text, int c);
-char* FREESTANDING_NAME(strpbrk)(const char* text, const char* set);
 }
 
 #endif

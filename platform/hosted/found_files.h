@@ -11,12 +11,8 @@
 #include <string.h>
 
 #include "dosname.h"
+#include "layer.h"
 #include "os.h"
-
-// Provided by each hosted layer: memory from the system for BLOCK (null for
-// a new one), resized to BYTES and keeping its contents; null when there is
-// no more.
-void* LAYER_RESIZE_MEMORY(void* block, size_t bytes);
 
 template <typename HOST_DETAILS>
 class FOUND_FILES {

@@ -140,10 +140,4 @@ namespace {
 // DOS's own limits, as DOS's buffers hold them: a prefix of 59 characters
 // (60 bytes with its zero), a table file name of 69 (70 bytes), a member's
 // name of the prefix and an 8.3 name.
-TEST(SplitArgument, TheDosLayersLimitsAreDossOwn) {
-    EXPECT_EQ(dos_layer::TARGET_PATH_MAX, 59);
-    EXPECT_EQ(dos_layer::TARGET_TABLE_NAME_MAX, 69);
-    EXPECT_EQ(dos_layer::TARGET_MEMBER_NAME_MAX, 59 + 12);
-}
-
 }  // namespace

@@ -21,9 +21,6 @@ TEST(FreestandingStrings, AgreeWithTheCLibrary) {
             EXPECT_EQ(tested_strchr(text, c), strchr(text, c)) << text << " " << c;
             EXPECT_EQ(tested_strrchr(text, c), strrchr(text, c)) << text << " " << c;
         }
-        for (const char* set : {"*?", ".", "\\:", ""}) {
-            EXPECT_EQ(tested_strpbrk(text, set), strpbrk(text, set)) << text << " " << set;
-        }
         for (const char* other : TEXTS) {
             int want = strcmp(text, other);
             int got = tested_strcmp(text, other);
@@ -57,8 +54,6 @@ TEST(FreestandingStrings, CopyFillAndCompareExactlyTheirCount) {
     EXPECT_EQ(std::string(padded, 8), std::string("ABC\0\0\0xx", 8));
     tested_strncpy(padded, "ABCDEFGH", 3);
     EXPECT_EQ(std::string(padded, 4), std::string("ABC\0", 4));
-    EXPECT_EQ(tested_wcslen(L""), 0u);
-    EXPECT_EQ(tested_wcslen(L"DONN\u00c9ES"), 7u);
 }
 
 }  // namespace
