@@ -23,7 +23,7 @@ from typing import Callable, Dict, List, Optional, Sequence
 ALL = ("posix", "dos", "windows")
 HOSTED = ("posix", "windows")
 POSIX = ("posix",)
-DOS_NAMES = ("dos", "windows")   # targets that take backslash and colon
+DOS_NAMES = ("dos", "windows")  # targets that take backslash and colon
 
 
 def text(s: str) -> bytes:
@@ -35,8 +35,10 @@ def text(s: str) -> bytes:
 RULE = "*" * 79
 
 # The version, from the one place it is set.
-VERSION = re.search(r"project\(korval VERSION (\S+)",
-                    (Path(__file__).resolve().parents[2] / "CMakeLists.txt").read_text()).group(1)
+VERSION = re.search(
+    r"project\(korval VERSION (\S+)",
+    (Path(__file__).resolve().parents[2] / "CMakeLists.txt").read_text(),
+).group(1)
 
 BANNER = text(
     RULE + "\n"
@@ -48,7 +50,8 @@ BANNER = text(
     "\tsettings and val-check files).  It will work only on objects that\n"
     "\thave been marked as corrupt by copying from one generation of a\n"
     "\ttable to another, and are not damaged.\n"
-    "\n\n\n\tDo you wish to continue? (Y/N)")
+    "\n\n\n\tDo you wish to continue? (Y/N)"
+)
 
 USAGE = text(
     "\n\nKORVAL " + VERSION + " - Paradox Family Member Repair\n\n"
@@ -57,23 +60,48 @@ USAGE = text(
     "News of other KORVAL tools comes with its guide, KORVAL.TXT or man korval.\n\n\n"
     "Usage:     KORVAL table.object\n"
     "   or:     KORVAL table.*\n\n"
-    "Example:   KORVAL customer.f2\n\n\n\n\n\n\n\n\n\n")
+    "Example:   KORVAL customer.f2\n\n\n\n\n\n\n\n\n\n"
+)
 
 HEADER = text("\n" + RULE + "\n" + "\n   KORVAL is processing\n\n")
 DONE = text("\n\n   Done!\n\n\n")
-NO_EXTENSION = text("\n\n\n\n   ERROR:  No filename extension given\n"
-                    "\n   You must include an object extesion or * for ALL objects\n\n\n\n")
+NO_EXTENSION = text(
+    "\n\n\n\n   ERROR:  No filename extension given\n"
+    "\n   You must include an object extesion or * for ALL objects\n\n\n\n"
+)
 IMPROPER = text("\n\n   ERROR:  Improper filename\n\n\n\n")
 
 
-def unable_to_find(name): return text("\n\n   ERROR: Unable to find %s\n\n\n\n" % name)
-def unable_to_open(name): return text("\n\n   ERROR: Unable to open file %s\n\n\n\n" % name)
-def unable_to_read(name): return text("\n\n   ERROR: Unable to read file %s\n\n\n\n" % name)
-def unable_to_search(name): return text("\n\n   ERROR: Unable to search for %s\n\n\n\n" % name)
-def changing(name): return text("\n   Changing/fixing %s" % name)
-def not_changing(name): return text("\n   Not changing/fixing %s" % name)
-def cannot_open(name): return text("\n   Cannot open %s" % name)
-def cannot_write(name): return text("\n   Cannot write %s" % name)
+def unable_to_find(name):
+    return text("\n\n   ERROR: Unable to find %s\n\n\n\n" % name)
+
+
+def unable_to_open(name):
+    return text("\n\n   ERROR: Unable to open file %s\n\n\n\n" % name)
+
+
+def unable_to_read(name):
+    return text("\n\n   ERROR: Unable to read file %s\n\n\n\n" % name)
+
+
+def unable_to_search(name):
+    return text("\n\n   ERROR: Unable to search for %s\n\n\n\n" % name)
+
+
+def changing(name):
+    return text("\n   Changing/fixing %s" % name)
+
+
+def not_changing(name):
+    return text("\n   Not changing/fixing %s" % name)
+
+
+def cannot_open(name):
+    return text("\n   Cannot open %s" % name)
+
+
+def cannot_write(name):
+    return text("\n   Cannot write %s" % name)
 
 
 # The status of a walk that could not stamp every member it found.
@@ -106,33 +134,35 @@ MATCH = 0x42
 
 
 def check_heading(pattern, table_name, match_byte=MATCH):
-    return text("KORVAL check of %s against %s, match byte %02X\n\n" % (pattern, table_name,
-                                                                        match_byte))
+    return text(
+        "KORVAL check of %s against %s, match byte %02X\n\n" % (pattern, table_name, match_byte)
+    )
 
 
-@dataclass
+@dataclass(kw_only=True)
 class Step:
     """One more run of the program, on the folder as the runs before left it."""
+
     args: Sequence[str]
     expect: object
     status: int
     keys: bytes = b""
     fits_screen: bool = False
-    listings: Optional[int] = None        # POSIX: how often the run may read a folder
+    listings: Optional[int] = None  # POSIX: how often the run may read a folder
 
 
-@dataclass
+@dataclass(kw_only=True)
 class Scenario:
     name: str
     args: Sequence[str]
-    expect: object                        # bytes, or a dict of bytes by target
+    expect: object  # bytes, or a dict of bytes by target
     status: int
     files: Dict[str, bytes] = field(default_factory=dict)
-    stamped: Sequence[str] = ()          # files whose byte 0 becomes the match byte
+    stamped: Sequence[str] = ()  # files whose byte 0 becomes the match byte
     match_byte: int = MATCH
     keys: bytes = b"Y"
-    cwd: str = ""                         # folder, inside the scratch folder, to run in
-    folders: Sequence[str] = ()           # empty folders to make
+    cwd: str = ""  # folder, inside the scratch folder, to run in
+    folders: Sequence[str] = ()  # empty folders to make
     targets: Sequence[str] = ALL
     # Host-only set-up: given the scratch folder, returns an object whose
     # close() ends whatever it holds (a lock) once the program has run.
@@ -143,7 +173,7 @@ class Scenario:
     fault: Optional[str] = None
     after: Dict[str, object] = field(default_factory=dict)
     then: Sequence[Step] = ()
-    fits_screen: bool = False             # the output fits one text screen
+    fits_screen: bool = False  # the output fits one text screen
     # FAT images (target "fat"): the DOS scenarios run there too unless
     # on_fat is False; files given the read-only attribute; and a disk
     # filled to its last cluster after the files are in place.
@@ -154,188 +184,496 @@ class Scenario:
     # beside the family, whose bytes "after" states; POSIX and Windows: a
     # host device such as /dev/full).
     output_to: Optional[str] = None
-    dos_helper: Optional[str] = None      # DOS: a test program of tests/dos (and its words)
-                                          # run just before
-    listings: Optional[int] = None        # POSIX: how often the run may read a folder
+    dos_helper: Optional[str] = None  # DOS: a test program of tests/dos (and its words)
+    # run just before
+    listings: Optional[int] = None  # POSIX: how often the run may read a folder
 
     def steps(self):
-        return [Step(self.args, self.expect, self.status, self.keys, self.fits_screen,
-                     self.listings)] + list(self.then)
+        return [
+            Step(
+                args=self.args,
+                expect=self.expect,
+                status=self.status,
+                keys=self.keys,
+                fits_screen=self.fits_screen,
+                listings=self.listings,
+            )
+        ] + list(self.then)
 
 
 def family(match_byte=MATCH, **extra):
-    files = {"CUST.DB": table(match_byte), "CUST.PX": member(0x11), "CUST.F": member(0x21),
-             "CUST.F1": member(0x22), "CUST.R": member(0x23), "CUST.SET": member(0x24),
-             "CUST.VAL": member(0x25), "CUST.X02": member(0x26), "CUST": member(0x27),
-             "OTHER.F": member(0x28), "OTHER.DB": table(0x77)}
+    files = {
+        "CUST.DB": table(match_byte),
+        "CUST.PX": member(0x11),
+        "CUST.F": member(0x21),
+        "CUST.F1": member(0x22),
+        "CUST.R": member(0x23),
+        "CUST.SET": member(0x24),
+        "CUST.VAL": member(0x25),
+        "CUST.X02": member(0x26),
+        "CUST": member(0x27),
+        "OTHER.F": member(0x28),
+        "OTHER.DB": table(0x77),
+    }
     files.update(extra)
     return files
 
 
-MIXED_CASE_FAMILY = {"Cust.DB": table(MATCH), "cust.px": member(0x11), "cust.f": member(0x21),
-                     "Cust.F1": member(0x22), "cust.fam": member(0x23), "CUST.r": member(0x24),
-                     "cust.set": member(0x25), "CUST.val": member(0x26), "cust.xgl": member(0x27),
-                     "cust": member(0x28), "CASH.F": member(0x29)}
+MIXED_CASE_FAMILY = {
+    "Cust.DB": table(MATCH),
+    "cust.px": member(0x11),
+    "cust.f": member(0x21),
+    "Cust.F1": member(0x22),
+    "cust.fam": member(0x23),
+    "CUST.r": member(0x24),
+    "cust.set": member(0x25),
+    "CUST.val": member(0x26),
+    "cust.xgl": member(0x27),
+    "cust": member(0x28),
+    "CASH.F": member(0x29),
+}
 
 ALL_OF_MIXED_CASE_FAMILY = [
-    not_changing("CUST.DB"), changing("CUST.F"), changing("CUST.F1"), changing("CUST.FAM"),
-    not_changing("CUST.PX"), changing("CUST.R"), changing("CUST.SET"), changing("CUST.VAL"),
-    not_changing("CUST.XGL")]
+    not_changing("CUST.DB"),
+    changing("CUST.F"),
+    changing("CUST.F1"),
+    changing("CUST.FAM"),
+    not_changing("CUST.PX"),
+    changing("CUST.R"),
+    changing("CUST.SET"),
+    changing("CUST.VAL"),
+    not_changing("CUST.XGL"),
+]
 EVERY_MIXED_CASE_MEMBER = ["cust.f", "Cust.F1", "cust.fam", "CUST.r", "cust.set", "CUST.val"]
 
 MEMBERS = ["CUST.F", "CUST.F1", "CUST.R", "CUST.SET", "CUST.VAL"]
-WHOLE_WALK = walk(not_changing("CUST.DB"), changing("CUST.F"), changing("CUST.F1"),
-                  not_changing("CUST.PX"), changing("CUST.R"), changing("CUST.SET"),
-                  changing("CUST.VAL"), not_changing("CUST.X02"))
+WHOLE_WALK = walk(
+    not_changing("CUST.DB"),
+    changing("CUST.F"),
+    changing("CUST.F1"),
+    not_changing("CUST.PX"),
+    changing("CUST.R"),
+    changing("CUST.SET"),
+    changing("CUST.VAL"),
+    not_changing("CUST.X02"),
+)
 
 
-SCENARIOS: List[Scenario] = [
-    # The run sequence and its screens.
-    Scenario("no argument shows the usage screen", [], USAGE, 1, family()),
-    Scenario("two arguments show the usage screen", ["CUST.F", "CUST.R"], USAGE, 1, family()),
-    Scenario("N ends the run before anything is read", ["CUST.*"], BANNER, 0, family(), keys=b"N"),
-    Scenario("n ends the run too", ["CUST.*"], BANNER, 0, family(), keys=b"n"),
-    Scenario("an extended key ends the run", ["CUST.*"], BANNER, 0, family(), keys=b"\x00H"),
-    Scenario("end of input at the prompt ends the run", ["CUST.*"], BANNER, 0, family(), keys=b""),
-    Scenario("other keys are refused until y", ["CUST.*"], WHOLE_WALK, 0, family(), MEMBERS,
-             keys=b"x\r \x1cqy"),
-    Scenario("a whole family is walked in name order", ["CUST.*"], WHOLE_WALK, 0, family(), MEMBERS),
-] + [
-    # Read from redirected input, Ctrl-C, Ctrl-D, Ctrl-Z and Esc are No.
-    Scenario("the byte %02Xh is No and a y after it starts nothing" % key[0], ["CUST.*"], BANNER,
-             0, family(), keys=key + b"y")
-    for key in (b"\x03", b"\x04", b"\x1a", b"\x1b")
-] + [
-    Scenario("a lower-case pattern finds upper-case files", ["cust.f?"],
-             walk(changing("CUST.F"), changing("CUST.F1")), 0, family(), ["CUST.F", "CUST.F1"]),
-    Scenario("mixed-case host names are found and stamped", ["Cust.*"],
-             walk(not_changing("CUST.DB"), changing("CUST.F"), changing("CUST.VAL")), 0,
-             {"cust.db": table(MATCH), "Cust.F": member(), "cust.Val": member()},
-             ["Cust.F", "cust.Val"]),
-    Scenario("extensions that begin with F or R are stamped", ["CUST.*"],
-             walk(not_changing("CUST.DB"), changing("CUST.FAM"), not_changing("CUST.QRS"),
-                  changing("CUST.RPT"), not_changing("CUST.SE"), not_changing("CUST.VA")),
-             0, {"CUST.DB": table(MATCH), "CUST.FAM": member(), "CUST.RPT": member(),
-                 "CUST.VA": member(), "CUST.SE": member(), "CUST.QRS": member()},
-             ["CUST.FAM", "CUST.RPT"]),
-    Scenario("a pattern that matches nothing walks nothing", ["CUST.ZZZ"], walk(), 0, family()),
-    # A name without wildcards follows DOS's rules as a pattern does: the
-    # extension is cut to three characters, the name to eight.
-    Scenario("an extension of four characters names the member of three", ["CUST.FORM"],
-             walk(changing("CUST.FOR")), 0, {"CUST.DB": table(MATCH), "CUST.FOR": member()},
-             ["CUST.FOR"]),
-    Scenario("a lower-case extension of four characters names the member of three",
-             ["cust.form"], walk(changing("CUST.FOR")), 0,
-             {"CUST.DB": table(MATCH), "CUST.FOR": member(), "CUST.FORM": member()},
-             ["CUST.FOR"], targets=HOSTED),
-] + [
-    # A name typed without wildcards that DOS's rules read as no name of the
-    # folder finds nothing on every system, also where the host's own
-    # look-up would take it (Windows drops a trailing period).
-    Scenario("the name %s finds nothing" % name, [name], walk(), 0,
-             {"CUST.DB": table(MATCH), "CUST.F": member(), "CUST.FO": member()})
-    for name in ("CUST.F.", "CUST.F+", "CUST.F*.")
-] + [
-    Scenario("a name in mixed case finds its member", ["CUST.Fo"], walk(changing("CUST.FO")),
-             0, {"CUST.DB": table(MATCH), "CUST.F": member(), "CUST.FO": member()},
-             ["CUST.FO"]),
-    Scenario("one member by name", ["CUST.VAL"], walk(changing("CUST.VAL")), 0, family(),
-             ["CUST.VAL"]),
-    Scenario("a member that already holds the byte is written again", ["CUST.F"],
-             walk(changing("CUST.F")), 0, {"CUST.DB": table(MATCH), "CUST.F": member(MATCH)},
-             ["CUST.F"]),
-    Scenario("an empty member becomes one byte long", ["CUST.*"],
-             walk(not_changing("CUST.DB"), changing("CUST.F")), 0,
-             {"CUST.DB": table(MATCH), "CUST.F": b""}, ["CUST.F"]),
-    Scenario("the table is taken from the folder the argument names", ["DATA{sep}CUST.F"],
-             walk(changing("CUST.F")), 0,
-             {"DATA/CUST.DB": table(MATCH), "DATA/CUST.F": member(), "CUST.DB": table(0x55),
-              "CUST.F": member()}, ["DATA/CUST.F"]),
-    Scenario("a relative prefix with two periods", ["..{sep}CUST.*"],
-             walk(not_changing("CUST.DB"), changing("CUST.R")), 0,
-             {"CUST.DB": table(MATCH), "CUST.R": member(), "WORK/CUST.R": member()},
-             ["CUST.R"], cwd="WORK"),
-    Scenario("a period in a folder name does not end the table name", ["V1.2{sep}CUST.F"],
-             walk(changing("CUST.F")), 0, {"V1.2/CUST.DB": table(MATCH), "V1.2/CUST.F": member()},
-             ["V1.2/CUST.F"], targets=HOSTED),
-
-    # Argument errors.
-    Scenario("no period is the no-extension error", ["CUST"], BANNER + NO_EXTENSION, 1, family()),
-    Scenario("no period in the last component", ["V1.2{sep}CUST"], BANNER + NO_EXTENSION, 1,
-             {"V1.2/CUST.DB": table(MATCH)}, targets=HOSTED),
-    Scenario("an empty table name is improper", [".F"], BANNER + IMPROPER, 1, family()),
-    Scenario("an empty table name after a folder is improper", ["DATA{sep}.F"],
-             BANNER + IMPROPER, 1, {"DATA/CUST.DB": table(MATCH), "DATA/.F": member()},
-             targets=POSIX),
-    Scenario("an empty table name after a drive is improper", ["A:.F"], BANNER + IMPROPER, 1,
-             family(), targets=DOS_NAMES),
-    Scenario("a table name of nine characters is improper", ["CUSTOMERS.F"], BANNER + IMPROPER,
-             1, {"CUSTOMER.DB": table(MATCH), "CUSTOMER.F": member()}),
-
-    # Table errors.
-    Scenario("a missing table", ["CUST.F"], BANNER + unable_to_find("CUST.DB"), 1,
-             {"CUST.F": member()}),
-    Scenario("a missing folder", ["NOWHERE{sep}CUST.F"],
-             BANNER + unable_to_find("NOWHERE{sep}CUST.DB"), 1, family()),
-    Scenario("a table too short to hold the match byte", ["CUST.*"],
-             BANNER + unable_to_read("CUST.DB"), 1, {"CUST.DB": table(MATCH, 46), "CUST.F": member()}),
-    Scenario("a table of exactly 47 bytes is enough", ["CUST.F"], walk(changing("CUST.F")), 0,
-             {"CUST.DB": table(MATCH, 47), "CUST.F": member()}, ["CUST.F"]),
-    Scenario("a table name with wildcards is found but does not open", ["CU?T.F"],
-             BANNER + unable_to_open("CU?T.DB"), 1, family()),
-    Scenario("a typed lower-case table name opens the upper-case table", ["cust.f"],
-             walk(changing("CUST.F")), 0, family(), ["CUST.F"]),
-
-    # DOS and Windows: names holding '/' are no file names here.
-    Scenario("a forward slash in the argument finds nothing", ["SUB/CUST.F"],
-             BANNER + unable_to_find("SUB/CUST.DB"), 1,
-             {"SUB/CUST.DB": table(MATCH), "SUB/CUST.F": member(), "CUST.F": member()},
-             targets=DOS_NAMES),
-    # The DOS command tail, split by the program itself.
-    Scenario("a quoted argument between tabs is one word", ['\t"CUST.F"\t'],
-             walk(changing("CUST.F")), 0, family(), ["CUST.F"], targets=("dos",)),
-    Scenario("an empty pair of quotes is no word", ['"" CUST.R ""'],
-             walk(changing("CUST.R")), 0, family(), ["CUST.R"], targets=("dos",)),
-    Scenario("two quoted words are two arguments", ['"CUST.F"\t"CUST.R"'], USAGE, 1,
-             family(), targets=("dos",)),
-] + [
-    # Patterns over one mixed-case family: the same report on every target.
-    Scenario("the pattern %s over a mixed-case family" % pattern, [pattern],
-             walk(*lines), 0, MIXED_CASE_FAMILY, stamped)
-    for pattern, lines, stamped in [
-        ("cust.?", [changing("CUST.F"), changing("CUST.R")], ["cust.f", "CUST.r"]),
-        ("CUST.F*", [changing("CUST.F"), changing("CUST.F1"), changing("CUST.FAM")],
-         ["cust.f", "Cust.F1", "cust.fam"]),
-        ("CUST.*AL", ALL_OF_MIXED_CASE_FAMILY, EVERY_MIXED_CASE_MEMBER),   # after '*', nothing counts
-        ("CUST.S?T", [changing("CUST.SET")], ["cust.set"]),
-        ("cust.???", ALL_OF_MIXED_CASE_FAMILY, EVERY_MIXED_CASE_MEMBER),
-        ("CUST.D?", [not_changing("CUST.DB")], []),
+SCENARIOS: List[Scenario] = (
+    [
+        # The run sequence and its screens.
+        Scenario(
+            name="no argument shows the usage screen",
+            args=[],
+            expect=USAGE,
+            status=1,
+            files=family(),
+        ),
+        Scenario(
+            name="two arguments show the usage screen",
+            args=["CUST.F", "CUST.R"],
+            expect=USAGE,
+            status=1,
+            files=family(),
+        ),
+        Scenario(
+            name="N ends the run before anything is read",
+            args=["CUST.*"],
+            expect=BANNER,
+            status=0,
+            files=family(),
+            keys=b"N",
+        ),
+        Scenario(
+            name="n ends the run too",
+            args=["CUST.*"],
+            expect=BANNER,
+            status=0,
+            files=family(),
+            keys=b"n",
+        ),
+        Scenario(
+            name="an extended key ends the run",
+            args=["CUST.*"],
+            expect=BANNER,
+            status=0,
+            files=family(),
+            keys=b"\x00H",
+        ),
+        Scenario(
+            name="end of input at the prompt ends the run",
+            args=["CUST.*"],
+            expect=BANNER,
+            status=0,
+            files=family(),
+            keys=b"",
+        ),
+        Scenario(
+            name="other keys are refused until y",
+            args=["CUST.*"],
+            expect=WHOLE_WALK,
+            status=0,
+            files=family(),
+            stamped=MEMBERS,
+            keys=b"x\r \x1cqy",
+        ),
+        Scenario(
+            name="a whole family is walked in name order",
+            args=["CUST.*"],
+            expect=WHOLE_WALK,
+            status=0,
+            files=family(),
+            stamped=MEMBERS,
+        ),
     ]
-] + [
-    Scenario("the match byte %02X is written as it is" % byte, ["CUST.*"],
-             walk(not_changing("CUST.DB"), changing("CUST.SET")), 0,
-             {"CUST.DB": table(byte), "CUST.SET": member()}, ["CUST.SET"], match_byte=byte)
-    for byte in (0x0A, 0x0D, 0x1A, 0x00, 0xFF)
-]
+    + [
+        # Read from redirected input, Ctrl-C, Ctrl-D, Ctrl-Z and Esc are No.
+        Scenario(
+            name="the byte %02Xh is No and a y after it starts nothing" % key[0],
+            args=["CUST.*"],
+            expect=BANNER,
+            status=0,
+            files=family(),
+            keys=key + b"y",
+        )
+        for key in (b"\x03", b"\x04", b"\x1a", b"\x1b")
+    ]
+    + [
+        Scenario(
+            name="a lower-case pattern finds upper-case files",
+            args=["cust.f?"],
+            expect=walk(changing("CUST.F"), changing("CUST.F1")),
+            status=0,
+            files=family(),
+            stamped=["CUST.F", "CUST.F1"],
+        ),
+        Scenario(
+            name="mixed-case host names are found and stamped",
+            args=["Cust.*"],
+            expect=walk(not_changing("CUST.DB"), changing("CUST.F"), changing("CUST.VAL")),
+            status=0,
+            files={"cust.db": table(MATCH), "Cust.F": member(), "cust.Val": member()},
+            stamped=["Cust.F", "cust.Val"],
+        ),
+        Scenario(
+            name="extensions that begin with F or R are stamped",
+            args=["CUST.*"],
+            expect=walk(
+                not_changing("CUST.DB"),
+                changing("CUST.FAM"),
+                not_changing("CUST.QRS"),
+                changing("CUST.RPT"),
+                not_changing("CUST.SE"),
+                not_changing("CUST.VA"),
+            ),
+            status=0,
+            files={
+                "CUST.DB": table(MATCH),
+                "CUST.FAM": member(),
+                "CUST.RPT": member(),
+                "CUST.VA": member(),
+                "CUST.SE": member(),
+                "CUST.QRS": member(),
+            },
+            stamped=["CUST.FAM", "CUST.RPT"],
+        ),
+        Scenario(
+            name="a pattern that matches nothing walks nothing",
+            args=["CUST.ZZZ"],
+            expect=walk(),
+            status=0,
+            files=family(),
+        ),
+        # A name without wildcards follows DOS's rules as a pattern does: the
+        # extension is cut to three characters, the name to eight.
+        Scenario(
+            name="an extension of four characters names the member of three",
+            args=["CUST.FORM"],
+            expect=walk(changing("CUST.FOR")),
+            status=0,
+            files={"CUST.DB": table(MATCH), "CUST.FOR": member()},
+            stamped=["CUST.FOR"],
+        ),
+        Scenario(
+            name="a lower-case extension of four characters names the member of three",
+            args=["cust.form"],
+            expect=walk(changing("CUST.FOR")),
+            status=0,
+            files={"CUST.DB": table(MATCH), "CUST.FOR": member(), "CUST.FORM": member()},
+            stamped=["CUST.FOR"],
+            targets=HOSTED,
+        ),
+    ]
+    + [
+        # A name typed without wildcards that DOS's rules read as no name of the
+        # folder finds nothing on every system, also where the host's own
+        # look-up would take it (Windows drops a trailing period).
+        Scenario(
+            name="the name %s finds nothing" % name,
+            args=[name],
+            expect=walk(),
+            status=0,
+            files={"CUST.DB": table(MATCH), "CUST.F": member(), "CUST.FO": member()},
+        )
+        for name in ("CUST.F.", "CUST.F+", "CUST.F*.")
+    ]
+    + [
+        Scenario(
+            name="a name in mixed case finds its member",
+            args=["CUST.Fo"],
+            expect=walk(changing("CUST.FO")),
+            status=0,
+            files={"CUST.DB": table(MATCH), "CUST.F": member(), "CUST.FO": member()},
+            stamped=["CUST.FO"],
+        ),
+        Scenario(
+            name="one member by name",
+            args=["CUST.VAL"],
+            expect=walk(changing("CUST.VAL")),
+            status=0,
+            files=family(),
+            stamped=["CUST.VAL"],
+        ),
+        Scenario(
+            name="a member that already holds the byte is written again",
+            args=["CUST.F"],
+            expect=walk(changing("CUST.F")),
+            status=0,
+            files={"CUST.DB": table(MATCH), "CUST.F": member(MATCH)},
+            stamped=["CUST.F"],
+        ),
+        Scenario(
+            name="an empty member becomes one byte long",
+            args=["CUST.*"],
+            expect=walk(not_changing("CUST.DB"), changing("CUST.F")),
+            status=0,
+            files={"CUST.DB": table(MATCH), "CUST.F": b""},
+            stamped=["CUST.F"],
+        ),
+        Scenario(
+            name="the table is taken from the folder the argument names",
+            args=["DATA{sep}CUST.F"],
+            expect=walk(changing("CUST.F")),
+            status=0,
+            files={
+                "DATA/CUST.DB": table(MATCH),
+                "DATA/CUST.F": member(),
+                "CUST.DB": table(0x55),
+                "CUST.F": member(),
+            },
+            stamped=["DATA/CUST.F"],
+        ),
+        Scenario(
+            name="a relative prefix with two periods",
+            args=["..{sep}CUST.*"],
+            expect=walk(not_changing("CUST.DB"), changing("CUST.R")),
+            status=0,
+            files={"CUST.DB": table(MATCH), "CUST.R": member(), "WORK/CUST.R": member()},
+            stamped=["CUST.R"],
+            cwd="WORK",
+        ),
+        Scenario(
+            name="a period in a folder name does not end the table name",
+            args=["V1.2{sep}CUST.F"],
+            expect=walk(changing("CUST.F")),
+            status=0,
+            files={"V1.2/CUST.DB": table(MATCH), "V1.2/CUST.F": member()},
+            stamped=["V1.2/CUST.F"],
+            targets=HOSTED,
+        ),
+        # Argument errors.
+        Scenario(
+            name="no period is the no-extension error",
+            args=["CUST"],
+            expect=BANNER + NO_EXTENSION,
+            status=1,
+            files=family(),
+        ),
+        Scenario(
+            name="no period in the last component",
+            args=["V1.2{sep}CUST"],
+            expect=BANNER + NO_EXTENSION,
+            status=1,
+            files={"V1.2/CUST.DB": table(MATCH)},
+            targets=HOSTED,
+        ),
+        Scenario(
+            name="an empty table name is improper",
+            args=[".F"],
+            expect=BANNER + IMPROPER,
+            status=1,
+            files=family(),
+        ),
+        Scenario(
+            name="an empty table name after a folder is improper",
+            args=["DATA{sep}.F"],
+            expect=BANNER + IMPROPER,
+            status=1,
+            files={"DATA/CUST.DB": table(MATCH), "DATA/.F": member()},
+            targets=POSIX,
+        ),
+        Scenario(
+            name="an empty table name after a drive is improper",
+            args=["A:.F"],
+            expect=BANNER + IMPROPER,
+            status=1,
+            files=family(),
+            targets=DOS_NAMES,
+        ),
+        Scenario(
+            name="a table name of nine characters is improper",
+            args=["CUSTOMERS.F"],
+            expect=BANNER + IMPROPER,
+            status=1,
+            files={"CUSTOMER.DB": table(MATCH), "CUSTOMER.F": member()},
+        ),
+        # Table errors.
+        Scenario(
+            name="a missing table",
+            args=["CUST.F"],
+            expect=BANNER + unable_to_find("CUST.DB"),
+            status=1,
+            files={"CUST.F": member()},
+        ),
+        Scenario(
+            name="a missing folder",
+            args=["NOWHERE{sep}CUST.F"],
+            expect=BANNER + unable_to_find("NOWHERE{sep}CUST.DB"),
+            status=1,
+            files=family(),
+        ),
+        Scenario(
+            name="a table too short to hold the match byte",
+            args=["CUST.*"],
+            expect=BANNER + unable_to_read("CUST.DB"),
+            status=1,
+            files={"CUST.DB": table(MATCH, 46), "CUST.F": member()},
+        ),
+        Scenario(
+            name="a table of exactly 47 bytes is enough",
+            args=["CUST.F"],
+            expect=walk(changing("CUST.F")),
+            status=0,
+            files={"CUST.DB": table(MATCH, 47), "CUST.F": member()},
+            stamped=["CUST.F"],
+        ),
+        Scenario(
+            name="a table name with wildcards is found but does not open",
+            args=["CU?T.F"],
+            expect=BANNER + unable_to_open("CU?T.DB"),
+            status=1,
+            files=family(),
+        ),
+        Scenario(
+            name="a typed lower-case table name opens the upper-case table",
+            args=["cust.f"],
+            expect=walk(changing("CUST.F")),
+            status=0,
+            files=family(),
+            stamped=["CUST.F"],
+        ),
+        # DOS and Windows: names holding '/' are no file names here.
+        Scenario(
+            name="a forward slash in the argument finds nothing",
+            args=["SUB/CUST.F"],
+            expect=BANNER + unable_to_find("SUB/CUST.DB"),
+            status=1,
+            files={"SUB/CUST.DB": table(MATCH), "SUB/CUST.F": member(), "CUST.F": member()},
+            targets=DOS_NAMES,
+        ),
+        # The DOS command tail, split by the program itself.
+        Scenario(
+            name="a quoted argument between tabs is one word",
+            args=['\t"CUST.F"\t'],
+            expect=walk(changing("CUST.F")),
+            status=0,
+            files=family(),
+            stamped=["CUST.F"],
+            targets=("dos",),
+        ),
+        Scenario(
+            name="an empty pair of quotes is no word",
+            args=['"" CUST.R ""'],
+            expect=walk(changing("CUST.R")),
+            status=0,
+            files=family(),
+            stamped=["CUST.R"],
+            targets=("dos",),
+        ),
+        Scenario(
+            name="two quoted words are two arguments",
+            args=['"CUST.F"\t"CUST.R"'],
+            expect=USAGE,
+            status=1,
+            files=family(),
+            targets=("dos",),
+        ),
+    ]
+    + [
+        # Patterns over one mixed-case family: the same report on every target.
+        Scenario(
+            name="the pattern %s over a mixed-case family" % pattern,
+            args=[pattern],
+            expect=walk(*lines),
+            status=0,
+            files=MIXED_CASE_FAMILY,
+            stamped=stamped,
+        )
+        for pattern, lines, stamped in [
+            ("cust.?", [changing("CUST.F"), changing("CUST.R")], ["cust.f", "CUST.r"]),
+            (
+                "CUST.F*",
+                [changing("CUST.F"), changing("CUST.F1"), changing("CUST.FAM")],
+                ["cust.f", "Cust.F1", "cust.fam"],
+            ),
+            (
+                "CUST.*AL",
+                ALL_OF_MIXED_CASE_FAMILY,
+                EVERY_MIXED_CASE_MEMBER,
+            ),  # after '*', nothing counts
+            ("CUST.S?T", [changing("CUST.SET")], ["cust.set"]),
+            ("cust.???", ALL_OF_MIXED_CASE_FAMILY, EVERY_MIXED_CASE_MEMBER),
+            ("CUST.D?", [not_changing("CUST.DB")], []),
+        ]
+    ]
+    + [
+        Scenario(
+            name="the match byte %02X is written as it is" % byte,
+            args=["CUST.*"],
+            expect=walk(not_changing("CUST.DB"), changing("CUST.SET")),
+            status=0,
+            files={"CUST.DB": table(byte), "CUST.SET": member()},
+            stamped=["CUST.SET"],
+            match_byte=byte,
+        )
+        for byte in (0x0A, 0x0D, 0x1A, 0x00, 0xFF)
+    ]
+)
 
 
 # Host matters: permissions, links, special files, locks and long names.
 
+
 class Held:
     """A lock held by another process while the program runs."""
 
-    HOLDER = ("import fcntl, os, sys\n"
-              "fd = os.open(sys.argv[2], os.O_RDWR)\n"
-              "kind = sys.argv[1]\n"
-              "if kind == 'flock': fcntl.flock(fd, fcntl.LOCK_SH)\n"
-              "elif kind == 'fcntl read': fcntl.lockf(fd, fcntl.LOCK_SH)\n"
-              "else: fcntl.lockf(fd, fcntl.LOCK_EX)\n"
-              "print('locked', flush=True)\n"
-              "sys.stdin.read()\n")
+    HOLDER = (
+        "import fcntl, os, sys\n"
+        "fd = os.open(sys.argv[2], os.O_RDWR)\n"
+        "kind = sys.argv[1]\n"
+        "if kind == 'flock': fcntl.flock(fd, fcntl.LOCK_SH)\n"
+        "elif kind == 'fcntl read': fcntl.lockf(fd, fcntl.LOCK_SH)\n"
+        "else: fcntl.lockf(fd, fcntl.LOCK_EX)\n"
+        "print('locked', flush=True)\n"
+        "sys.stdin.read()\n"
+    )
 
     def __init__(self, kind, path):
-        self.holder = subprocess.Popen([sys.executable, "-c", self.HOLDER, kind, str(path)],
-                                       stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+        self.holder = subprocess.Popen(
+            [sys.executable, "-c", self.HOLDER, kind, str(path)],
+            stdin=subprocess.PIPE,
+            stdout=subprocess.PIPE,
+        )
         if self.holder.stdout.readline() != b"locked\n":
             raise RuntimeError("the lock holder did not take its lock")
 
@@ -350,11 +688,16 @@ class HeldOnWindows:
 
     def __init__(self, sharing, path):
         import wine
+
         program = os.environ["KORVAL_WINDOWS_PROGRAM"]
         holder = os.path.join(os.path.dirname(program), "HOLDOPEN.exe")
-        self.holder = subprocess.Popen([wine.WINE, holder, sharing, str(path)],
-                                       env=wine.environment(program), stdin=subprocess.PIPE,
-                                       stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        self.holder = subprocess.Popen(
+            [wine.WINE, holder, sharing, str(path)],
+            env=wine.environment(program),
+            stdin=subprocess.PIPE,
+            stdout=subprocess.PIPE,
+            stderr=subprocess.DEVNULL,
+        )
         if self.holder.stdout.readline().strip() != b"held":
             raise RuntimeError("HOLDOPEN did not open " + str(path))
 
@@ -366,230 +709,539 @@ class HeldOnWindows:
 def held_on_windows(sharing, name):
     def prepare(folder):
         return HeldOnWindows(sharing, folder / name)
+
     return prepare
 
 
 def make_read_only(name):
     def prepare(folder):
         os.chmod(folder / name, 0o444)
+
     return prepare
 
 
 def lock_with(kind, name):
     def prepare(folder):
         return Held(kind, folder / name)
+
     return prepare
 
 
 def link_outside(name, target):
     def prepare(folder):
         os.symlink(folder / target, folder / name)
+
     return prepare
 
 
 def hard_link(name, target):
     """NAME becomes a second name of the file TARGET (replacing any NAME)."""
+
     def prepare(folder):
         if (folder / name).exists():
             os.unlink(folder / name)
         (folder / name).parent.mkdir(parents=True, exist_ok=True)
         os.link(folder / target, folder / name)
+
     return prepare
 
 
 def make_fifo(name):
     def prepare(folder):
         os.mkfifo(folder / name)
+
     return prepare
 
 
-LONG_FOLDER = "/".join(["d" * 200] * 21)   # more than a path may hold
+LONG_FOLDER = "/".join(["d" * 200] * 21)  # more than a path may hold
 
-SCENARIOS += [
-    Scenario("a read-only member is not opened, also for root", ["CUST.*"],
-             walk(not_changing("CUST.DB"), cannot_open("CUST.F"), changing("CUST.R")),
-             PARTIAL_WALK,
-             {"CUST.DB": table(MATCH), "CUST.F": member(), "CUST.R": member()}, ["CUST.R"],
-             targets=HOSTED, prepare=make_read_only("CUST.F")),
-    Scenario("a read-only table is read", ["CUST.F"], walk(changing("CUST.F")), 0,
-             {"CUST.DB": table(MATCH), "CUST.F": member()}, ["CUST.F"],
-             targets=HOSTED, prepare=make_read_only("CUST.DB")),
-] + [
-    Scenario("a member locked with %s is in use" % kind, ["CUST.*"],
-             walk(not_changing("CUST.DB"), cannot_open("CUST.F"), changing("CUST.VAL")),
-             PARTIAL_WALK,
-             {"CUST.DB": table(MATCH), "CUST.F": member(), "CUST.VAL": member()}, ["CUST.VAL"],
-             targets=POSIX, prepare=lock_with(kind, "CUST.F"))
-    for kind in ("flock", "fcntl read", "fcntl write")
-] + [
-    Scenario("a member another program holds open without sharing is in use", ["CUST.*"],
-             walk(not_changing("CUST.DB"), cannot_open("CUST.F"), changing("CUST.VAL")),
-             PARTIAL_WALK, {"CUST.DB": table(MATCH), "CUST.F": member(), "CUST.VAL": member()},
-             ["CUST.VAL"], targets=("windows",), prepare=held_on_windows("none", "CUST.F")),
-] + [
-    # A file with a second name is not stamped: the byte would change that
-    # other file too (the table itself, or a backup made with hard links).
-    Scenario("a member that is the table under a second name is not stamped", ["CUST.*"],
-             walk(not_changing("CUST.DB"), cannot_open("CUST.F"), changing("CUST.R")),
-             PARTIAL_WALK, {"CUST.DB": table(MATCH), "CUST.F": member(), "CUST.R": member()},
-             ["CUST.R"], targets=HOSTED, prepare=hard_link("CUST.F", "CUST.DB")),
-    Scenario("a member with a second name outside the family is not stamped", ["CUST.*"],
-             walk(not_changing("CUST.DB"), cannot_open("CUST.F"), changing("CUST.R")),
-             PARTIAL_WALK, {"CUST.DB": table(MATCH), "CUST.F": member(), "CUST.R": member()},
-             ["CUST.R"], targets=HOSTED, prepare=hard_link("BACKUP/CUST.F", "CUST.F")),
-    Scenario("a symbolic link named like a member is not found", ["CUST.*"],
-             walk(not_changing("CUST.DB"), changing("CUST.R")), 0,
-             {"CUST.DB": table(MATCH), "CUST.R": member(), "OUTSIDE/SECRET": member()},
-             ["CUST.R"], targets=POSIX, prepare=link_outside("CUST.F", "OUTSIDE/SECRET")),
-    Scenario("a symbolic link named like the table is not found", ["CUST.F"],
-             BANNER + unable_to_find("CUST.DB"), 1,
-             {"REAL.DB": table(MATCH), "CUST.F": member()},
-             targets=POSIX, prepare=link_outside("CUST.DB", "REAL.DB")),
-    Scenario("a FIFO named like a member is not found and does not hang", ["CUST.*"],
-             walk(not_changing("CUST.DB"), changing("CUST.SET")), 0,
-             {"CUST.DB": table(MATCH), "CUST.SET": member()}, ["CUST.SET"],
-             targets=POSIX, prepare=make_fifo("CUST.F")),
-    Scenario("folders named like members are not found", ["CUST.*"],
-             walk(not_changing("CUST.DB"), changing("CUST.VAL")), 0,
-             {"CUST.DB": table(MATCH), "CUST.VAL": member(), "CUST.R/INSIDE": member()},
-             ["CUST.VAL"], folders=["CUST.F"], targets=POSIX),
-    Scenario("names that are not 8.3 names are not found", ["CUST.*"],
-             walk(not_changing("CUST.DB"), changing("CUST.F")), 0,
-             {"CUST.DB": table(MATCH), "CUST.F": member(), "CUST.FORM": member(),
-              "CUST.F.R": member(), "CUST .F": member(), "CUST.": member(),
-              "CUST.R ": member(), "CUST.+": member()},
-             ["CUST.F"], targets=POSIX),
-    Scenario("two spellings of one name are both stamped", ["CUST.F"],
-             walk(changing("CUST.F"), changing("CUST.F")), 0,
-             {"CUST.DB": table(MATCH), "CUST.F": member(), "cust.f": member()},
-             ["CUST.F", "cust.f"], targets=POSIX),
-    # Typed in the other spelling: the name found first is handed out first,
-    # and the listing after it gives only the other one.
-    Scenario("two spellings of one name typed as the other are both stamped", ["cust.f"],
-             walk(changing("CUST.F"), changing("CUST.F")), 0,
-             {"CUST.DB": table(MATCH), "CUST.F": member(), "cust.f": member()},
-             ["CUST.F", "cust.f"], targets=POSIX),
-    Scenario("the exact spelling of the table wins", ["CUST.F"], walk(changing("CUST.F")), 0,
-             {"CUST.DB": table(MATCH), "cust.db": table(0x55), "CUST.F": member()},
-             ["CUST.F"], targets=POSIX),
-    Scenario("two spellings of the table and neither exact do not open", ["cust.f"],
-             BANNER + unable_to_open("cust.DB"), 1,
-             {"Cust.db": table(MATCH), "cuST.db": table(0x55), "CUST.F": member()},
-             targets=POSIX),
-    Scenario("a table that is a FIFO does not open and does not hang", ["CUST.F"],
-             BANNER + unable_to_find("CUST.DB"), 1, {"CUST.F": member()},
-             targets=POSIX, prepare=make_fifo("CUST.DB")),
-    Scenario("a prefix longer than a path is improper", [LONG_FOLDER + "/CUST.F"],
-             BANNER + IMPROPER, 1, family(), targets=POSIX),
-    Scenario("a long prefix within the limit works",
-             ["d" * 200 + "{sep}" + "e" * 200 + "{sep}CUST.F"], walk(changing("CUST.F")), 0,
-             {"d" * 200 + "/" + "e" * 200 + "/CUST.DB": table(MATCH),
-              "d" * 200 + "/" + "e" * 200 + "/CUST.F": member()},
-             ["d" * 200 + "/" + "e" * 200 + "/CUST.F"], targets=HOSTED),
-    Scenario("backslashes and colons are part of a POSIX name", ["C:\\DATA\\CUST.F"],
-             BANNER + IMPROPER, 1, family(), targets=POSIX),
-    Scenario("a drive-like prefix is part of a POSIX table name", ["A:CUST.F"],
-             BANNER + unable_to_find("A:CUST.DB"), 1, family(), targets=POSIX),
-]
+SCENARIOS += (
+    [
+        Scenario(
+            name="a read-only member is not opened, also for root",
+            args=["CUST.*"],
+            expect=walk(not_changing("CUST.DB"), cannot_open("CUST.F"), changing("CUST.R")),
+            status=PARTIAL_WALK,
+            files={"CUST.DB": table(MATCH), "CUST.F": member(), "CUST.R": member()},
+            stamped=["CUST.R"],
+            targets=HOSTED,
+            prepare=make_read_only("CUST.F"),
+        ),
+        Scenario(
+            name="a read-only table is read",
+            args=["CUST.F"],
+            expect=walk(changing("CUST.F")),
+            status=0,
+            files={"CUST.DB": table(MATCH), "CUST.F": member()},
+            stamped=["CUST.F"],
+            targets=HOSTED,
+            prepare=make_read_only("CUST.DB"),
+        ),
+    ]
+    + [
+        Scenario(
+            name="a member locked with %s is in use" % kind,
+            args=["CUST.*"],
+            expect=walk(not_changing("CUST.DB"), cannot_open("CUST.F"), changing("CUST.VAL")),
+            status=PARTIAL_WALK,
+            files={"CUST.DB": table(MATCH), "CUST.F": member(), "CUST.VAL": member()},
+            stamped=["CUST.VAL"],
+            targets=POSIX,
+            prepare=lock_with(kind, "CUST.F"),
+        )
+        for kind in ("flock", "fcntl read", "fcntl write")
+    ]
+    + [
+        Scenario(
+            name="a member another program holds open without sharing is in use",
+            args=["CUST.*"],
+            expect=walk(not_changing("CUST.DB"), cannot_open("CUST.F"), changing("CUST.VAL")),
+            status=PARTIAL_WALK,
+            files={"CUST.DB": table(MATCH), "CUST.F": member(), "CUST.VAL": member()},
+            stamped=["CUST.VAL"],
+            targets=("windows",),
+            prepare=held_on_windows("none", "CUST.F"),
+        )
+    ]
+    + [
+        # A file with a second name is not stamped: the byte would change that
+        # other file too (the table itself, or a backup made with hard links).
+        Scenario(
+            name="a member that is the table under a second name is not stamped",
+            args=["CUST.*"],
+            expect=walk(not_changing("CUST.DB"), cannot_open("CUST.F"), changing("CUST.R")),
+            status=PARTIAL_WALK,
+            files={"CUST.DB": table(MATCH), "CUST.F": member(), "CUST.R": member()},
+            stamped=["CUST.R"],
+            targets=HOSTED,
+            prepare=hard_link("CUST.F", "CUST.DB"),
+        ),
+        Scenario(
+            name="a member with a second name outside the family is not stamped",
+            args=["CUST.*"],
+            expect=walk(not_changing("CUST.DB"), cannot_open("CUST.F"), changing("CUST.R")),
+            status=PARTIAL_WALK,
+            files={"CUST.DB": table(MATCH), "CUST.F": member(), "CUST.R": member()},
+            stamped=["CUST.R"],
+            targets=HOSTED,
+            prepare=hard_link("BACKUP/CUST.F", "CUST.F"),
+        ),
+        Scenario(
+            name="a symbolic link named like a member is not found",
+            args=["CUST.*"],
+            expect=walk(not_changing("CUST.DB"), changing("CUST.R")),
+            status=0,
+            files={"CUST.DB": table(MATCH), "CUST.R": member(), "OUTSIDE/SECRET": member()},
+            stamped=["CUST.R"],
+            targets=POSIX,
+            prepare=link_outside("CUST.F", "OUTSIDE/SECRET"),
+        ),
+        Scenario(
+            name="a symbolic link named like the table is not found",
+            args=["CUST.F"],
+            expect=BANNER + unable_to_find("CUST.DB"),
+            status=1,
+            files={"REAL.DB": table(MATCH), "CUST.F": member()},
+            targets=POSIX,
+            prepare=link_outside("CUST.DB", "REAL.DB"),
+        ),
+        Scenario(
+            name="a FIFO named like a member is not found and does not hang",
+            args=["CUST.*"],
+            expect=walk(not_changing("CUST.DB"), changing("CUST.SET")),
+            status=0,
+            files={"CUST.DB": table(MATCH), "CUST.SET": member()},
+            stamped=["CUST.SET"],
+            targets=POSIX,
+            prepare=make_fifo("CUST.F"),
+        ),
+        Scenario(
+            name="folders named like members are not found",
+            args=["CUST.*"],
+            expect=walk(not_changing("CUST.DB"), changing("CUST.VAL")),
+            status=0,
+            files={"CUST.DB": table(MATCH), "CUST.VAL": member(), "CUST.R/INSIDE": member()},
+            stamped=["CUST.VAL"],
+            folders=["CUST.F"],
+            targets=POSIX,
+        ),
+        Scenario(
+            name="names that are not 8.3 names are not found",
+            args=["CUST.*"],
+            expect=walk(not_changing("CUST.DB"), changing("CUST.F")),
+            status=0,
+            files={
+                "CUST.DB": table(MATCH),
+                "CUST.F": member(),
+                "CUST.FORM": member(),
+                "CUST.F.R": member(),
+                "CUST .F": member(),
+                "CUST.": member(),
+                "CUST.R ": member(),
+                "CUST.+": member(),
+            },
+            stamped=["CUST.F"],
+            targets=POSIX,
+        ),
+        Scenario(
+            name="two spellings of one name are both stamped",
+            args=["CUST.F"],
+            expect=walk(changing("CUST.F"), changing("CUST.F")),
+            status=0,
+            files={"CUST.DB": table(MATCH), "CUST.F": member(), "cust.f": member()},
+            stamped=["CUST.F", "cust.f"],
+            targets=POSIX,
+        ),
+        # Typed in the other spelling: the name found first is handed out first,
+        # and the listing after it gives only the other one.
+        Scenario(
+            name="two spellings of one name typed as the other are both stamped",
+            args=["cust.f"],
+            expect=walk(changing("CUST.F"), changing("CUST.F")),
+            status=0,
+            files={"CUST.DB": table(MATCH), "CUST.F": member(), "cust.f": member()},
+            stamped=["CUST.F", "cust.f"],
+            targets=POSIX,
+        ),
+        Scenario(
+            name="the exact spelling of the table wins",
+            args=["CUST.F"],
+            expect=walk(changing("CUST.F")),
+            status=0,
+            files={"CUST.DB": table(MATCH), "cust.db": table(0x55), "CUST.F": member()},
+            stamped=["CUST.F"],
+            targets=POSIX,
+        ),
+        Scenario(
+            name="two spellings of the table and neither exact do not open",
+            args=["cust.f"],
+            expect=BANNER + unable_to_open("cust.DB"),
+            status=1,
+            files={"Cust.db": table(MATCH), "cuST.db": table(0x55), "CUST.F": member()},
+            targets=POSIX,
+        ),
+        Scenario(
+            name="a table that is a FIFO does not open and does not hang",
+            args=["CUST.F"],
+            expect=BANNER + unable_to_find("CUST.DB"),
+            status=1,
+            files={"CUST.F": member()},
+            targets=POSIX,
+            prepare=make_fifo("CUST.DB"),
+        ),
+        Scenario(
+            name="a prefix longer than a path is improper",
+            args=[LONG_FOLDER + "/CUST.F"],
+            expect=BANNER + IMPROPER,
+            status=1,
+            files=family(),
+            targets=POSIX,
+        ),
+        Scenario(
+            name="a long prefix within the limit works",
+            args=["d" * 200 + "{sep}" + "e" * 200 + "{sep}CUST.F"],
+            expect=walk(changing("CUST.F")),
+            status=0,
+            files={
+                "d" * 200 + "/" + "e" * 200 + "/CUST.DB": table(MATCH),
+                "d" * 200 + "/" + "e" * 200 + "/CUST.F": member(),
+            },
+            stamped=["d" * 200 + "/" + "e" * 200 + "/CUST.F"],
+            targets=HOSTED,
+        ),
+        Scenario(
+            name="backslashes and colons are part of a POSIX name",
+            args=["C:\\DATA\\CUST.F"],
+            expect=BANNER + IMPROPER,
+            status=1,
+            files=family(),
+            targets=POSIX,
+        ),
+        Scenario(
+            name="a drive-like prefix is part of a POSIX table name",
+            args=["A:CUST.F"],
+            expect=BANNER + unable_to_find("A:CUST.DB"),
+            status=1,
+            files=family(),
+            targets=POSIX,
+        ),
+    ]
+)
 
 # Races and faults, made real by the preloaded fault library.
-THREE_MEMBERS = {"CUST.DB": table(MATCH), "CUST.F": member(), "CUST.R": member(),
-                 "CUST.SET": b"", "OUTSIDE/SECRET": member(0x33), "OTHER.DB": table(0x66)}
+THREE_MEMBERS = {
+    "CUST.DB": table(MATCH),
+    "CUST.F": member(),
+    "CUST.R": member(),
+    "CUST.SET": b"",
+    "OUTSIDE/SECRET": member(0x33),
+    "OTHER.DB": table(0x66),
+}
 SYMLINK = "special 120000"
 FIFO = "special 10000"
 
-SCENARIOS += [
-    Scenario("a member deleted between the search and the open", ["CUST.*"],
-             walk(not_changing("CUST.DB"), cannot_open("CUST.F"), changing("CUST.R"),
-                  changing("CUST.SET")), PARTIAL_WALK, THREE_MEMBERS, ["CUST.R", "CUST.SET"],
-             targets=POSIX, fault="open:CUST.F:delete", after={"CUST.F": None}),
-    Scenario("a member replaced by a link to a file outside", ["CUST.*"],
-             walk(not_changing("CUST.DB"), cannot_open("CUST.F"), changing("CUST.R"),
-                  changing("CUST.SET")), PARTIAL_WALK, THREE_MEMBERS, ["CUST.R", "CUST.SET"],
-             targets=POSIX, fault="open:CUST.F:symlink=../F/OUTSIDE/SECRET",
-             after={"CUST.F": SYMLINK}),
-    Scenario("a member replaced by another file", ["CUST.*"],
-             walk(not_changing("CUST.DB"), changing("CUST.F"), cannot_open("CUST.R"),
-                  changing("CUST.SET")), PARTIAL_WALK, THREE_MEMBERS, ["CUST.F", "CUST.SET"],
-             targets=HOSTED, fault="open:CUST.R:replace", after={"CUST.R": b"another file"}),
-    Scenario("a member replaced by a second name of a file outside", ["CUST.*"],
-             walk(not_changing("CUST.DB"), cannot_open("CUST.F"), changing("CUST.R"),
-                  changing("CUST.SET")), PARTIAL_WALK, THREE_MEMBERS, ["CUST.R", "CUST.SET"],
-             targets=HOSTED, fault="open:CUST.F:hardlink=OUTSIDE/SECRET",
-             after={"CUST.F": member(0x33)}),
-    # The folder is opened once: swapped for a link to another folder after
-    # the table's read, it still gives its own members, and the other
-    # folder's stay as they were.
-    Scenario("a folder swapped for a link after the table's read redirects nothing",
-             ["DATA/CUST.*"],
-             walk(not_changing("CUST.DB"), changing("CUST.F"), changing("CUST.R")), 0,
-             {"DATA/CUST.DB": table(MATCH), "DATA/CUST.F": member(), "DATA/CUST.R": member(),
-              "ELSE/CUST.DB": table(0x66), "ELSE/CUST.F": member(0x31),
-              "ELSE/CUST.R": member(0x32)},
-             targets=POSIX, fault="close:CUST.DB:swap-folder=ELSE",
-             after={"DATA": SYMLINK, "DATA/CUST.DB": None, "DATA/CUST.F": None,
-                    "DATA/CUST.R": None, "DATA.was/CUST.DB": table(MATCH),
-                    "DATA.was/CUST.F": bytes([MATCH]) + member()[1:],
-                    "DATA.was/CUST.R": bytes([MATCH]) + member()[1:]}),
-    Scenario("a table swapped for a FIFO before the open", ["CUST.*"],
-             BANNER + unable_to_open("CUST.DB"), 1, THREE_MEMBERS,
-             targets=POSIX, fault="open:CUST.DB:fifo", after={"CUST.DB": FIFO}),
-    Scenario("a table swapped for a link before the open", ["CUST.*"],
-             BANNER + unable_to_open("CUST.DB"), 1, THREE_MEMBERS,
-             targets=POSIX, fault="open:CUST.DB:symlink=OTHER.DB", after={"CUST.DB": SYMLINK}),
-    Scenario("no space left for the byte of an empty member", ["CUST.*"],
-             walk(not_changing("CUST.DB"), changing("CUST.F"), changing("CUST.R"),
-                  cannot_write("CUST.SET")), PARTIAL_WALK, THREE_MEMBERS, ["CUST.F", "CUST.R"],
-             targets=POSIX, fault="write:CUST.SET:ENOSPC"),
-    Scenario("an I/O error on the write", ["CUST.*"],
-             walk(not_changing("CUST.DB"), cannot_write("CUST.F"), changing("CUST.R"),
-                  changing("CUST.SET")), PARTIAL_WALK, THREE_MEMBERS, ["CUST.R", "CUST.SET"],
-             targets=POSIX, fault="write:CUST.F:EIO"),
-] + [
-    # A file system that keeps no locks (NFS without its lock service, some
-    # FUSE and SMB mounts) refuses them as unsupported: no other program
-    # can hold one there either, so the member is stamped.
-    Scenario("a member on a file system that keeps no %s locks is stamped (%s)" % (kind, errno),
-             ["CUST.*"], walk(not_changing("CUST.DB"), changing("CUST.F"), changing("CUST.R"),
-                              changing("CUST.SET")), 0, THREE_MEMBERS,
-             ["CUST.F", "CUST.R", "CUST.SET"], targets=POSIX, fault="%s:*:%s" % (kind, errno))
-    for kind in ("flock", "fcntl") for errno in ("ENOLCK", "EOPNOTSUPP")
-] + [
-    Scenario("a lock that fails for another reason leaves the member untouched", ["CUST.*"],
-             walk(not_changing("CUST.DB"), cannot_open("CUST.F"), cannot_open("CUST.R"),
-                  cannot_open("CUST.SET")), PARTIAL_WALK, THREE_MEMBERS, targets=POSIX,
-             fault="flock:*:EIO"),
-    # A folder that cannot be read is a failed search, never a finished walk.
-    Scenario("a folder read that fails ends the walk with an error", ["CUST.*"],
-             BANNER + unable_to_search("CUST.*"), 1, THREE_MEMBERS, targets=POSIX,
-             fault="readdir:*:EIO"),
-    Scenario("a folder read that fails after the first member ends with an error", ["CUST.F"],
-             walk(changing("CUST.F"))[:-len(DONE)] + unable_to_search("CUST.F"), 1,
-             THREE_MEMBERS, ["CUST.F"], targets=POSIX, fault="readdir:*:EIO"),
-    Scenario("a folder read that fails ends a check with an error", ["{check}", "CUST.*"],
-             check_heading("CUST.*", "CUST.DB") + unable_to_search("CUST.*"), 1, THREE_MEMBERS,
-             targets=POSIX, fault="readdir:*:EIO"),
-    # A found name that cannot be looked at (its inode unreadable) is a
-    # failed search too, not a name skipped.
-    Scenario("a member that cannot be looked at ends the walk with an error", ["CUST.*"],
-             BANNER + unable_to_search("CUST.*"), 1, THREE_MEMBERS, targets=POSIX,
-             fault="fstatat:CUST.R:EIO"),
-    Scenario("a member that cannot be looked at ends a check with an error",
-             ["{check}", "CUST.*"],
-             check_heading("CUST.*", "CUST.DB") + unable_to_search("CUST.*"), 1, THREE_MEMBERS,
-             targets=POSIX, fault="fstatat:CUST.R:EACCES"),
-    Scenario("a table that cannot be looked at is a failed search", ["CUST.*"],
-             BANNER + unable_to_search("CUST.DB"), 1, THREE_MEMBERS, targets=POSIX,
-             fault="fstatat:CUST.DB:EIO"),
-] + [
-    # The byte reached the file, but not surely the disk: reported as not written.
-    Scenario("an I/O error on the %s" % operation, ["CUST.*"],
-             walk(not_changing("CUST.DB"), changing("CUST.F"), cannot_write("CUST.R"),
-                  changing("CUST.SET")),
-                  PARTIAL_WALK, THREE_MEMBERS, ["CUST.F", "CUST.R", "CUST.SET"],
-             targets=POSIX, fault="%s:CUST.R:EIO" % operation)
-    for operation in ("fdatasync", "close")
-]
+SCENARIOS += (
+    [
+        Scenario(
+            name="a member deleted between the search and the open",
+            args=["CUST.*"],
+            expect=walk(
+                not_changing("CUST.DB"),
+                cannot_open("CUST.F"),
+                changing("CUST.R"),
+                changing("CUST.SET"),
+            ),
+            status=PARTIAL_WALK,
+            files=THREE_MEMBERS,
+            stamped=["CUST.R", "CUST.SET"],
+            targets=POSIX,
+            fault="open:CUST.F:delete",
+            after={"CUST.F": None},
+        ),
+        Scenario(
+            name="a member replaced by a link to a file outside",
+            args=["CUST.*"],
+            expect=walk(
+                not_changing("CUST.DB"),
+                cannot_open("CUST.F"),
+                changing("CUST.R"),
+                changing("CUST.SET"),
+            ),
+            status=PARTIAL_WALK,
+            files=THREE_MEMBERS,
+            stamped=["CUST.R", "CUST.SET"],
+            targets=POSIX,
+            fault="open:CUST.F:symlink=../F/OUTSIDE/SECRET",
+            after={"CUST.F": SYMLINK},
+        ),
+        Scenario(
+            name="a member replaced by another file",
+            args=["CUST.*"],
+            expect=walk(
+                not_changing("CUST.DB"),
+                changing("CUST.F"),
+                cannot_open("CUST.R"),
+                changing("CUST.SET"),
+            ),
+            status=PARTIAL_WALK,
+            files=THREE_MEMBERS,
+            stamped=["CUST.F", "CUST.SET"],
+            targets=HOSTED,
+            fault="open:CUST.R:replace",
+            after={"CUST.R": b"another file"},
+        ),
+        Scenario(
+            name="a member replaced by a second name of a file outside",
+            args=["CUST.*"],
+            expect=walk(
+                not_changing("CUST.DB"),
+                cannot_open("CUST.F"),
+                changing("CUST.R"),
+                changing("CUST.SET"),
+            ),
+            status=PARTIAL_WALK,
+            files=THREE_MEMBERS,
+            stamped=["CUST.R", "CUST.SET"],
+            targets=HOSTED,
+            fault="open:CUST.F:hardlink=OUTSIDE/SECRET",
+            after={"CUST.F": member(0x33)},
+        ),
+        # The folder is opened once: swapped for a link to another folder after
+        # the table's read, it still gives its own members, and the other
+        # folder's stay as they were.
+        Scenario(
+            name="a folder swapped for a link after the table's read redirects nothing",
+            args=["DATA/CUST.*"],
+            expect=walk(not_changing("CUST.DB"), changing("CUST.F"), changing("CUST.R")),
+            status=0,
+            files={
+                "DATA/CUST.DB": table(MATCH),
+                "DATA/CUST.F": member(),
+                "DATA/CUST.R": member(),
+                "ELSE/CUST.DB": table(0x66),
+                "ELSE/CUST.F": member(0x31),
+                "ELSE/CUST.R": member(0x32),
+            },
+            targets=POSIX,
+            fault="close:CUST.DB:swap-folder=ELSE",
+            after={
+                "DATA": SYMLINK,
+                "DATA/CUST.DB": None,
+                "DATA/CUST.F": None,
+                "DATA/CUST.R": None,
+                "DATA.was/CUST.DB": table(MATCH),
+                "DATA.was/CUST.F": bytes([MATCH]) + member()[1:],
+                "DATA.was/CUST.R": bytes([MATCH]) + member()[1:],
+            },
+        ),
+        Scenario(
+            name="a table swapped for a FIFO before the open",
+            args=["CUST.*"],
+            expect=BANNER + unable_to_open("CUST.DB"),
+            status=1,
+            files=THREE_MEMBERS,
+            targets=POSIX,
+            fault="open:CUST.DB:fifo",
+            after={"CUST.DB": FIFO},
+        ),
+        Scenario(
+            name="a table swapped for a link before the open",
+            args=["CUST.*"],
+            expect=BANNER + unable_to_open("CUST.DB"),
+            status=1,
+            files=THREE_MEMBERS,
+            targets=POSIX,
+            fault="open:CUST.DB:symlink=OTHER.DB",
+            after={"CUST.DB": SYMLINK},
+        ),
+        Scenario(
+            name="no space left for the byte of an empty member",
+            args=["CUST.*"],
+            expect=walk(
+                not_changing("CUST.DB"),
+                changing("CUST.F"),
+                changing("CUST.R"),
+                cannot_write("CUST.SET"),
+            ),
+            status=PARTIAL_WALK,
+            files=THREE_MEMBERS,
+            stamped=["CUST.F", "CUST.R"],
+            targets=POSIX,
+            fault="write:CUST.SET:ENOSPC",
+        ),
+        Scenario(
+            name="an I/O error on the write",
+            args=["CUST.*"],
+            expect=walk(
+                not_changing("CUST.DB"),
+                cannot_write("CUST.F"),
+                changing("CUST.R"),
+                changing("CUST.SET"),
+            ),
+            status=PARTIAL_WALK,
+            files=THREE_MEMBERS,
+            stamped=["CUST.R", "CUST.SET"],
+            targets=POSIX,
+            fault="write:CUST.F:EIO",
+        ),
+    ]
+    + [
+        # A file system that keeps no locks (NFS without its lock service, some
+        # FUSE and SMB mounts) refuses them as unsupported: no other program
+        # can hold one there either, so the member is stamped.
+        Scenario(
+            name="a member on a file system that keeps no %s locks is stamped (%s)"
+            % (kind, errno),
+            args=["CUST.*"],
+            expect=walk(
+                not_changing("CUST.DB"),
+                changing("CUST.F"),
+                changing("CUST.R"),
+                changing("CUST.SET"),
+            ),
+            status=0,
+            files=THREE_MEMBERS,
+            stamped=["CUST.F", "CUST.R", "CUST.SET"],
+            targets=POSIX,
+            fault="%s:*:%s" % (kind, errno),
+        )
+        for kind in ("flock", "fcntl")
+        for errno in ("ENOLCK", "EOPNOTSUPP")
+    ]
+    + [
+        Scenario(
+            name="a lock that fails for another reason leaves the member untouched",
+            args=["CUST.*"],
+            expect=walk(
+                not_changing("CUST.DB"),
+                cannot_open("CUST.F"),
+                cannot_open("CUST.R"),
+                cannot_open("CUST.SET"),
+            ),
+            status=PARTIAL_WALK,
+            files=THREE_MEMBERS,
+            targets=POSIX,
+            fault="flock:*:EIO",
+        ),
+        # A folder that cannot be read is a failed search, never a finished walk.
+        Scenario(
+            name="a folder read that fails ends the walk with an error",
+            args=["CUST.*"],
+            expect=BANNER + unable_to_search("CUST.*"),
+            status=1,
+            files=THREE_MEMBERS,
+            targets=POSIX,
+            fault="readdir:*:EIO",
+        ),
+        Scenario(
+            name="a folder read that fails after the first member ends with an error",
+            args=["CUST.F"],
+            expect=walk(changing("CUST.F"))[: -len(DONE)] + unable_to_search("CUST.F"),
+            status=1,
+            files=THREE_MEMBERS,
+            stamped=["CUST.F"],
+            targets=POSIX,
+            fault="readdir:*:EIO",
+        ),
+        Scenario(
+            name="a folder read that fails ends a check with an error",
+            args=["{check}", "CUST.*"],
+            expect=check_heading("CUST.*", "CUST.DB") + unable_to_search("CUST.*"),
+            status=1,
+            files=THREE_MEMBERS,
+            targets=POSIX,
+            fault="readdir:*:EIO",
+        ),
+        # A found name that cannot be looked at (its inode unreadable) is a
+        # failed search too, not a name skipped.
+        Scenario(
+            name="a member that cannot be looked at ends the walk with an error",
+            args=["CUST.*"],
+            expect=BANNER + unable_to_search("CUST.*"),
+            status=1,
+            files=THREE_MEMBERS,
+            targets=POSIX,
+            fault="fstatat:CUST.R:EIO",
+        ),
+        Scenario(
+            name="a member that cannot be looked at ends a check with an error",
+            args=["{check}", "CUST.*"],
+            expect=check_heading("CUST.*", "CUST.DB") + unable_to_search("CUST.*"),
+            status=1,
+            files=THREE_MEMBERS,
+            targets=POSIX,
+            fault="fstatat:CUST.R:EACCES",
+        ),
+        Scenario(
+            name="a table that cannot be looked at is a failed search",
+            args=["CUST.*"],
+            expect=BANNER + unable_to_search("CUST.DB"),
+            status=1,
+            files=THREE_MEMBERS,
+            targets=POSIX,
+            fault="fstatat:CUST.DB:EIO",
+        ),
+    ]
+    + [
+        # The byte reached the file, but not surely the disk: reported as not written.
+        Scenario(
+            name="an I/O error on the %s" % operation,
+            args=["CUST.*"],
+            expect=walk(
+                not_changing("CUST.DB"),
+                changing("CUST.F"),
+                cannot_write("CUST.R"),
+                changing("CUST.SET"),
+            ),
+            status=PARTIAL_WALK,
+            files=THREE_MEMBERS,
+            stamped=["CUST.F", "CUST.R", "CUST.SET"],
+            targets=POSIX,
+            fault="%s:CUST.R:EIO" % operation,
+        )
+        for operation in ("fdatasync", "close")
+    ]
+)
 
 
 # The check: which members are out of step, touching nothing.
@@ -599,14 +1251,15 @@ HELP_HEAD = (
     "Copies a Paradox table's match byte (offset 46 of its .DB file) into\n"
     "byte 0 of each member: forms, reports, settings and validity checks.\n"
     "Every file whose extension begins with F or R is stamped as a form or a\n"
-    "report: keep a copy of the folder before you run KORVAL.\n\n")
+    "report: keep a copy of the folder before you run KORVAL.\n\n"
+)
 HELP_TAIL = (
     "\nExit status:  0  done, answered No, or every member checked is in step\n"
     "              1  wrong arguments, no table found or read, or no member to check\n"
-    "              2  a member out of step: found so by the check, or not stamped\n")
+    "              2  a member out of step: found so by the check, or not stamped\n"
+)
 HELP_DOS = text(
-    HELP_HEAD +
-    "  KORVAL table.object        stamp one member, after a Y/N prompt\n"
+    HELP_HEAD + "  KORVAL table.object        stamp one member, after a Y/N prompt\n"
     "  KORVAL table.*             stamp every member of the table\n"
     "  KORVAL /C table.*          list members out of step, changing nothing\n"
     "  KORVAL /? or /V            this help (also /H), the version\n\n"
@@ -614,13 +1267,13 @@ HELP_DOS = text(
     "most 8 characters (rename a longer family first).\n"
     "At the prompt Y goes on; N, Esc, Ctrl-Z, a function or cursor key, or the\n"
     "end of input stops before any file is read; other keys beep.  Ctrl-C and\n"
-    "Ctrl-Break stop at once at the prompt, during a walk after the member in hand.\n" +
-    HELP_TAIL +
-    "The guide: KORVAL.TXT beside the program\n")
+    "Ctrl-Break stop at once at the prompt, during a walk after the member in hand.\n"
+    + HELP_TAIL
+    + "The guide: KORVAL.TXT beside the program\n"
+)
 HELP = {
     "posix": text(
-        HELP_HEAD +
-        "  korval table.object        stamp one member, after a Y/N prompt\n"
+        HELP_HEAD + "  korval table.object        stamp one member, after a Y/N prompt\n"
         "  korval 'table.*'           stamp every member of the table\n"
         "  korval --check 'table.*'   list members out of step, changing nothing (-c)\n"
         "  korval --help, --version   this help (also -h), the version\n\n"
@@ -628,8 +1281,10 @@ HELP = {
         "characters (rename a longer family first).  Quote a pattern for the shell.\n"
         "At the prompt Y goes on; N, Esc, Ctrl-D, a function or cursor key, or the\n"
         "end of input stops before any file is read; other keys beep.  Ctrl-C stops\n"
-        "KORVAL at once at the prompt, and during a walk after the member in hand.\n" +
-        HELP_TAIL + "The guide: man korval, or man ./korval.1 from the tarball\n"),
+        "KORVAL at once at the prompt, and during a walk after the member in hand.\n"
+        + HELP_TAIL
+        + "The guide: man korval, or man ./korval.1 from the tarball\n"
+    ),
     "dos": HELP_DOS,
     "windows": HELP_DOS,
 }
@@ -638,359 +1293,1019 @@ VERSION_LINE = text("KORVAL %s\n" % VERSION)
 
 def checked(pattern, table_name, match_byte, *lines, counts=(0, 0, 0, 0)):
     """The check's whole output: heading, one line per file, the counts."""
-    return (check_heading(pattern, table_name, match_byte) + text("".join(lines)) +
-            text("\n   %d in step, %d out of step, %d empty, %d unreadable\n" % counts))
+    return (
+        check_heading(pattern, table_name, match_byte)
+        + text("".join(lines))
+        + text("\n   %d in step, %d out of step, %d empty, %d unreadable\n" % counts)
+    )
 
 
 NO_MEMBER_MATCHED = text("   No member of the table matched.\n")
 
 
-def in_step(name, byte=MATCH): return "   in step       %02X  %s\n" % (byte, name)
-def out_of_step(name, byte): return "   out of step   %02X  %s\n" % (byte, name)
-def empty(name): return "   empty             %s\n" % name
-def unreadable(name): return "   unreadable        %s\n" % name
-def not_a_member(name): return "   not a member      %s\n" % name
+def in_step(name, byte=MATCH):
+    return "   in step       %02X  %s\n" % (byte, name)
+
+
+def out_of_step(name, byte):
+    return "   out of step   %02X  %s\n" % (byte, name)
+
+
+def empty(name):
+    return "   empty             %s\n" % name
+
+
+def unreadable(name):
+    return "   unreadable        %s\n" % name
+
+
+def not_a_member(name):
+    return "   not a member      %s\n" % name
 
 
 # On POSIX the fault library ends the program at once if a check opens any
 # file for writing.
 NO_WRITING = "open-for-writing:*:abort"
 
-MIXED_STEPS = {"CUST.DB": table(MATCH), "CUST.F": member(MATCH), "CUST.F1": member(0x99),
-               "CUST.R": b"", "CUST.VAL": member(0x00), "CUST.PX": member(0x11),
-               "CUST": member(0x27), "CUST.SET": member(MATCH), "OTHER.F": member(0x28)}
+MIXED_STEPS = {
+    "CUST.DB": table(MATCH),
+    "CUST.F": member(MATCH),
+    "CUST.F1": member(0x99),
+    "CUST.R": b"",
+    "CUST.VAL": member(0x00),
+    "CUST.PX": member(0x11),
+    "CUST": member(0x27),
+    "CUST.SET": member(MATCH),
+    "OTHER.F": member(0x28),
+}
 MIXED_STEPS_CHECKED = checked(
-    "CUST.*", "CUST.DB", MATCH, not_a_member("CUST.DB"), in_step("CUST.F"),
-    out_of_step("CUST.F1", 0x99), not_a_member("CUST.PX"), empty("CUST.R"), in_step("CUST.SET"),
-    out_of_step("CUST.VAL", 0x00), counts=(2, 2, 1, 0))
+    "CUST.*",
+    "CUST.DB",
+    MATCH,
+    not_a_member("CUST.DB"),
+    in_step("CUST.F"),
+    out_of_step("CUST.F1", 0x99),
+    not_a_member("CUST.PX"),
+    empty("CUST.R"),
+    in_step("CUST.SET"),
+    out_of_step("CUST.VAL", 0x00),
+    counts=(2, 2, 1, 0),
+)
 EVERY_MEMBER_IN_STEP = checked(
-    "CUST.*", "CUST.DB", MATCH, not_a_member("CUST.DB"), in_step("CUST.F"), in_step("CUST.F1"),
-    not_a_member("CUST.PX"), in_step("CUST.R"), in_step("CUST.SET"), in_step("CUST.VAL"),
-    not_a_member("CUST.X02"), counts=(5, 0, 0, 0))
+    "CUST.*",
+    "CUST.DB",
+    MATCH,
+    not_a_member("CUST.DB"),
+    in_step("CUST.F"),
+    in_step("CUST.F1"),
+    not_a_member("CUST.PX"),
+    in_step("CUST.R"),
+    in_step("CUST.SET"),
+    in_step("CUST.VAL"),
+    not_a_member("CUST.X02"),
+    counts=(5, 0, 0, 0),
+)
 
 SCENARIOS += [
-    Scenario("a check reports each file and touches none", ["{check}", "CUST.*"],
-             MIXED_STEPS_CHECKED, 2, MIXED_STEPS, fault=NO_WRITING),
-    Scenario("a check of one member in step", ["{check}", "CUST.F"],
-             checked("CUST.F", "CUST.DB", MATCH, in_step("CUST.F"), counts=(1, 0, 0, 0)), 0,
-             MIXED_STEPS, fault=NO_WRITING),
-    Scenario("a check of members only in step", ["{check}", "CUST.S*"],
-             checked("CUST.S*", "CUST.DB", MATCH, in_step("CUST.SET"), counts=(1, 0, 0, 0)), 0,
-             MIXED_STEPS, fault=NO_WRITING),
+    Scenario(
+        name="a check reports each file and touches none",
+        args=["{check}", "CUST.*"],
+        expect=MIXED_STEPS_CHECKED,
+        status=2,
+        files=MIXED_STEPS,
+        fault=NO_WRITING,
+    ),
+    Scenario(
+        name="a check of one member in step",
+        args=["{check}", "CUST.F"],
+        expect=checked("CUST.F", "CUST.DB", MATCH, in_step("CUST.F"), counts=(1, 0, 0, 0)),
+        status=0,
+        files=MIXED_STEPS,
+        fault=NO_WRITING,
+    ),
+    Scenario(
+        name="a check of members only in step",
+        args=["{check}", "CUST.S*"],
+        expect=checked("CUST.S*", "CUST.DB", MATCH, in_step("CUST.SET"), counts=(1, 0, 0, 0)),
+        status=0,
+        files=MIXED_STEPS,
+        fault=NO_WRITING,
+    ),
     # A check that finds no member says so, with status 1: a mistyped name
     # must not read as a family in step.
-    Scenario("a check that finds only non-members", ["{check}", "CUST.P?"],
-             checked("CUST.P?", "CUST.DB", MATCH, not_a_member("CUST.PX")) + NO_MEMBER_MATCHED, 1,
-             MIXED_STEPS, fault=NO_WRITING),
-    Scenario("a check that finds nothing", ["{check}", "CUST.ZZZ"],
-             checked("CUST.ZZZ", "CUST.DB", MATCH) + NO_MEMBER_MATCHED, 1, MIXED_STEPS,
-             fault=NO_WRITING),
-    Scenario("a check of the table alone", ["{check}", "CUST.DB"],
-             checked("CUST.DB", "CUST.DB", MATCH, not_a_member("CUST.DB")) + NO_MEMBER_MATCHED, 1,
-             MIXED_STEPS, fault=NO_WRITING),
-    Scenario("a check in a folder, typed in lower case", ["{check}", "data{sep}cust.f?"],
-             checked("data{sep}cust.f?", "data{sep}CUST.DB", 0x5A, in_step("CUST.F", 0x5A),
-                     out_of_step("CUST.F1", 0x99), counts=(1, 1, 0, 0)), 2,
-             {"DATA/CUST.DB": table(0x5A), "DATA/CUST.F": member(0x5A),
-              "DATA/CUST.F1": member(0x99), "CUST.DB": table(MATCH), "CUST.F": member()},
-             targets=DOS_NAMES, fault=NO_WRITING),
-    Scenario("a check typed in lower case names the table as found", ["{check}", "cust.f"],
-             checked("cust.f", "CUST.DB", MATCH, in_step("CUST.F"), counts=(1, 0, 0, 0)), 0,
-             MIXED_STEPS, fault=NO_WRITING),
-    Scenario("a check in a folder", ["{check}", "DATA{sep}CUST.F?"],
-             checked("DATA{sep}CUST.F?", "DATA{sep}CUST.DB", 0x5A, in_step("CUST.F", 0x5A),
-                     out_of_step("CUST.F1", 0x99), counts=(1, 1, 0, 0)), 2,
-             {"DATA/CUST.DB": table(0x5A), "DATA/CUST.F": member(0x5A),
-              "DATA/CUST.F1": member(0x99), "CUST.DB": table(MATCH), "CUST.F": member()},
-             fault=NO_WRITING),
-    Scenario("a check reads a member with a second name as always", ["{check}", "CUST.*"],
-             checked("CUST.*", "CUST.DB", MATCH, not_a_member("CUST.DB"),
-                     out_of_step("CUST.F", 0x03), out_of_step("CUST.R", 0x99),
-                     counts=(0, 2, 0, 0)), 2,
-             {"CUST.DB": table(MATCH), "CUST.F": member(), "CUST.R": member()},
-             targets=HOSTED, prepare=hard_link("CUST.F", "CUST.DB"), fault=NO_WRITING),
-    Scenario("a run, then a check that finds every member in step", ["CUST.*"], WHOLE_WALK, 0,
-             family(), MEMBERS, then=[Step(["{check}", "CUST.*"], EVERY_MEMBER_IN_STEP, 0)]),
-    Scenario("a check, a run, a check", ["{check}", "CUST.V*"],
-             checked("CUST.V*", "CUST.DB", MATCH, out_of_step("CUST.VAL", 0x25),
-                     counts=(0, 1, 0, 0)), 2, family(), ["CUST.VAL"],
-             then=[Step(["CUST.V*"], walk(changing("CUST.VAL")), 0, b"Y"),
-                   Step(["{check}", "CUST.V*"],
-                        checked("CUST.V*", "CUST.DB", MATCH, in_step("CUST.VAL"),
-                                counts=(1, 0, 0, 0)), 0)]),
-    Scenario("a check of a read-only member reads it, also as root", ["{check}", "CUST.*"],
-             checked("CUST.*", "CUST.DB", MATCH, not_a_member("CUST.DB"),
-                     out_of_step("CUST.F", 0x99), in_step("CUST.R"), counts=(1, 1, 0, 0)), 2,
-             {"CUST.DB": table(MATCH), "CUST.F": member(), "CUST.R": member(MATCH)},
-             targets=HOSTED, prepare=make_read_only("CUST.F"), fault=NO_WRITING),
-    Scenario("a check of a member another program holds open reads it", ["{check}", "CUST.*"],
-             checked("CUST.*", "CUST.DB", MATCH, not_a_member("CUST.DB"),
-                     out_of_step("CUST.F", 0x99), counts=(0, 1, 0, 0)), 2,
-             {"CUST.DB": table(MATCH), "CUST.F": member()},
-             targets=("windows",), prepare=held_on_windows("read", "CUST.F")),
-    Scenario("a check of a locked member reads it", ["{check}", "CUST.*"],
-             checked("CUST.*", "CUST.DB", MATCH, not_a_member("CUST.DB"),
-                     out_of_step("CUST.F", 0x99), counts=(0, 1, 0, 0)), 2,
-             {"CUST.DB": table(MATCH), "CUST.F": member()},
-             targets=POSIX, prepare=lock_with("fcntl write", "CUST.F")),
-    Scenario("a check whose only trouble is an empty member", ["{check}", "CUST.*"],
-             checked("CUST.*", "CUST.DB", MATCH, not_a_member("CUST.DB"), in_step("CUST.F"),
-                     empty("CUST.R"), counts=(1, 0, 1, 0)), 2,
-             {"CUST.DB": table(MATCH), "CUST.F": member(MATCH), "CUST.R": b""},
-             fault=NO_WRITING),
-    Scenario("a check of a member that vanishes before it is read", ["{check}", "CUST.*"],
-             checked("CUST.*", "CUST.DB", MATCH, not_a_member("CUST.DB"), unreadable("CUST.F"),
-                     in_step("CUST.R"), counts=(1, 0, 0, 1)), 2,
-             {"CUST.DB": table(MATCH), "CUST.F": member(), "CUST.R": member(MATCH)},
-             targets=POSIX, fault="open:CUST.F:delete", after={"CUST.F": None}),
-    Scenario("a check of a member that cannot be read", ["{check}", "CUST.*"],
-             checked("CUST.*", "CUST.DB", MATCH, not_a_member("CUST.DB"), unreadable("CUST.F"),
-                     in_step("CUST.R"), counts=(1, 0, 0, 1)), 2,
-             {"CUST.DB": table(MATCH), "CUST.F": member(), "CUST.R": member(MATCH)},
-             targets=POSIX, fault="read:CUST.F:EIO"),
-    Scenario("a check of a member replaced by a link", ["{check}", "CUST.*"],
-             checked("CUST.*", "CUST.DB", MATCH, not_a_member("CUST.DB"), unreadable("CUST.F"),
-                     in_step("CUST.R"), counts=(1, 0, 0, 1)), 2,
-             {"CUST.DB": table(MATCH), "CUST.F": member(), "CUST.R": member(MATCH),
-              "OUTSIDE/SECRET": member(MATCH)},
-             targets=POSIX, fault="open:CUST.F:symlink=OUTSIDE/SECRET",
-             after={"CUST.F": SYMLINK}),
+    Scenario(
+        name="a check that finds only non-members",
+        args=["{check}", "CUST.P?"],
+        expect=checked("CUST.P?", "CUST.DB", MATCH, not_a_member("CUST.PX")) + NO_MEMBER_MATCHED,
+        status=1,
+        files=MIXED_STEPS,
+        fault=NO_WRITING,
+    ),
+    Scenario(
+        name="a check that finds nothing",
+        args=["{check}", "CUST.ZZZ"],
+        expect=checked("CUST.ZZZ", "CUST.DB", MATCH) + NO_MEMBER_MATCHED,
+        status=1,
+        files=MIXED_STEPS,
+        fault=NO_WRITING,
+    ),
+    Scenario(
+        name="a check of the table alone",
+        args=["{check}", "CUST.DB"],
+        expect=checked("CUST.DB", "CUST.DB", MATCH, not_a_member("CUST.DB")) + NO_MEMBER_MATCHED,
+        status=1,
+        files=MIXED_STEPS,
+        fault=NO_WRITING,
+    ),
+    Scenario(
+        name="a check in a folder, typed in lower case",
+        args=["{check}", "data{sep}cust.f?"],
+        expect=checked(
+            "data{sep}cust.f?",
+            "data{sep}CUST.DB",
+            0x5A,
+            in_step("CUST.F", 0x5A),
+            out_of_step("CUST.F1", 0x99),
+            counts=(1, 1, 0, 0),
+        ),
+        status=2,
+        files={
+            "DATA/CUST.DB": table(0x5A),
+            "DATA/CUST.F": member(0x5A),
+            "DATA/CUST.F1": member(0x99),
+            "CUST.DB": table(MATCH),
+            "CUST.F": member(),
+        },
+        targets=DOS_NAMES,
+        fault=NO_WRITING,
+    ),
+    Scenario(
+        name="a check typed in lower case names the table as found",
+        args=["{check}", "cust.f"],
+        expect=checked("cust.f", "CUST.DB", MATCH, in_step("CUST.F"), counts=(1, 0, 0, 0)),
+        status=0,
+        files=MIXED_STEPS,
+        fault=NO_WRITING,
+    ),
+    Scenario(
+        name="a check in a folder",
+        args=["{check}", "DATA{sep}CUST.F?"],
+        expect=checked(
+            "DATA{sep}CUST.F?",
+            "DATA{sep}CUST.DB",
+            0x5A,
+            in_step("CUST.F", 0x5A),
+            out_of_step("CUST.F1", 0x99),
+            counts=(1, 1, 0, 0),
+        ),
+        status=2,
+        files={
+            "DATA/CUST.DB": table(0x5A),
+            "DATA/CUST.F": member(0x5A),
+            "DATA/CUST.F1": member(0x99),
+            "CUST.DB": table(MATCH),
+            "CUST.F": member(),
+        },
+        fault=NO_WRITING,
+    ),
+    Scenario(
+        name="a check reads a member with a second name as always",
+        args=["{check}", "CUST.*"],
+        expect=checked(
+            "CUST.*",
+            "CUST.DB",
+            MATCH,
+            not_a_member("CUST.DB"),
+            out_of_step("CUST.F", 0x03),
+            out_of_step("CUST.R", 0x99),
+            counts=(0, 2, 0, 0),
+        ),
+        status=2,
+        files={"CUST.DB": table(MATCH), "CUST.F": member(), "CUST.R": member()},
+        targets=HOSTED,
+        prepare=hard_link("CUST.F", "CUST.DB"),
+        fault=NO_WRITING,
+    ),
+    Scenario(
+        name="a run, then a check that finds every member in step",
+        args=["CUST.*"],
+        expect=WHOLE_WALK,
+        status=0,
+        files=family(),
+        stamped=MEMBERS,
+        then=[Step(args=["{check}", "CUST.*"], expect=EVERY_MEMBER_IN_STEP, status=0)],
+    ),
+    Scenario(
+        name="a check, a run, a check",
+        args=["{check}", "CUST.V*"],
+        expect=checked(
+            "CUST.V*", "CUST.DB", MATCH, out_of_step("CUST.VAL", 0x25), counts=(0, 1, 0, 0)
+        ),
+        status=2,
+        files=family(),
+        stamped=["CUST.VAL"],
+        then=[
+            Step(args=["CUST.V*"], expect=walk(changing("CUST.VAL")), status=0, keys=b"Y"),
+            Step(
+                args=["{check}", "CUST.V*"],
+                expect=checked(
+                    "CUST.V*", "CUST.DB", MATCH, in_step("CUST.VAL"), counts=(1, 0, 0, 0)
+                ),
+                status=0,
+            ),
+        ],
+    ),
+    Scenario(
+        name="a check of a read-only member reads it, also as root",
+        args=["{check}", "CUST.*"],
+        expect=checked(
+            "CUST.*",
+            "CUST.DB",
+            MATCH,
+            not_a_member("CUST.DB"),
+            out_of_step("CUST.F", 0x99),
+            in_step("CUST.R"),
+            counts=(1, 1, 0, 0),
+        ),
+        status=2,
+        files={"CUST.DB": table(MATCH), "CUST.F": member(), "CUST.R": member(MATCH)},
+        targets=HOSTED,
+        prepare=make_read_only("CUST.F"),
+        fault=NO_WRITING,
+    ),
+    Scenario(
+        name="a check of a member another program holds open reads it",
+        args=["{check}", "CUST.*"],
+        expect=checked(
+            "CUST.*",
+            "CUST.DB",
+            MATCH,
+            not_a_member("CUST.DB"),
+            out_of_step("CUST.F", 0x99),
+            counts=(0, 1, 0, 0),
+        ),
+        status=2,
+        files={"CUST.DB": table(MATCH), "CUST.F": member()},
+        targets=("windows",),
+        prepare=held_on_windows("read", "CUST.F"),
+    ),
+    Scenario(
+        name="a check of a locked member reads it",
+        args=["{check}", "CUST.*"],
+        expect=checked(
+            "CUST.*",
+            "CUST.DB",
+            MATCH,
+            not_a_member("CUST.DB"),
+            out_of_step("CUST.F", 0x99),
+            counts=(0, 1, 0, 0),
+        ),
+        status=2,
+        files={"CUST.DB": table(MATCH), "CUST.F": member()},
+        targets=POSIX,
+        prepare=lock_with("fcntl write", "CUST.F"),
+    ),
+    Scenario(
+        name="a check whose only trouble is an empty member",
+        args=["{check}", "CUST.*"],
+        expect=checked(
+            "CUST.*",
+            "CUST.DB",
+            MATCH,
+            not_a_member("CUST.DB"),
+            in_step("CUST.F"),
+            empty("CUST.R"),
+            counts=(1, 0, 1, 0),
+        ),
+        status=2,
+        files={"CUST.DB": table(MATCH), "CUST.F": member(MATCH), "CUST.R": b""},
+        fault=NO_WRITING,
+    ),
+    Scenario(
+        name="a check of a member that vanishes before it is read",
+        args=["{check}", "CUST.*"],
+        expect=checked(
+            "CUST.*",
+            "CUST.DB",
+            MATCH,
+            not_a_member("CUST.DB"),
+            unreadable("CUST.F"),
+            in_step("CUST.R"),
+            counts=(1, 0, 0, 1),
+        ),
+        status=2,
+        files={"CUST.DB": table(MATCH), "CUST.F": member(), "CUST.R": member(MATCH)},
+        targets=POSIX,
+        fault="open:CUST.F:delete",
+        after={"CUST.F": None},
+    ),
+    Scenario(
+        name="a check of a member that cannot be read",
+        args=["{check}", "CUST.*"],
+        expect=checked(
+            "CUST.*",
+            "CUST.DB",
+            MATCH,
+            not_a_member("CUST.DB"),
+            unreadable("CUST.F"),
+            in_step("CUST.R"),
+            counts=(1, 0, 0, 1),
+        ),
+        status=2,
+        files={"CUST.DB": table(MATCH), "CUST.F": member(), "CUST.R": member(MATCH)},
+        targets=POSIX,
+        fault="read:CUST.F:EIO",
+    ),
+    Scenario(
+        name="a check of a member replaced by a link",
+        args=["{check}", "CUST.*"],
+        expect=checked(
+            "CUST.*",
+            "CUST.DB",
+            MATCH,
+            not_a_member("CUST.DB"),
+            unreadable("CUST.F"),
+            in_step("CUST.R"),
+            counts=(1, 0, 0, 1),
+        ),
+        status=2,
+        files={
+            "CUST.DB": table(MATCH),
+            "CUST.F": member(),
+            "CUST.R": member(MATCH),
+            "OUTSIDE/SECRET": member(MATCH),
+        },
+        targets=POSIX,
+        fault="open:CUST.F:symlink=OUTSIDE/SECRET",
+        after={"CUST.F": SYMLINK},
+    ),
 ] + [
     # The check's errors are the run's, without banner, clear or beep.
-    Scenario("a check: %s" % what, ["{check}"] + args, expect, 1, files, targets=targets,
-             fault=NO_WRITING)
+    Scenario(
+        name="a check: %s" % what,
+        args=["{check}"] + args,
+        expect=expect,
+        status=1,
+        files=files,
+        targets=targets,
+        fault=NO_WRITING,
+    )
     for what, args, expect, files, targets in [
         ("no period", ["CUST"], NO_EXTENSION, family(), ALL),
         ("an empty table name", [".F"], IMPROPER, family(), ALL),
-        ("a table name of nine characters", ["CUSTOMERS.*"], IMPROPER,
-         {"CUSTOMERS.DB": table(MATCH)}, ALL),
+        (
+            "a table name of nine characters",
+            ["CUSTOMERS.*"],
+            IMPROPER,
+            {"CUSTOMERS.DB": table(MATCH)},
+            ALL,
+        ),
         ("a missing table", ["CUST.F"], unable_to_find("CUST.DB"), {"CUST.F": member()}, ALL),
-        ("a missing folder", ["NOWHERE{sep}CUST.F"], unable_to_find("NOWHERE{sep}CUST.DB"),
-         family(), ALL),
+        (
+            "a missing folder",
+            ["NOWHERE{sep}CUST.F"],
+            unable_to_find("NOWHERE{sep}CUST.DB"),
+            family(),
+            ALL,
+        ),
         ("a table with wildcards", ["CU?T.F"], unable_to_open("CU?T.DB"), family(), ALL),
-        ("a table too short", ["CUST.*"], unable_to_read("CUST.DB"),
-         {"CUST.DB": table(MATCH, 46), "CUST.F": member()}, ALL),
-        ("a table that is a FIFO", ["CUST.F"], unable_to_find("CUST.DB"), {"CUST.F": member()},
-         POSIX),
+        (
+            "a table too short",
+            ["CUST.*"],
+            unable_to_read("CUST.DB"),
+            {"CUST.DB": table(MATCH, 46), "CUST.F": member()},
+            ALL,
+        ),
+        (
+            "a table that is a FIFO",
+            ["CUST.F"],
+            unable_to_find("CUST.DB"),
+            {"CUST.F": member()},
+            POSIX,
+        ),
     ]
 ]
 
 # Help, version, and what is neither a check nor a run.
-SCENARIOS += [
-    Scenario("help", ["{help}"], HELP, 0, family(), fits_screen=True),
-    Scenario("the version", ["{version}"], VERSION_LINE, 0, family()),
-    Scenario("a check switch alone shows the usage screen", ["{check}"], USAGE, 1, family()),
-    Scenario("three words show the usage screen", ["{check}", "CUST.*", "CUST.F"], USAGE, 1,
-             family()),
-    Scenario("a switch after the pattern shows the usage screen", ["CUST.*", "{check}"], USAGE,
-             1, family()),
-    Scenario("help with a pattern shows the usage screen", ["{help}", "CUST.*"], USAGE, 1,
-             family()),
-    Scenario("version with a pattern shows the usage screen", ["{version}", "CUST.*"], USAGE, 1,
-             family()),
-] + [
-    Scenario("the spelling %s is help" % spelling, [spelling], HELP, 0, family(),
-             targets=targets)
-    for spelling, targets in [("-h", POSIX), ("/H", DOS_NAMES), ("/h", DOS_NAMES)]
-] + [
-    Scenario("the spelling %s is a check" % spelling, [spelling, "CUST.F"],
-             checked("CUST.F", "CUST.DB", MATCH, out_of_step("CUST.F", 0x21),
-                     counts=(0, 1, 0, 0)), 2, family(), targets=targets, fault=NO_WRITING)
-    for spelling, targets in [("-c", POSIX), ("/c", DOS_NAMES)]
-] + [
-    Scenario("the spelling /v is the version", ["/v"], VERSION_LINE, 0, family(),
-             targets=DOS_NAMES),
-] + [
-    Scenario("%s before a pattern shows the usage screen" % word, [word, "CUST.*"], USAGE, 1,
-             family(), targets=targets)
-    for word, targets in [("-x", ALL), ("/X", DOS_NAMES), ("--", POSIX), ("-C", POSIX),
-                          ("--CHECK", POSIX), ("--check=x", POSIX), ("-ch", POSIX),
-                          ("/", DOS_NAMES), ("/CH", DOS_NAMES), ("-c", DOS_NAMES),
-                          ("/C", POSIX)]
-] + [
-    # One word that looks like a switch is never a pattern: the usage
-    # screen at once, before any banner, and no key is read.
-    Scenario("%s alone shows the usage screen" % word, [word], USAGE, 1, family(), keys=b"Y",
-             targets=targets)
-    for word, targets in [("-c", POSIX), ("--check", POSIX), ("-V", POSIX), ("-H", POSIX),
-                          ("--Version", POSIX), ("/?", POSIX), ("--check=CUST.*", POSIX),
-                          ("-c=CUST.F", POSIX), ("/C", DOS_NAMES), ("/c", DOS_NAMES),
-                          ("/X", DOS_NAMES), ("/VV", DOS_NAMES), ("-h", DOS_NAMES),
-                          ("--version", DOS_NAMES), ("/C=CUST.*", DOS_NAMES), ("-", ALL)]
-] + [
-    # A word with a period that is no switch stays a pattern.
-    Scenario("a word that begins with - and holds a period is a pattern", ["-x.f"],
-             walk(changing("-X.F")), 0, {"-X.DB": table(MATCH), "-X.F": member()}, ["-X.F"]),
-]
+SCENARIOS += (
+    [
+        Scenario(
+            name="help", args=["{help}"], expect=HELP, status=0, files=family(), fits_screen=True
+        ),
+        Scenario(
+            name="the version", args=["{version}"], expect=VERSION_LINE, status=0, files=family()
+        ),
+        Scenario(
+            name="a check switch alone shows the usage screen",
+            args=["{check}"],
+            expect=USAGE,
+            status=1,
+            files=family(),
+        ),
+        Scenario(
+            name="three words show the usage screen",
+            args=["{check}", "CUST.*", "CUST.F"],
+            expect=USAGE,
+            status=1,
+            files=family(),
+        ),
+        Scenario(
+            name="a switch after the pattern shows the usage screen",
+            args=["CUST.*", "{check}"],
+            expect=USAGE,
+            status=1,
+            files=family(),
+        ),
+        Scenario(
+            name="help with a pattern shows the usage screen",
+            args=["{help}", "CUST.*"],
+            expect=USAGE,
+            status=1,
+            files=family(),
+        ),
+        Scenario(
+            name="version with a pattern shows the usage screen",
+            args=["{version}", "CUST.*"],
+            expect=USAGE,
+            status=1,
+            files=family(),
+        ),
+    ]
+    + [
+        Scenario(
+            name="the spelling %s is help" % spelling,
+            args=[spelling],
+            expect=HELP,
+            status=0,
+            files=family(),
+            targets=targets,
+        )
+        for spelling, targets in [("-h", POSIX), ("/H", DOS_NAMES), ("/h", DOS_NAMES)]
+    ]
+    + [
+        Scenario(
+            name="the spelling %s is a check" % spelling,
+            args=[spelling, "CUST.F"],
+            expect=checked(
+                "CUST.F", "CUST.DB", MATCH, out_of_step("CUST.F", 0x21), counts=(0, 1, 0, 0)
+            ),
+            status=2,
+            files=family(),
+            targets=targets,
+            fault=NO_WRITING,
+        )
+        for spelling, targets in [("-c", POSIX), ("/c", DOS_NAMES)]
+    ]
+    + [
+        Scenario(
+            name="the spelling /v is the version",
+            args=["/v"],
+            expect=VERSION_LINE,
+            status=0,
+            files=family(),
+            targets=DOS_NAMES,
+        )
+    ]
+    + [
+        Scenario(
+            name="%s before a pattern shows the usage screen" % word,
+            args=[word, "CUST.*"],
+            expect=USAGE,
+            status=1,
+            files=family(),
+            targets=targets,
+        )
+        for word, targets in [
+            ("-x", ALL),
+            ("/X", DOS_NAMES),
+            ("--", POSIX),
+            ("-C", POSIX),
+            ("--CHECK", POSIX),
+            ("--check=x", POSIX),
+            ("-ch", POSIX),
+            ("/", DOS_NAMES),
+            ("/CH", DOS_NAMES),
+            ("-c", DOS_NAMES),
+            ("/C", POSIX),
+        ]
+    ]
+    + [
+        # One word that looks like a switch is never a pattern: the usage
+        # screen at once, before any banner, and no key is read.
+        Scenario(
+            name="%s alone shows the usage screen" % word,
+            args=[word],
+            expect=USAGE,
+            status=1,
+            files=family(),
+            keys=b"Y",
+            targets=targets,
+        )
+        for word, targets in [
+            ("-c", POSIX),
+            ("--check", POSIX),
+            ("-V", POSIX),
+            ("-H", POSIX),
+            ("--Version", POSIX),
+            ("/?", POSIX),
+            ("--check=CUST.*", POSIX),
+            ("-c=CUST.F", POSIX),
+            ("/C", DOS_NAMES),
+            ("/c", DOS_NAMES),
+            ("/X", DOS_NAMES),
+            ("/VV", DOS_NAMES),
+            ("-h", DOS_NAMES),
+            ("--version", DOS_NAMES),
+            ("/C=CUST.*", DOS_NAMES),
+            ("-", ALL),
+        ]
+    ]
+    + [
+        # A word with a period that is no switch stays a pattern.
+        Scenario(
+            name="a word that begins with - and holds a period is a pattern",
+            args=["-x.f"],
+            expect=walk(changing("-X.F")),
+            status=0,
+            files={"-X.DB": table(MATCH), "-X.F": member()},
+            stamped=["-X.F"],
+        )
+    ]
+)
 
 # How often a run reads the folder (POSIX, counted by the fault library):
 # once, whatever the spelling typed: the table is looked up by its name
 # first, and where the disk spells it otherwise, the one read that finds
 # it keeps the family for the table's open and the members' search.
-SCENARIOS += [
-    Scenario("a run reads the folder once", ["CUST.*"], WHOLE_WALK, 0, family(), MEMBERS,
-             targets=POSIX, listings=1),
-    Scenario("a run over one member reads the folder once", ["CUST.F"],
-             walk(changing("CUST.F")), 0, family(), ["CUST.F"], targets=POSIX, listings=1),
-    Scenario("a check reads the folder once", ["{check}", "CUST.*"], EVERY_MEMBER_IN_STEP, 0,
-             family(**{m: member(MATCH) for m in MEMBERS}), targets=POSIX, listings=1),
-] + [
-    Scenario("a run typed as %s reads the folder once" % typed, [typed], expect, 0, family(),
-             stamped, targets=POSIX, listings=1)
-    for typed, expect, stamped in (("cust.*", WHOLE_WALK, MEMBERS),
-                                   ("Cust.F", walk(changing("CUST.F")), ["CUST.F"]),
-                                   ("cust.f", walk(changing("CUST.F")), ["CUST.F"]))
-] + [
-    # A family whose names do not fit the layer's buffer for them is not
-    # kept: the open and the members' search read the folder again.
-    Scenario("a family too big to keep is read for each search", ["{check}", "cust.f"],
-             checked("cust.f", "CUST.DB", MATCH, in_step("CUST.F"), counts=(1, 0, 0, 0)), 0,
-             dict({"CUST.DB": table(MATCH), "CUST.F": member(MATCH)},
-                  **{"CUST.%03d" % n: member() for n in range(1000)}),
-             targets=POSIX, listings=3, fault=NO_WRITING),
-    Scenario("a check typed in lower case reads the folder once", ["{check}", "cust.*"],
-             checked("cust.*", "CUST.DB", MATCH, not_a_member("CUST.DB"),
-                     *[in_step(m) for m in MEMBERS[:2]], not_a_member("CUST.PX"),
-                     *[in_step(m) for m in MEMBERS[2:]], not_a_member("CUST.X02"),
-                     counts=(5, 0, 0, 0)), 0,
-             family(**{m: member(MATCH) for m in MEMBERS}), targets=POSIX, listings=1),
-    Scenario("a No reads no folder", ["CUST.*"], BANNER, 0, family(), keys=b"N",
-             targets=POSIX, listings=0),
-]
+SCENARIOS += (
+    [
+        Scenario(
+            name="a run reads the folder once",
+            args=["CUST.*"],
+            expect=WHOLE_WALK,
+            status=0,
+            files=family(),
+            stamped=MEMBERS,
+            targets=POSIX,
+            listings=1,
+        ),
+        Scenario(
+            name="a run over one member reads the folder once",
+            args=["CUST.F"],
+            expect=walk(changing("CUST.F")),
+            status=0,
+            files=family(),
+            stamped=["CUST.F"],
+            targets=POSIX,
+            listings=1,
+        ),
+        Scenario(
+            name="a check reads the folder once",
+            args=["{check}", "CUST.*"],
+            expect=EVERY_MEMBER_IN_STEP,
+            status=0,
+            files=family(**{m: member(MATCH) for m in MEMBERS}),
+            targets=POSIX,
+            listings=1,
+        ),
+    ]
+    + [
+        Scenario(
+            name="a run typed as %s reads the folder once" % typed,
+            args=[typed],
+            expect=expect,
+            status=0,
+            files=family(),
+            stamped=stamped,
+            targets=POSIX,
+            listings=1,
+        )
+        for typed, expect, stamped in (
+            ("cust.*", WHOLE_WALK, MEMBERS),
+            ("Cust.F", walk(changing("CUST.F")), ["CUST.F"]),
+            ("cust.f", walk(changing("CUST.F")), ["CUST.F"]),
+        )
+    ]
+    + [
+        # A family whose names do not fit the layer's buffer for them is not
+        # kept: the open and the members' search read the folder again.
+        Scenario(
+            name="a family too big to keep is read for each search",
+            args=["{check}", "cust.f"],
+            expect=checked("cust.f", "CUST.DB", MATCH, in_step("CUST.F"), counts=(1, 0, 0, 0)),
+            status=0,
+            files=dict(
+                {"CUST.DB": table(MATCH), "CUST.F": member(MATCH)},
+                **{"CUST.%03d" % n: member() for n in range(1000)}
+            ),
+            targets=POSIX,
+            listings=3,
+            fault=NO_WRITING,
+        ),
+        Scenario(
+            name="a check typed in lower case reads the folder once",
+            args=["{check}", "cust.*"],
+            expect=checked(
+                "cust.*",
+                "CUST.DB",
+                MATCH,
+                not_a_member("CUST.DB"),
+                *[in_step(m) for m in MEMBERS[:2]],
+                not_a_member("CUST.PX"),
+                *[in_step(m) for m in MEMBERS[2:]],
+                not_a_member("CUST.X02"),
+                counts=(5, 0, 0, 0)
+            ),
+            status=0,
+            files=family(**{m: member(MATCH) for m in MEMBERS}),
+            targets=POSIX,
+            listings=1,
+        ),
+        Scenario(
+            name="a No reads no folder",
+            args=["CUST.*"],
+            expect=BANNER,
+            status=0,
+            files=family(),
+            keys=b"N",
+            targets=POSIX,
+            listings=0,
+        ),
+    ]
+)
 
 # DOS on a real FAT file system (floppy images), and DOS devices.
 FAT = ("fat",)
-SCENARIOS += [
-    Scenario("a read-only member on FAT is not opened", ["CUST.*"],
-             walk(not_changing("CUST.DB"), changing("CUST.F"), cannot_open("CUST.R"),
-                  changing("CUST.SET")), PARTIAL_WALK,
-             {"CUST.DB": table(MATCH), "CUST.F": member(), "CUST.R": member(),
-              "CUST.SET": member()}, ["CUST.F", "CUST.SET"], targets=FAT, read_only=["CUST.R"]),
-    Scenario("a check of a read-only member on FAT reads it", ["{check}", "CUST.R"],
-             checked("CUST.R", "CUST.DB", MATCH, out_of_step("CUST.R", 0x99),
-                     counts=(0, 1, 0, 0)), 2,
-             {"CUST.DB": table(MATCH), "CUST.R": member()}, targets=FAT, read_only=["CUST.R"]),
-    Scenario("an empty member on a full floppy cannot be written", ["CUST.*"],
-             walk(not_changing("CUST.DB"), changing("CUST.F"), cannot_write("CUST.SET"),
-                  changing("CUST.VAL")), PARTIAL_WALK,
-             {"CUST.DB": table(MATCH), "CUST.F": member(), "CUST.SET": b"",
-              "CUST.VAL": member()}, ["CUST.F", "CUST.VAL"], targets=FAT, fill_disk=True),
-    # DOS on a full disk writes none of the report: a short count, which
-    # FAILDOS.COM makes where DOSBox would claim the write.  The walk
-    # finishes, status 1, and nothing is written after the first failure.
-    Scenario("a report to a full disk is lost and the run says so", ["CUST.*"], b"", 1,
-             {"CUST.DB": table(MATCH), "CUST.F": member(), "CUST.R": member()},
-             ["CUST.F", "CUST.R"], targets=("dos",), output_to="REPORT.TXT",
-             dos_helper="FAILDOS.COM 40FF 1 S 00 1", after={"REPORT.TXT": b""}),
-] + [
-    # DOS's critical errors, raised as a real DOS raises them (FAILDOS.COM),
-    # answered Fail by the program's own INT 24h handler: the call fails,
-    # the usual texts follow, and nothing is claimed.
-    Scenario("a write-protected disk at the %s" % where, args, expect, status, THREE_MEMBERS,
-             stamped, targets=("dos",), dos_helper="FAILDOS.COM %s" % fault)
-    for where, args, fault, expect, status, stamped in [
-        ("member's open", ["CUST.*"], "3D02 1 F 00",
-         walk(not_changing("CUST.DB"), cannot_open("CUST.F"), changing("CUST.R"),
-              changing("CUST.SET")), PARTIAL_WALK, ["CUST.R", "CUST.SET"]),
-        ("member's write", ["CUST.*"], "40FF 2 F 00",
-         walk(not_changing("CUST.DB"), changing("CUST.F"), cannot_write("CUST.R"),
-              changing("CUST.SET")), PARTIAL_WALK, ["CUST.F", "CUST.SET"]),
-        ("member's commit", ["CUST.*"], "68FF 1 F 00",
-         walk(not_changing("CUST.DB"), cannot_write("CUST.F"), changing("CUST.R"),
-              changing("CUST.SET")), PARTIAL_WALK, ["CUST.F", "CUST.R", "CUST.SET"]),
-        ("member's close", ["CUST.*"], "3EFF 2 F 00",   # the table's close is the first
-         walk(not_changing("CUST.DB"), cannot_write("CUST.F"), changing("CUST.R"),
-              changing("CUST.SET")), PARTIAL_WALK, ["CUST.F", "CUST.R", "CUST.SET"]),
-        ("table's open, as a drive not ready", ["CUST.*"], "3D00 1 F 02",
-         BANNER + unable_to_open("CUST.DB"), 1, []),
-        ("search, as a drive not ready", ["CUST.*"], "4EFF 1 F 02",
-         BANNER + unable_to_search("CUST.DB"), 1, []),
-
-        ("check's read", ["{check}", "CUST.*"], "3FFF 30 F 0B",   # after the table's 47
-         checked("CUST.*", "CUST.DB", MATCH, not_a_member("CUST.DB"), unreadable("CUST.F"),
-                 out_of_step("CUST.R", 0x99), empty("CUST.SET"), counts=(0, 1, 1, 1)), 2, []),
-        # DOS on a full disk ends a write with no error and a short count.
-        ("member's write, as a full disk", ["CUST.*"], "40FF 2 S 00",
-         walk(not_changing("CUST.DB"), changing("CUST.F"), cannot_write("CUST.R"),
-              changing("CUST.SET")), PARTIAL_WALK, ["CUST.F", "CUST.SET"]),
+SCENARIOS += (
+    [
+        Scenario(
+            name="a read-only member on FAT is not opened",
+            args=["CUST.*"],
+            expect=walk(
+                not_changing("CUST.DB"),
+                changing("CUST.F"),
+                cannot_open("CUST.R"),
+                changing("CUST.SET"),
+            ),
+            status=PARTIAL_WALK,
+            files={
+                "CUST.DB": table(MATCH),
+                "CUST.F": member(),
+                "CUST.R": member(),
+                "CUST.SET": member(),
+            },
+            stamped=["CUST.F", "CUST.SET"],
+            targets=FAT,
+            read_only=["CUST.R"],
+        ),
+        Scenario(
+            name="a check of a read-only member on FAT reads it",
+            args=["{check}", "CUST.R"],
+            expect=checked(
+                "CUST.R", "CUST.DB", MATCH, out_of_step("CUST.R", 0x99), counts=(0, 1, 0, 0)
+            ),
+            status=2,
+            files={"CUST.DB": table(MATCH), "CUST.R": member()},
+            targets=FAT,
+            read_only=["CUST.R"],
+        ),
+        Scenario(
+            name="an empty member on a full floppy cannot be written",
+            args=["CUST.*"],
+            expect=walk(
+                not_changing("CUST.DB"),
+                changing("CUST.F"),
+                cannot_write("CUST.SET"),
+                changing("CUST.VAL"),
+            ),
+            status=PARTIAL_WALK,
+            files={
+                "CUST.DB": table(MATCH),
+                "CUST.F": member(),
+                "CUST.SET": b"",
+                "CUST.VAL": member(),
+            },
+            stamped=["CUST.F", "CUST.VAL"],
+            targets=FAT,
+            fill_disk=True,
+        ),
+        # DOS on a full disk writes none of the report: a short count, which
+        # FAILDOS.COM makes where DOSBox would claim the write.  The walk
+        # finishes, status 1, and nothing is written after the first failure.
+        Scenario(
+            name="a report to a full disk is lost and the run says so",
+            args=["CUST.*"],
+            expect=b"",
+            status=1,
+            files={"CUST.DB": table(MATCH), "CUST.F": member(), "CUST.R": member()},
+            stamped=["CUST.F", "CUST.R"],
+            targets=("dos",),
+            output_to="REPORT.TXT",
+            dos_helper="FAILDOS.COM 40FF 1 S 00 1",
+            after={"REPORT.TXT": b""},
+        ),
     ]
-] + [
-    # FreeDOS's find next answers "no more files" once the floppy is gone and
-    # the error was answered Fail (FAILDOS.COM does so too): still a failed
-    # search, never a finished walk.
-    Scenario("a floppy taken out during a %s is a failed search" % what, args, expect, 1,
-             THREE_MEMBERS, stamped, targets=("dos",), dos_helper="FAILDOS.COM %s" % fault)
-    for what, args, fault, expect, stamped in [
-        ("walk", ["CUST.*"], "4FFF 2 F 02",
-         walk(not_changing("CUST.DB"), changing("CUST.F"))[:-len(DONE)] +
-         unable_to_search("CUST.*"), ["CUST.F"]),
-        ("check", ["{check}", "CUST.*"], "4FFF 1 F 02",
-         check_heading("CUST.*", "CUST.DB") + text(not_a_member("CUST.DB")) +
-         unable_to_search("CUST.*"), []),
+    + [
+        # DOS's critical errors, raised as a real DOS raises them (FAILDOS.COM),
+        # answered Fail by the program's own INT 24h handler: the call fails,
+        # the usual texts follow, and nothing is claimed.
+        Scenario(
+            name="a write-protected disk at the %s" % where,
+            args=args,
+            expect=expect,
+            status=status,
+            files=THREE_MEMBERS,
+            stamped=stamped,
+            targets=("dos",),
+            dos_helper="FAILDOS.COM %s" % fault,
+        )
+        for where, args, fault, expect, status, stamped in [
+            (
+                "member's open",
+                ["CUST.*"],
+                "3D02 1 F 00",
+                walk(
+                    not_changing("CUST.DB"),
+                    cannot_open("CUST.F"),
+                    changing("CUST.R"),
+                    changing("CUST.SET"),
+                ),
+                PARTIAL_WALK,
+                ["CUST.R", "CUST.SET"],
+            ),
+            (
+                "member's write",
+                ["CUST.*"],
+                "40FF 2 F 00",
+                walk(
+                    not_changing("CUST.DB"),
+                    changing("CUST.F"),
+                    cannot_write("CUST.R"),
+                    changing("CUST.SET"),
+                ),
+                PARTIAL_WALK,
+                ["CUST.F", "CUST.SET"],
+            ),
+            (
+                "member's commit",
+                ["CUST.*"],
+                "68FF 1 F 00",
+                walk(
+                    not_changing("CUST.DB"),
+                    cannot_write("CUST.F"),
+                    changing("CUST.R"),
+                    changing("CUST.SET"),
+                ),
+                PARTIAL_WALK,
+                ["CUST.F", "CUST.R", "CUST.SET"],
+            ),
+            (
+                "member's close",
+                ["CUST.*"],
+                "3EFF 2 F 00",  # the table's close is the first
+                walk(
+                    not_changing("CUST.DB"),
+                    cannot_write("CUST.F"),
+                    changing("CUST.R"),
+                    changing("CUST.SET"),
+                ),
+                PARTIAL_WALK,
+                ["CUST.F", "CUST.R", "CUST.SET"],
+            ),
+            (
+                "table's open, as a drive not ready",
+                ["CUST.*"],
+                "3D00 1 F 02",
+                BANNER + unable_to_open("CUST.DB"),
+                1,
+                [],
+            ),
+            (
+                "search, as a drive not ready",
+                ["CUST.*"],
+                "4EFF 1 F 02",
+                BANNER + unable_to_search("CUST.DB"),
+                1,
+                [],
+            ),
+            (
+                "check's read",
+                ["{check}", "CUST.*"],
+                "3FFF 30 F 0B",  # after the table's 47
+                checked(
+                    "CUST.*",
+                    "CUST.DB",
+                    MATCH,
+                    not_a_member("CUST.DB"),
+                    unreadable("CUST.F"),
+                    out_of_step("CUST.R", 0x99),
+                    empty("CUST.SET"),
+                    counts=(0, 1, 1, 1),
+                ),
+                2,
+                [],
+            ),
+            # DOS on a full disk ends a write with no error and a short count.
+            (
+                "member's write, as a full disk",
+                ["CUST.*"],
+                "40FF 2 S 00",
+                walk(
+                    not_changing("CUST.DB"),
+                    changing("CUST.F"),
+                    cannot_write("CUST.R"),
+                    changing("CUST.SET"),
+                ),
+                PARTIAL_WALK,
+                ["CUST.F", "CUST.SET"],
+            ),
+        ]
     ]
-] + [
-    # The check opens members for reading only: an open for update (which
-    # MS-DOS refuses a read-only member, error 5) is never asked for.
-    Scenario("a check never opens a member for update", ["{check}", "CUST.*"],
-             checked("CUST.*", "CUST.DB", MATCH, not_a_member("CUST.DB"),
-                     out_of_step("CUST.F", 0x99), out_of_step("CUST.R", 0x99), empty("CUST.SET"),
-                     counts=(0, 2, 1, 0)), 2, THREE_MEMBERS, targets=("dos",),
-             dos_helper="FAILDOS.COM 3D02 1 C 05"),
-] + [
-    # Where DOS allows no Fail the handler says so and answers Abort: DOS
-    # ends the program, with the report held back for the file lost, and
-    # the status is DOS's (FAILDOS.COM ends it with 0).
-    Scenario("a disk error that allows no Fail stops the run, and the member is untouched",
-             ["CUST.*"], BANNER + text("\nKORVAL: stopped by a disk error\n"), 0, THREE_MEMBERS,
-             targets=("dos",), dos_helper="FAILDOS.COM 40FF 1 N 00"),
-    # The disk buffers are written out before the program ends, while its
-    # own handler answers their errors: after the whole report here.
-    Scenario("a disk error as the buffers are written out at the end is answered",
-             ["CUST.*"], walk(not_changing("CUST.DB"), changing("CUST.F"), changing("CUST.R"),
-                              changing("CUST.SET")) + text("\nKORVAL: stopped by a disk error\n"),
-             0, THREE_MEMBERS, ["CUST.F", "CUST.R", "CUST.SET"], targets=("dos",),
-             dos_helper="FAILDOS.COM 0D00 1 N 00"),
-    Scenario("a report to a full device is lost and the run says so", ["CUST.*"], b"", 1,
-             {"CUST.DB": table(MATCH), "CUST.F": member(), "CUST.R": member()},
-             ["CUST.F", "CUST.R"], targets=HOSTED, output_to="/dev/full"),
-    Scenario("a device is no table", ["NUL.F"], BANNER + unable_to_open("NUL.DB"), 1, family(),
-             targets=("dos",)),
-    # A Ctrl-Break pressed during the second open (KEYIN.COM's FD02), the
-    # member's: a walk or a check ends after that member, with its line.
-    Scenario("a Ctrl-Break during a walk ends it after the member in hand", ["CUST.*"],
-             BANNER + HEADER + not_changing("CUST.DB") + changing("CUST.F"), BREAK,
-             THREE_MEMBERS, ["CUST.F"], targets=("dos",), dos_helper="KEYIN.COM FD02"),
-    Scenario("a Ctrl-Break during a check ends it after the member in hand",
-             ["{check}", "CUST.*"],
-             check_heading("CUST.*", "CUST.DB") + text(not_a_member("CUST.DB") +
-                                                        out_of_step("CUST.F", 0x99)), BREAK,
-             THREE_MEMBERS, targets=("dos",), dos_helper="KEYIN.COM FD02"),
-] + [
-    # Before anything else, a DOS older than 3.0 is refused, whatever was asked.
-    Scenario("DOS 2.11 is refused %s" % what, args, text("KORVAL needs DOS 3.0 or later.\n"), 1,
-             family(), targets=("dos",), dos_helper="FAILDOS.COM 3000 1 V 0B02")
-    for what, args in [("for a run", ["CUST.*"]), ("for a check", ["{check}", "CUST.*"]),
-                       ("for help", ["{help}"]), ("for the version", ["{version}"]),
-                       ("with no argument", [])]
-] + [
-    Scenario("DOS 3.0 is enough", ["CUST.F"], walk(changing("CUST.F")), 0, family(), ["CUST.F"],
-             targets=("dos",), dos_helper="FAILDOS.COM 3000 1 V 0003"),
-    Scenario("a device is no table for a check", ["{check}", "CON.*"], unable_to_open("CON.DB"),
-             1, family(), targets=("dos",)),
-]
+    + [
+        # FreeDOS's find next answers "no more files" once the floppy is gone and
+        # the error was answered Fail (FAILDOS.COM does so too): still a failed
+        # search, never a finished walk.
+        Scenario(
+            name="a floppy taken out during a %s is a failed search" % what,
+            args=args,
+            expect=expect,
+            status=1,
+            files=THREE_MEMBERS,
+            stamped=stamped,
+            targets=("dos",),
+            dos_helper="FAILDOS.COM %s" % fault,
+        )
+        for what, args, fault, expect, stamped in [
+            (
+                "walk",
+                ["CUST.*"],
+                "4FFF 2 F 02",
+                walk(not_changing("CUST.DB"), changing("CUST.F"))[: -len(DONE)]
+                + unable_to_search("CUST.*"),
+                ["CUST.F"],
+            ),
+            (
+                "check",
+                ["{check}", "CUST.*"],
+                "4FFF 1 F 02",
+                check_heading("CUST.*", "CUST.DB")
+                + text(not_a_member("CUST.DB"))
+                + unable_to_search("CUST.*"),
+                [],
+            ),
+        ]
+    ]
+    + [
+        # The check opens members for reading only: an open for update (which
+        # MS-DOS refuses a read-only member, error 5) is never asked for.
+        Scenario(
+            name="a check never opens a member for update",
+            args=["{check}", "CUST.*"],
+            expect=checked(
+                "CUST.*",
+                "CUST.DB",
+                MATCH,
+                not_a_member("CUST.DB"),
+                out_of_step("CUST.F", 0x99),
+                out_of_step("CUST.R", 0x99),
+                empty("CUST.SET"),
+                counts=(0, 2, 1, 0),
+            ),
+            status=2,
+            files=THREE_MEMBERS,
+            targets=("dos",),
+            dos_helper="FAILDOS.COM 3D02 1 C 05",
+        )
+    ]
+    + [
+        # Where DOS allows no Fail the handler says so and answers Abort: DOS
+        # ends the program, with the report held back for the file lost, and
+        # the status is DOS's (FAILDOS.COM ends it with 0).
+        Scenario(
+            name="a disk error that allows no Fail stops the run, and the member is untouched",
+            args=["CUST.*"],
+            expect=BANNER + text("\nKORVAL: stopped by a disk error\n"),
+            status=0,
+            files=THREE_MEMBERS,
+            targets=("dos",),
+            dos_helper="FAILDOS.COM 40FF 1 N 00",
+        ),
+        # The disk buffers are written out before the program ends, while its
+        # own handler answers their errors: after the whole report here.
+        Scenario(
+            name="a disk error as the buffers are written out at the end is answered",
+            args=["CUST.*"],
+            expect=walk(
+                not_changing("CUST.DB"),
+                changing("CUST.F"),
+                changing("CUST.R"),
+                changing("CUST.SET"),
+            )
+            + text("\nKORVAL: stopped by a disk error\n"),
+            status=0,
+            files=THREE_MEMBERS,
+            stamped=["CUST.F", "CUST.R", "CUST.SET"],
+            targets=("dos",),
+            dos_helper="FAILDOS.COM 0D00 1 N 00",
+        ),
+        Scenario(
+            name="a report to a full device is lost and the run says so",
+            args=["CUST.*"],
+            expect=b"",
+            status=1,
+            files={"CUST.DB": table(MATCH), "CUST.F": member(), "CUST.R": member()},
+            stamped=["CUST.F", "CUST.R"],
+            targets=HOSTED,
+            output_to="/dev/full",
+        ),
+        Scenario(
+            name="a device is no table",
+            args=["NUL.F"],
+            expect=BANNER + unable_to_open("NUL.DB"),
+            status=1,
+            files=family(),
+            targets=("dos",),
+        ),
+        # A Ctrl-Break pressed during the second open (KEYIN.COM's FD02), the
+        # member's: a walk or a check ends after that member, with its line.
+        Scenario(
+            name="a Ctrl-Break during a walk ends it after the member in hand",
+            args=["CUST.*"],
+            expect=BANNER + HEADER + not_changing("CUST.DB") + changing("CUST.F"),
+            status=BREAK,
+            files=THREE_MEMBERS,
+            stamped=["CUST.F"],
+            targets=("dos",),
+            dos_helper="KEYIN.COM FD02",
+        ),
+        Scenario(
+            name="a Ctrl-Break during a check ends it after the member in hand",
+            args=["{check}", "CUST.*"],
+            expect=check_heading("CUST.*", "CUST.DB")
+            + text(not_a_member("CUST.DB") + out_of_step("CUST.F", 0x99)),
+            status=BREAK,
+            files=THREE_MEMBERS,
+            targets=("dos",),
+            dos_helper="KEYIN.COM FD02",
+        ),
+    ]
+    + [
+        # Before anything else, a DOS older than 3.0 is refused, whatever was asked.
+        Scenario(
+            name="DOS 2.11 is refused %s" % what,
+            args=args,
+            expect=text("KORVAL needs DOS 3.0 or later.\n"),
+            status=1,
+            files=family(),
+            targets=("dos",),
+            dos_helper="FAILDOS.COM 3000 1 V 0B02",
+        )
+        for what, args in [
+            ("for a run", ["CUST.*"]),
+            ("for a check", ["{check}", "CUST.*"]),
+            ("for help", ["{help}"]),
+            ("for the version", ["{version}"]),
+            ("with no argument", []),
+        ]
+    ]
+    + [
+        Scenario(
+            name="DOS 3.0 is enough",
+            args=["CUST.F"],
+            expect=walk(changing("CUST.F")),
+            status=0,
+            files=family(),
+            stamped=["CUST.F"],
+            targets=("dos",),
+            dos_helper="FAILDOS.COM 3000 1 V 0003",
+        ),
+        Scenario(
+            name="a device is no table for a check",
+            args=["{check}", "CON.*"],
+            expect=unable_to_open("CON.DB"),
+            status=1,
+            files=family(),
+            targets=("dos",),
+        ),
+    ]
+)
 
 # The DOS prefix rule on a drive of the case's own (a FAT image as A:): a
 # drive with a backslash names the drive's root, not its current folder;
 # and the longest prefix the DOS build takes, and one more.
-DOS_PATH_MAX = int(re.search(r"TARGET_PATH_MAX = (\d+)", (Path(__file__).resolve().parents[2] /
-                             "platform/dos/os_limits.h").read_text()).group(1))
+DOS_PATH_MAX = int(
+    re.search(
+        r"TARGET_PATH_MAX = (\d+)",
+        (Path(__file__).resolve().parents[2] / "platform/dos/os_limits.h").read_text(),
+    ).group(1)
+)
 
 
 def dos_prefix(length):
     """Drive A: and folders of up to 8 characters, LENGTH characters in all."""
     rest, folders = length - len("A:\\"), []
     while rest > 0:
-        take = min(9, rest - 2 if rest in (10, 11) else rest)   # no folder of 0 characters
+        take = min(9, rest - 2 if rest in (10, 11) else rest)  # no folder of 0 characters
         folders.append("D" * (take - 1) + "\\")
         rest -= take
     return "A:\\" + "".join(folders)
@@ -999,71 +2314,163 @@ def dos_prefix(length):
 DOS_LONGEST_PREFIX = dos_prefix(DOS_PATH_MAX)
 assert len(DOS_LONGEST_PREFIX) == DOS_PATH_MAX, DOS_LONGEST_PREFIX
 SCENARIOS += [
-    Scenario("a drive and a backslash name the drive's root", ["A:\\CUST.F"],
-             walk(changing("CUST.F")), 0,
-             {"CUST.DB": table(MATCH), "CUST.F": member(), "WORK/CUST.DB": table(0x55),
-              "WORK/CUST.F": member()}, ["CUST.F"], cwd="WORK", targets=FAT),
-    Scenario("a drive without a backslash names its current folder", ["A:CUST.F"],
-             walk(changing("CUST.F")), 0,
-             {"CUST.DB": table(0x55), "CUST.F": member(), "WORK/CUST.DB": table(MATCH),
-              "WORK/CUST.F": member()}, ["WORK/CUST.F"], cwd="WORK", targets=FAT),
+    Scenario(
+        name="a drive and a backslash name the drive's root",
+        args=["A:\\CUST.F"],
+        expect=walk(changing("CUST.F")),
+        status=0,
+        files={
+            "CUST.DB": table(MATCH),
+            "CUST.F": member(),
+            "WORK/CUST.DB": table(0x55),
+            "WORK/CUST.F": member(),
+        },
+        stamped=["CUST.F"],
+        cwd="WORK",
+        targets=FAT,
+    ),
+    Scenario(
+        name="a drive without a backslash names its current folder",
+        args=["A:CUST.F"],
+        expect=walk(changing("CUST.F")),
+        status=0,
+        files={
+            "CUST.DB": table(0x55),
+            "CUST.F": member(),
+            "WORK/CUST.DB": table(MATCH),
+            "WORK/CUST.F": member(),
+        },
+        stamped=["WORK/CUST.F"],
+        cwd="WORK",
+        targets=FAT,
+    ),
     # An empty member needs a free cluster, asked of the member's own drive
     # (C: here, drive 3): a question to the wrong one (B:, which DOSBox has
     # not) would answer "no space" and leave it unstamped.
-    Scenario("the free space for an empty member is asked of its own drive", ["C:CUST.*"],
-             walk(not_changing("CUST.DB"), changing("CUST.SET")), 0,
-             {"CUST.DB": table(MATCH), "CUST.SET": b""}, ["CUST.SET"], targets=("dos",),
-             on_fat=False),
-    Scenario("the longest prefix DOS takes", [DOS_LONGEST_PREFIX + "CUST.F"],
-             walk(changing("CUST.F")), 0,
-             {DOS_LONGEST_PREFIX[3:].replace("\\", "/") + "CUST.DB": table(MATCH),
-              DOS_LONGEST_PREFIX[3:].replace("\\", "/") + "CUST.F": member()},
-             [DOS_LONGEST_PREFIX[3:].replace("\\", "/") + "CUST.F"], targets=FAT),
-    Scenario("a prefix one longer than DOS takes", [DOS_LONGEST_PREFIX + "E\\CUST.F"],
-             BANNER + IMPROPER, 1,
-             {DOS_LONGEST_PREFIX[3:].replace("\\", "/") + "E/CUST.DB": table(MATCH),
-              DOS_LONGEST_PREFIX[3:].replace("\\", "/") + "E/CUST.F": member()}, targets=FAT),
+    Scenario(
+        name="the free space for an empty member is asked of its own drive",
+        args=["C:CUST.*"],
+        expect=walk(not_changing("CUST.DB"), changing("CUST.SET")),
+        status=0,
+        files={"CUST.DB": table(MATCH), "CUST.SET": b""},
+        stamped=["CUST.SET"],
+        targets=("dos",),
+        on_fat=False,
+    ),
+    Scenario(
+        name="the longest prefix DOS takes",
+        args=[DOS_LONGEST_PREFIX + "CUST.F"],
+        expect=walk(changing("CUST.F")),
+        status=0,
+        files={
+            DOS_LONGEST_PREFIX[3:].replace("\\", "/") + "CUST.DB": table(MATCH),
+            DOS_LONGEST_PREFIX[3:].replace("\\", "/") + "CUST.F": member(),
+        },
+        stamped=[DOS_LONGEST_PREFIX[3:].replace("\\", "/") + "CUST.F"],
+        targets=FAT,
+    ),
+    Scenario(
+        name="a prefix one longer than DOS takes",
+        args=[DOS_LONGEST_PREFIX + "E\\CUST.F"],
+        expect=BANNER + IMPROPER,
+        status=1,
+        files={
+            DOS_LONGEST_PREFIX[3:].replace("\\", "/") + "E/CUST.DB": table(MATCH),
+            DOS_LONGEST_PREFIX[3:].replace("\\", "/") + "E/CUST.F": member(),
+        },
+        targets=FAT,
+    ),
 ]
 
 
 def windows_attributes(attributes):
     """Gives files the DOS attributes that Wine keeps beside a file
     (hidden 0x2, system 0x4), by name."""
+
     def prepare(folder):
         for name, bits in attributes.items():
             os.setxattr(folder / name, "user.DOSATTRIB", b"0x%x" % bits)
+
     return prepare
 
 
 WINDOWS = ("windows",)
 SCENARIOS += [
-    Scenario("hidden and system members are not found", ["CUST.*"],
-             walk(not_changing("CUST.DB"), changing("CUST.SET")), 0,
-             {"CUST.DB": table(MATCH), "CUST.F": member(), "CUST.R": member(),
-              "CUST.SET": member()}, ["CUST.SET"], targets=WINDOWS,
-             prepare=windows_attributes({"CUST.F": 0x2, "CUST.R": 0x4})),
-    Scenario("a hidden table is not found", ["CUST.F"], BANNER + unable_to_find("CUST.DB"), 1,
-             {"CUST.DB": table(MATCH), "CUST.F": member()}, targets=WINDOWS,
-             prepare=windows_attributes({"CUST.DB": 0x2})),
-    Scenario("a check does not find hidden members either", ["{check}", "CUST.*"],
-             checked("CUST.*", "CUST.DB", MATCH, not_a_member("CUST.DB"),
-                     out_of_step("CUST.SET", 0x99), counts=(0, 1, 0, 0)), 2,
-             {"CUST.DB": table(MATCH), "CUST.F": member(), "CUST.SET": member()},
-             targets=WINDOWS, prepare=windows_attributes({"CUST.F": 0x2})),
+    Scenario(
+        name="hidden and system members are not found",
+        args=["CUST.*"],
+        expect=walk(not_changing("CUST.DB"), changing("CUST.SET")),
+        status=0,
+        files={
+            "CUST.DB": table(MATCH),
+            "CUST.F": member(),
+            "CUST.R": member(),
+            "CUST.SET": member(),
+        },
+        stamped=["CUST.SET"],
+        targets=WINDOWS,
+        prepare=windows_attributes({"CUST.F": 0x2, "CUST.R": 0x4}),
+    ),
+    Scenario(
+        name="a hidden table is not found",
+        args=["CUST.F"],
+        expect=BANNER + unable_to_find("CUST.DB"),
+        status=1,
+        files={"CUST.DB": table(MATCH), "CUST.F": member()},
+        targets=WINDOWS,
+        prepare=windows_attributes({"CUST.DB": 0x2}),
+    ),
+    Scenario(
+        name="a check does not find hidden members either",
+        args=["{check}", "CUST.*"],
+        expect=checked(
+            "CUST.*",
+            "CUST.DB",
+            MATCH,
+            not_a_member("CUST.DB"),
+            out_of_step("CUST.SET", 0x99),
+            counts=(0, 1, 0, 0),
+        ),
+        status=2,
+        files={"CUST.DB": table(MATCH), "CUST.F": member(), "CUST.SET": member()},
+        targets=WINDOWS,
+        prepare=windows_attributes({"CUST.F": 0x2}),
+    ),
     # Names beyond ASCII, in UTF-8 on the host and UTF-16 at Windows's calls.
-    Scenario("a folder with a name beyond ASCII", ["DONNÉES{sep}CUST.F"],
-             walk(changing("CUST.F")), 0,
-             {"DONNÉES/CUST.DB": table(MATCH), "DONNÉES/CUST.F": member(), "CUST.F": member()},
-             ["DONNÉES/CUST.F"], targets=HOSTED),
-    Scenario("a table name beyond ASCII", ["CAFÉ.*"],
-             walk(not_changing("CAFÉ.DB"), changing("CAFÉ.F")), 0,
-             {"CAFÉ.DB": table(MATCH), "CAFÉ.F": member(), "CAFE.F": member()}, ["CAFÉ.F"],
-             targets=HOSTED),
-    Scenario("a check of a table name beyond ASCII", ["{check}", "DONNÉES{sep}CAFÉ.F"],
-             checked("DONNÉES{sep}CAFÉ.F", "DONNÉES{sep}CAFÉ.DB", MATCH,
-                     out_of_step("CAFÉ.F", 0x99), counts=(0, 1, 0, 0)), 2,
-             {"DONNÉES/CAFÉ.DB": table(MATCH), "DONNÉES/CAFÉ.F": member()}, targets=HOSTED),
+    Scenario(
+        name="a folder with a name beyond ASCII",
+        args=["DONNÉES{sep}CUST.F"],
+        expect=walk(changing("CUST.F")),
+        status=0,
+        files={"DONNÉES/CUST.DB": table(MATCH), "DONNÉES/CUST.F": member(), "CUST.F": member()},
+        stamped=["DONNÉES/CUST.F"],
+        targets=HOSTED,
+    ),
+    Scenario(
+        name="a table name beyond ASCII",
+        args=["CAFÉ.*"],
+        expect=walk(not_changing("CAFÉ.DB"), changing("CAFÉ.F")),
+        status=0,
+        files={"CAFÉ.DB": table(MATCH), "CAFÉ.F": member(), "CAFE.F": member()},
+        stamped=["CAFÉ.F"],
+        targets=HOSTED,
+    ),
+    Scenario(
+        name="a check of a table name beyond ASCII",
+        args=["{check}", "DONNÉES{sep}CAFÉ.F"],
+        expect=checked(
+            "DONNÉES{sep}CAFÉ.F",
+            "DONNÉES{sep}CAFÉ.DB",
+            MATCH,
+            out_of_step("CAFÉ.F", 0x99),
+            counts=(0, 1, 0, 0),
+        ),
+        status=2,
+        files={"DONNÉES/CAFÉ.DB": table(MATCH), "DONNÉES/CAFÉ.F": member()},
+        targets=HOSTED,
+    ),
 ]
+
 
 # A list of matches too big for memory ends the run, and the check, before
 # any member is opened (POSIX: realloc made to fail by the fault library).
@@ -1071,30 +2478,68 @@ def out_of_memory(pattern):
     return text("\n\n   ERROR: Not enough memory to list %s\n\n\n\n" % pattern)
 
 
-EVERY_SPELLING = ["".join(c.lower() if bits >> i & 1 else c for i, c in enumerate("CUST.F"))
-                  for bits in range(64) if not bits & 16]   # the period has one case
+EVERY_SPELLING = [
+    "".join(c.lower() if bits >> i & 1 else c for i, c in enumerate("CUST.F"))
+    for bits in range(64)
+    if not bits & 16
+]  # the period has one case
 TWENTY_MEMBERS = dict({"CUST.DB": table(MATCH)}, **{"CUST.F%d" % i: member() for i in range(20)})
 SCENARIOS += [
-    Scenario("no memory for the table's search", ["CUST.*"], BANNER + out_of_memory("CUST.DB"), 1,
-             family(), targets=POSIX, fault="realloc:*:0"),
-    Scenario("no memory for the walk's list of matches", ["CUST.*"],
-             BANNER + out_of_memory("CUST.*"), 1, TWENTY_MEMBERS, targets=POSIX,
-             fault="realloc:*:1"),
+    Scenario(
+        name="no memory for the table's search",
+        args=["CUST.*"],
+        expect=BANNER + out_of_memory("CUST.DB"),
+        status=1,
+        files=family(),
+        targets=POSIX,
+        fault="realloc:*:0",
+    ),
+    Scenario(
+        name="no memory for the walk's list of matches",
+        args=["CUST.*"],
+        expect=BANNER + out_of_memory("CUST.*"),
+        status=1,
+        files=TWENTY_MEMBERS,
+        targets=POSIX,
+        fault="realloc:*:1",
+    ),
     # One member by name is found without a listing, in the room for 16
     # matches that the table's search made; the listing of its 31 other
     # spellings then runs out of memory, after the member is stamped.
-    Scenario("no memory for the walk's other spellings of one name", ["CUST.F"],
-             walk(changing("CUST.F"))[:-len(DONE)] + out_of_memory("CUST.F"), 1,
-             dict({"CUST.DB": table(MATCH)}, **{name: member() for name in EVERY_SPELLING}),
-             ["CUST.F"], targets=POSIX, fault="realloc:*:1"),
-    Scenario("no memory for the check's list of matches", ["{check}", "CUST.*"],
-             check_heading("CUST.*", "CUST.DB") + out_of_memory("CUST.*"), 1, TWENTY_MEMBERS,
-             targets=POSIX, fault="realloc:*:1"),
-    Scenario("twenty members fit when memory does", ["{check}", "CUST.F1*"],
-             checked("CUST.F1*", "CUST.DB", MATCH,
-                     *[out_of_step("CUST.F%d" % i, 0x99) for i in [1] + list(range(10, 20))],
-                     counts=(0, 11, 0, 0)), 2, TWENTY_MEMBERS, targets=POSIX,
-             fault="realloc:*:2"),
+    Scenario(
+        name="no memory for the walk's other spellings of one name",
+        args=["CUST.F"],
+        expect=walk(changing("CUST.F"))[: -len(DONE)] + out_of_memory("CUST.F"),
+        status=1,
+        files=dict({"CUST.DB": table(MATCH)}, **{name: member() for name in EVERY_SPELLING}),
+        stamped=["CUST.F"],
+        targets=POSIX,
+        fault="realloc:*:1",
+    ),
+    Scenario(
+        name="no memory for the check's list of matches",
+        args=["{check}", "CUST.*"],
+        expect=check_heading("CUST.*", "CUST.DB") + out_of_memory("CUST.*"),
+        status=1,
+        files=TWENTY_MEMBERS,
+        targets=POSIX,
+        fault="realloc:*:1",
+    ),
+    Scenario(
+        name="twenty members fit when memory does",
+        args=["{check}", "CUST.F1*"],
+        expect=checked(
+            "CUST.F1*",
+            "CUST.DB",
+            MATCH,
+            *[out_of_step("CUST.F%d" % i, 0x99) for i in [1] + list(range(10, 20))],
+            counts=(0, 11, 0, 0)
+        ),
+        status=2,
+        files=TWENTY_MEMBERS,
+        targets=POSIX,
+        fault="realloc:*:2",
+    ),
 ]
 
 
@@ -1113,7 +2558,7 @@ FORGED_FOLDERS = [
 FORGED_ARGUMENTS = [
     # (what, the argument's folder part, as shown, targets)
     ("escape sequences", "\x1b[2J\x1b]0;owned", "?[2J?]0;owned", ALL),
-    ("a bell", "b\x07ll", "b?ll", HOSTED),   # DOSBox's shell drops a BEL from a batch line
+    ("a bell", "b\x07ll", "b?ll", HOSTED),  # DOSBox's shell drops a BEL from a batch line
     ("the character U+009B", "\u009b2J", "?2J", HOSTED),
 ]
 
@@ -1122,38 +2567,84 @@ def forged(shown_folder, rest):
     return shown_folder + "{sep}" + rest
 
 
-SCENARIOS += [
-    Scenario("a folder named with %s is shown with ? in the check's heading" % what,
-             ["{check}", folder + "{sep}CUST.*"],
-             checked(forged(shown, "CUST.*"), forged(shown, "CUST.DB"), MATCH,
-                     not_a_member("CUST.DB"), in_step("CUST.F"), counts=(1, 0, 0, 0)), 0,
-             {folder + "/CUST.DB": table(MATCH), folder + "/CUST.F": member(MATCH)},
-             targets=targets)
-    for what, folder, shown, targets in FORGED_FOLDERS
-] + [
-    Scenario("a folder named with %s is shown with ? when its table is missing" % what,
-             [folder + "{sep}CUST.F"], BANNER + unable_to_find(forged(shown, "CUST.DB")), 1,
-             {folder + "/CUST.F": member()}, targets=targets)
-    for what, folder, shown, targets in FORGED_FOLDERS
-] + [
-    Scenario("an argument holding %s is shown with ? in an error" % what,
-             [folder + "{sep}CUST.F"], BANNER + unable_to_find(forged(shown, "CUST.DB")), 1,
-             family(), targets=targets)
-    for what, folder, shown, targets in FORGED_ARGUMENTS
-] + [
-    # Every other error that names a path, for the folder of escape sequences.
-    Scenario("a folder named with escape sequences is shown with ? when %s" % what,
-             [FORGED_FOLDERS[0][1] + "{sep}" + argument],
-             BANNER + error(forged(FORGED_FOLDERS[0][2], shown)), 1,
-             {FORGED_FOLDERS[0][1] + "/" + name: content for name, content in files.items()},
-             targets=POSIX, fault=fault)
-    for what, argument, error, shown, files, fault in [
-        ("the table does not open", "CU?T.F", unable_to_open, "CU?T.DB", family(), None),
-        ("the table is too short", "CUST.F", unable_to_read, "CUST.DB",
-         {"CUST.DB": table(MATCH, 46), "CUST.F": member()}, None),
-        ("the folder cannot be read", "CUST.*", unable_to_search, "CUST.*", family(),
-         "readdir:*:EIO"),
-        ("the search has no memory", "CUST.*", out_of_memory, "CUST.DB", family(),
-         "realloc:*:0"),
+SCENARIOS += (
+    [
+        Scenario(
+            name="a folder named with %s is shown with ? in the check's heading" % what,
+            args=["{check}", folder + "{sep}CUST.*"],
+            expect=checked(
+                forged(shown, "CUST.*"),
+                forged(shown, "CUST.DB"),
+                MATCH,
+                not_a_member("CUST.DB"),
+                in_step("CUST.F"),
+                counts=(1, 0, 0, 0),
+            ),
+            status=0,
+            files={folder + "/CUST.DB": table(MATCH), folder + "/CUST.F": member(MATCH)},
+            targets=targets,
+        )
+        for what, folder, shown, targets in FORGED_FOLDERS
     ]
-]
+    + [
+        Scenario(
+            name="a folder named with %s is shown with ? when its table is missing" % what,
+            args=[folder + "{sep}CUST.F"],
+            expect=BANNER + unable_to_find(forged(shown, "CUST.DB")),
+            status=1,
+            files={folder + "/CUST.F": member()},
+            targets=targets,
+        )
+        for what, folder, shown, targets in FORGED_FOLDERS
+    ]
+    + [
+        Scenario(
+            name="an argument holding %s is shown with ? in an error" % what,
+            args=[folder + "{sep}CUST.F"],
+            expect=BANNER + unable_to_find(forged(shown, "CUST.DB")),
+            status=1,
+            files=family(),
+            targets=targets,
+        )
+        for what, folder, shown, targets in FORGED_ARGUMENTS
+    ]
+    + [
+        # Every other error that names a path, for the folder of escape sequences.
+        Scenario(
+            name="a folder named with escape sequences is shown with ? when %s" % what,
+            args=[FORGED_FOLDERS[0][1] + "{sep}" + argument],
+            expect=BANNER + error(forged(FORGED_FOLDERS[0][2], shown)),
+            status=1,
+            files={FORGED_FOLDERS[0][1] + "/" + name: content for name, content in files.items()},
+            targets=POSIX,
+            fault=fault,
+        )
+        for what, argument, error, shown, files, fault in [
+            ("the table does not open", "CU?T.F", unable_to_open, "CU?T.DB", family(), None),
+            (
+                "the table is too short",
+                "CUST.F",
+                unable_to_read,
+                "CUST.DB",
+                {"CUST.DB": table(MATCH, 46), "CUST.F": member()},
+                None,
+            ),
+            (
+                "the folder cannot be read",
+                "CUST.*",
+                unable_to_search,
+                "CUST.*",
+                family(),
+                "readdir:*:EIO",
+            ),
+            (
+                "the search has no memory",
+                "CUST.*",
+                out_of_memory,
+                "CUST.DB",
+                family(),
+                "realloc:*:0",
+            ),
+        ]
+    ]
+)
