@@ -60,7 +60,7 @@ int unless_search_failed(int DONE, const char* pattern) {
     CLRSCR();
     print_processing_header();
     bool every_member_stamped = true;
-    while (DONE == 0) {
+    while (DONE == SEARCH_FOUND) {
         every_member_stamped = MATCH_OBJECT() && every_member_stamped;
         TAKE_HELD_BREAK();
         DONE = unless_search_failed(FINDNEXT(&F_INFO), pattern);
@@ -100,7 +100,7 @@ void print_check_counts(const unsigned long count[CHECK_OUTCOMES]) {
     print_check_heading(pattern);
     unsigned long count[CHECK_OUTCOMES] = {};
     int DONE = unless_search_failed(FINDFIRST(pattern, &F_INFO, NORMAL_FILES), pattern);
-    while (DONE == 0) {
+    while (DONE == SEARCH_FOUND) {
         ++count[CHECK_OBJECT()];
         TAKE_HELD_BREAK();
         DONE = unless_search_failed(FINDNEXT(&F_INFO), pattern);

@@ -94,13 +94,13 @@ enum { FA_RDONLY = 0x01, FA_HIDDEN = 0x02, FA_SYSTEM = 0x04, FA_ARCH = 0x20 };
 // files match; hidden and system files, directories and labels do not.
 enum { NORMAL_FILES = 0 };
 
-// Directory search over normal files, with DOS wildcards.  Both answer 0
-// when a file was found and the record describes it, non-zero otherwise:
-// SEARCH_OUT_OF_MEMORY when the matches did not fit in memory (a hosted
-// layer lists a folder's matches before it hands out the first);
-// SEARCH_FAILED when the system could not read the folder (an I/O error),
-// which is not the same as a folder with no (more) names to give.
-enum { SEARCH_OUT_OF_MEMORY = 2, SEARCH_FAILED = 3 };
+// Directory search over normal files, with DOS wildcards.  Both answer
+// SEARCH_FOUND when a file was found and the record describes it;
+// SEARCH_NONE when there is no (more) name to give; SEARCH_OUT_OF_MEMORY
+// when the matches did not fit in memory (a hosted layer lists a folder's
+// matches before it hands out the first); SEARCH_FAILED when the system
+// could not read the folder (an I/O error).
+enum { SEARCH_FOUND = 0, SEARCH_NONE = 1, SEARCH_OUT_OF_MEMORY = 2, SEARCH_FAILED = 3 };
 int FINDFIRST(const char* pattern, FFBLK* ffblk, int attrib);
 int FINDNEXT(FFBLK* ffblk);
 
@@ -114,7 +114,8 @@ enum { OP_OK = 0, OP_FAILED = -1 };
 
 // The table read: open an existing file for reading, in binary mode.
 int OPEN_FOR_READING(const char* name, FILE_HANDLE* file);
-// Reads the next byte: 1 when read, 0 at end of file, OP_FAILED on error.
+// Reads the next byte: BYTE_READ, END_OF_FILE, or OP_FAILED on error.
+enum { END_OF_FILE = 0, BYTE_READ = 1 };
 int READ_BYTE(FILE_HANDLE file, unsigned char* byte);
 
 // The member stamp: opens for update (no creation, no truncation) the very

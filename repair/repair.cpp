@@ -12,11 +12,11 @@ enum { EXTENSION_MAX = 3, LABEL_WIDTH = 14, BYTE_WIDTH = 4 };
 bool read_byte_at_match_offset(FILE_HANDLE file, uint16_t* match_byte) {
     unsigned char byte = 0;
     for (int i = 0; i < MATCH_BYTE_OFFSET; ++i) {
-        if (READ_BYTE(file, &byte) != 1) {
+        if (READ_BYTE(file, &byte) != BYTE_READ) {
             return false;
         }
     }
-    if (READ_BYTE(file, &byte) != 1) {
+    if (READ_BYTE(file, &byte) != BYTE_READ) {
         return false;
     }
     *match_byte = byte;
@@ -62,7 +62,7 @@ CHECK_OUTCOME read_first_byte(unsigned char* byte) {
     if (read == OP_FAILED || !closed) {
         return CHECK_UNREADABLE;
     }
-    if (read == 0) {
+    if (read == END_OF_FILE) {
         return CHECK_EMPTY;
     }
     return *byte == (MATCH_BYTE & 0xFF) ? CHECK_IN_STEP : CHECK_OUT_OF_STEP;
@@ -116,7 +116,7 @@ int GET_MATCH_BYTE(const char* family_name, const char* path) {
     if (SHOW_SEARCH_ERROR(found, TABLE_NAME)) {
         return 0;
     }
-    if (found != 0) {
+    if (found != SEARCH_FOUND) {
         // Not cleared: the text follows what the screen already shows.
         SHOW_ERROR(KEEP_SCREEN, "\n\n   ERROR: Unable to find %s\n\n\n\n", TABLE_NAME);
         return 0;

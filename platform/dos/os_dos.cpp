@@ -382,20 +382,20 @@ int dos_search(FFBLK* ffblk, REGISTERS r) {
         return SEARCH_FAILED;
     }
     if (!found) {
-        return (r.ax | 1) == 3 || r.ax == 0x12 ? 1 : SEARCH_FAILED;
+        return (r.ax | 1) == 3 || r.ax == 0x12 ? SEARCH_NONE : SEARCH_FAILED;
     }
     size_t length = strlen(ffblk->FF_NAME);
     if (length > 0 && ffblk->FF_NAME[length - 1] == '.') {
         ffblk->FF_NAME[length - 1] = '\0';
     }
-    return 0;
+    return SEARCH_FOUND;
 }
 
 }  // namespace
 
 int FINDFIRST(const char* pattern, FFBLK* ffblk, int attrib) {
     if (IS_REFUSED_NAME(pattern)) {
-        return 1;
+        return SEARCH_NONE;
     }
     return dos_search(ffblk, {0x4E00, 0, static_cast<uint16_t>(attrib), near(pattern)});
 }
@@ -409,6 +409,8 @@ int OPEN_FOR_READING(const char* name, FILE_HANDLE* file) {
     return NAMES_ONE_FILE(name) ? dos_open(name, OPEN_READ, file) : OP_FAILED;
 }
 
+// DOS's count of bytes read, 1 or 0, is BYTE_READ or END_OF_FILE itself.
+static_assert(BYTE_READ == 1 && END_OF_FILE == 0, "a count of one byte");
 int READ_BYTE(FILE_HANDLE file, unsigned char* byte) {
     int n = dos_read(static_cast<uint16_t>(file), byte, 1);
     return n < 0 ? OP_FAILED : n;

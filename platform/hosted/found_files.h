@@ -130,7 +130,7 @@ private:
 
     int describe(FFBLK* ffblk, uint32_t index) const {
         if (index >= count_) {
-            return 1;
+            return SEARCH_NONE;
         }
         const FILE_FOUND& file = files_[index];
         POSITION position = {number_, index};
@@ -141,7 +141,7 @@ private:
         ffblk->FF_FDATE = file.date;
         ffblk->FF_FSIZE = file.size;
         strcpy(ffblk->FF_NAME, file.dos_name);
-        return 0;
+        return SEARCH_FOUND;
     }
 
     FILE_FOUND* files_ = nullptr;

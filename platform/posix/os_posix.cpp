@@ -509,7 +509,8 @@ ADDED add_if_found(const char* host_name) {
 // Adds every match but SKIP (the entry already found by its name, or
 // null): from the kept family when it holds them all, else from one read
 // of the search's folder, which keeps the family of a table name without
-// wildcards for the searches after it.  0, or the search's error.
+// wildcards for the searches after it.  SEARCH_FOUND when it went well (the
+// matches, if any, are in the list), or the search's error.
 int list_matches(const char* skip) {
     ADDED trouble = NOT_ADDED;
     auto add = [&](const char* host_name) {
@@ -521,7 +522,7 @@ int list_matches(const char* skip) {
     if (family_answers(search_template)) {
         for_each_family_name(add);
         return trouble == NO_MEMORY_LEFT ? SEARCH_OUT_OF_MEMORY
-                                         : trouble == NOT_ADDED ? 0 : SEARCH_FAILED;
+                                         : trouble == NOT_ADDED ? SEARCH_FOUND : SEARCH_FAILED;
     }
     char family[DOS_TEMPLATE_SIZE];
     make_family_template(search_template, family);
@@ -541,7 +542,7 @@ int list_matches(const char* skip) {
     if (trouble == NO_MEMORY_LEFT) {
         return SEARCH_OUT_OF_MEMORY;
     }
-    return read_to_end && trouble == NOT_ADDED ? 0 : SEARCH_FAILED;
+    return read_to_end && trouble == NOT_ADDED ? SEARCH_FOUND : SEARCH_FAILED;
 }
 
 }  // namespace
@@ -550,13 +551,13 @@ int FINDFIRST(const char* pattern, FFBLK* ffblk, int /* attrib: normal files onl
     end_search();
     const char* last = last_component_of(pattern);
     if (!MAKE_SEARCH_TEMPLATE(last, search_template)) {
-        return 1;
+        return SEARCH_NONE;
     }
     search_directory_fd = folder_of(pattern);
     if (search_directory_fd < 0) {
         // A folder that is not there has no names, as on DOS; one that is
         // there and cannot be read is a failed search.
-        return errno == ENOENT || errno == ENOTDIR ? 1 : SEARCH_FAILED;
+        return errno == ENOENT || errno == ENOTDIR ? SEARCH_NONE : SEARCH_FAILED;
     }
     if (NAMES_ONE_FILE(pattern)) {
         ADDED exact = add_if_found(last);
@@ -572,7 +573,7 @@ int FINDFIRST(const char* pattern, FFBLK* ffblk, int /* attrib: normal files onl
         }
     }
     int listed = list_matches(nullptr);
-    return listed != 0 ? listed : search.first(ffblk);
+    return listed != SEARCH_FOUND ? listed : search.first(ffblk);
 }
 
 int FINDNEXT(FFBLK* ffblk) {
@@ -580,7 +581,7 @@ int FINDNEXT(FFBLK* ffblk) {
     if (found_by_name != nullptr) {
         listing_pending = false;
         int listed = list_matches(found_by_name->host_name);
-        if (listed != 0) {
+        if (listed != SEARCH_FOUND) {
             return listed;
         }
         search.sort_after_first();
@@ -708,7 +709,7 @@ int READ_BYTE(FILE_HANDLE file, unsigned char* byte) {
     while (read_ahead_used == read_ahead_length) {
         ssize_t n = read(static_cast<int>(file), read_ahead, sizeof read_ahead);
         if (n == 0) {
-            return 0;
+            return END_OF_FILE;
         }
         if (n < 0 && errno != EINTR) {
             return OP_FAILED;
@@ -719,7 +720,7 @@ int READ_BYTE(FILE_HANDLE file, unsigned char* byte) {
         }
     }
     *byte = read_ahead[read_ahead_used++];
-    return 1;
+    return BYTE_READ;
 }
 
 int OPEN_FOUND_FOR_UPDATE(const char* /* name: the search's entry is used */, const FFBLK* found,

@@ -428,13 +428,14 @@ FOUND_FILES<find_details>::FILE_FOUND found_file(const char* dos_name, const cha
 
 // Adds to the search the entries of its folder that WANTED names (a name
 // or "*") and that are normal files whose valid 8.3 names match the
-// template: 0, or the search's error.  A folder or name that is not there
+// template: SEARCH_FOUND when it went well (the matches, if any, are in the
+// list), or the search's error.  A folder or name that is not there
 // adds nothing; a listing that fails is a failed search.
 int list_matches(const char* wanted, const char* search_template) {
     WIN32_FIND_DATAW entry;
     HANDLE listing = KERNEL32(FindFirstFileW)(windows_name_of(in_search_folder(wanted)), &entry);
     if (listing == INVALID_HANDLE_VALUE) {
-        return is_no_such_name(GetLastError()) ? 0 : SEARCH_FAILED;
+        return is_no_such_name(GetLastError()) ? SEARCH_FOUND : SEARCH_FAILED;
     }
     bool fits = true;
     do {
@@ -452,7 +453,7 @@ int list_matches(const char* wanted, const char* search_template) {
     if (!fits) {
         return SEARCH_OUT_OF_MEMORY;
     }
-    return error == ERROR_NO_MORE_FILES ? 0 : SEARCH_FAILED;
+    return error == ERROR_NO_MORE_FILES ? SEARCH_FOUND : SEARCH_FAILED;
 }
 
 }  // namespace
@@ -462,7 +463,7 @@ int FINDFIRST(const char* pattern, FFBLK* ffblk, int /* attrib: normal files onl
     char search_template[DOS_TEMPLATE_SIZE];
     const char* last = last_component_of(pattern);
     if (IS_REFUSED_NAME(pattern) || !MAKE_SEARCH_TEMPLATE(last, search_template)) {
-        return 1;
+        return SEARCH_NONE;
     }
     size_t folder_length = static_cast<size_t>(last - pattern);
     memcpy(search_folder, pattern, folder_length);
@@ -473,15 +474,15 @@ int FINDFIRST(const char* pattern, FFBLK* ffblk, int /* attrib: normal files onl
     // takes (CUST.FORM, which DOS reads as CUST.FOR), the folder is read.
     if (NAMES_ONE_FILE(pattern)) {
         int listed = list_matches(last, search_template);
-        if (listed != 0) {
+        if (listed != SEARCH_FOUND) {
             return listed;
         }
-        if (search.first(ffblk) == 0) {
-            return 0;
+        if (search.first(ffblk) == SEARCH_FOUND) {
+            return SEARCH_FOUND;
         }
     }
     int listed = list_matches("*", search_template);
-    return listed != 0 ? listed : search.first(ffblk);
+    return listed != SEARCH_FOUND ? listed : search.first(ffblk);
 }
 
 int FINDNEXT(FFBLK* ffblk) { return search.next(ffblk); }
@@ -592,7 +593,7 @@ int READ_BYTE(FILE_HANDLE file, unsigned char* byte) {
     if (!KERNEL32(ReadFile)(handle_of(file), byte, 1, &read, nullptr)) {
         return OP_FAILED;
     }
-    return static_cast<int>(read);
+    return read == 1 ? BYTE_READ : END_OF_FILE;
 }
 
 int OPEN_FOUND_FOR_UPDATE(const char* /* name: the search's entry is used */, const FFBLK* found,

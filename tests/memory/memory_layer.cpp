@@ -75,7 +75,7 @@ int open_handle(const std::string& name, bool update, FILE_HANDLE* file) {
 
 int describe(FFBLK* ffblk, uint32_t index) {
     if (index >= search_matches.size()) {
-        return 1;
+        return SEARCH_NONE;
     }
     const std::string& full = search_matches[index];
     memset(ffblk, 0, sizeof *ffblk);
@@ -87,7 +87,7 @@ int describe(FFBLK* ffblk, uint32_t index) {
     ffblk->FF_ATTRIB = file.attrib;
     ffblk->FF_FSIZE = static_cast<int32_t>(file.bytes.size());
     MEMORY.found.push_back(name);
-    return 0;
+    return SEARCH_FOUND;
 }
 
 // Every open is a file touched; a run may touch none before its Y.
@@ -171,7 +171,7 @@ int FINDFIRST(const char* pattern, FFBLK* ffblk, int attrib) {
     char search_template[DOS_TEMPLATE_SIZE];
     const char* last = LAST_COMPONENT_OF(pattern, TARGET_PREFIX_SEPARATORS);
     if (IS_REFUSED_NAME(pattern) || !MAKE_SEARCH_TEMPLATE(last, search_template)) {
-        return 1;
+        return SEARCH_NONE;
     }
     std::string folder = upper(std::string(pattern, last));
     for (const auto& entry : MEMORY.files) {   // a map: in name order
@@ -194,7 +194,7 @@ int FINDNEXT(FFBLK* ffblk) {
     uint32_t index = 0;
     memcpy(&number, ffblk->FF_RESERVED, sizeof number);
     memcpy(&index, ffblk->FF_RESERVED + 4, sizeof index);
-    return number == search_number ? describe(ffblk, index + 1) : 1;
+    return number == search_number ? describe(ffblk, index + 1) : SEARCH_NONE;
 }
 
 int OPEN_FOR_READING(const char* name, FILE_HANDLE* file) {
@@ -213,10 +213,10 @@ int READ_BYTE(FILE_HANDLE file, unsigned char* byte) {
     OPEN_FILE& open = handles.at(file);
     const MEMORY_FILE* memory_file = file_named(open.name);
     if (memory_file == nullptr || open.position >= memory_file->bytes.size()) {
-        return 0;
+        return END_OF_FILE;
     }
     *byte = memory_file->bytes[open.position++];
-    return 1;
+    return BYTE_READ;
 }
 
 int OPEN_FOUND_FOR_UPDATE(const char* name, const FFBLK*, FILE_HANDLE* file) {
