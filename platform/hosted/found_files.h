@@ -14,6 +14,24 @@
 #include "layer.h"
 #include "os.h"
 
+// Where a search record stands in the hosted layers' searches, kept in its
+// FF_RESERVED: which search made it, and which of its matches it describes.
+struct SEARCH_POSITION {
+    uint32_t number;
+    uint32_t index;
+};
+static_assert(sizeof(SEARCH_POSITION) <= sizeof(FFBLK::FF_RESERVED), "the position fits the record");
+
+inline SEARCH_POSITION POSITION_IN_RECORD(const FFBLK* ffblk) {
+    SEARCH_POSITION position;
+    memcpy(&position, ffblk->FF_RESERVED, sizeof position);
+    return position;
+}
+
+inline void NOTE_POSITION_IN_RECORD(FFBLK* ffblk, SEARCH_POSITION position) {
+    memcpy(ffblk->FF_RESERVED, &position, sizeof position);
+}
+
 template <typename HOST_DETAILS>
 class FOUND_FILES {
 public:
@@ -48,7 +66,7 @@ public:
         return true;
     }
 
-    // Sorts the matches and describes the first; non-zero when there is none.
+    // Sorts the matches and describes the first; SEARCH_NONE when there is none.
     int first(FFBLK* ffblk) {
         sort(files_, count_);
         return describe(ffblk, 0);
@@ -62,15 +80,15 @@ public:
         }
     }
 
-    // Describes the match after the one in the record; non-zero at the end.
+    // Describes the match after the one in the record; SEARCH_NONE at the end.
     int next(FFBLK* ffblk) const {
-        POSITION position = position_of(ffblk);
-        return position.number == number_ ? describe(ffblk, position.index + 1) : 1;
+        SEARCH_POSITION position = POSITION_IN_RECORD(ffblk);
+        return position.number == number_ ? describe(ffblk, position.index + 1) : SEARCH_NONE;
     }
 
     // The match a record describes, when it comes from the search in progress.
     const FILE_FOUND* described_by(const FFBLK* ffblk) const {
-        POSITION position = position_of(ffblk);
+        SEARCH_POSITION position = POSITION_IN_RECORD(ffblk);
         if (position.number != number_ || position.index >= count_) {
             return nullptr;
         }
@@ -79,12 +97,6 @@ public:
 
 private:
     static constexpr size_t FIRST_CAPACITY = 16;
-
-    struct POSITION {
-        uint32_t number;
-        uint32_t index;
-    };
-    static_assert(sizeof(POSITION) <= sizeof(FFBLK::FF_RESERVED), "the position fits the record");
 
     // DOS name first, then the host's spelling: two spellings of one name
     // (POSIX) keep a fixed order.
@@ -122,20 +134,13 @@ private:
         }
     }
 
-    static POSITION position_of(const FFBLK* ffblk) {
-        POSITION position;
-        memcpy(&position, ffblk->FF_RESERVED, sizeof position);
-        return position;
-    }
-
     int describe(FFBLK* ffblk, uint32_t index) const {
         if (index >= count_) {
             return SEARCH_NONE;
         }
         const FILE_FOUND& file = files_[index];
-        POSITION position = {number_, index};
         memset(ffblk, 0, sizeof *ffblk);
-        memcpy(ffblk->FF_RESERVED, &position, sizeof position);
+        NOTE_POSITION_IN_RECORD(ffblk, {number_, index});
         ffblk->FF_ATTRIB = file.attrib;
         ffblk->FF_FTIME = file.time;
         ffblk->FF_FDATE = file.date;

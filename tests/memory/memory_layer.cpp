@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "dosname.h"
+#include "found_files.h"
 #include "korval.h"
 #include "layer.h"
 
@@ -79,8 +80,7 @@ int describe(FFBLK* ffblk, uint32_t index) {
     }
     const std::string& full = search_matches[index];
     memset(ffblk, 0, sizeof *ffblk);
-    memcpy(ffblk->FF_RESERVED, &search_number, sizeof search_number);
-    memcpy(ffblk->FF_RESERVED + 4, &index, sizeof index);
+    NOTE_POSITION_IN_RECORD(ffblk, {search_number, index});
     const char* name = LAST_COMPONENT_OF(full.c_str(), TARGET_PREFIX_SEPARATORS);
     strcpy(ffblk->FF_NAME, name);
     const MEMORY_FILE& file = MEMORY.files[full];
@@ -190,11 +190,8 @@ int FINDNEXT(FFBLK* ffblk) {
     if (fails("FINDNEXT")) {
         return MEMORY.search_failure;
     }
-    uint32_t number = 0;
-    uint32_t index = 0;
-    memcpy(&number, ffblk->FF_RESERVED, sizeof number);
-    memcpy(&index, ffblk->FF_RESERVED + 4, sizeof index);
-    return number == search_number ? describe(ffblk, index + 1) : SEARCH_NONE;
+    SEARCH_POSITION position = POSITION_IN_RECORD(ffblk);
+    return position.number == search_number ? describe(ffblk, position.index + 1) : SEARCH_NONE;
 }
 
 int OPEN_FOR_READING(const char* name, FILE_HANDLE* file) {
