@@ -42,16 +42,22 @@ wchar_t wide_name[WIDE_NAME_SIZE];
 wchar_t full_name[WIDE_NAME_SIZE];
 
 // NAME as Windows takes it: UTF-16, and beyond MAX_PATH the extended form
-// of its full path.  The answer lives until the next call.
+// of its full path; null when it could not be converted, which each
+// caller takes for a failure (never for a name that is not there).  The
+// answer lives until the next call.
 const wchar_t* windows_name_of(const char* name) {
-    int wide_length = MultiByteToWideChar(CP_UTF8, 0, name, -1, wide_name, WIDE_NAME_SIZE - 1);
-    wide_length = wide_length > 0 ? wide_length - 1 : 0;   // without the zero it converted
+    int wide_length =
+        KERNEL32(MultiByteToWideChar)(CP_UTF8, 0, name, -1, wide_name, WIDE_NAME_SIZE - 1);
+    if (wide_length <= 0) {
+        return nullptr;
+    }
+    wide_length -= 1;   // without the zero it converted
     wide_name[wide_length] = L'\0';
     if (wide_length < MAX_PATH - 12) {
         return wide_name;
     }
     static const wchar_t extended[] = L"\\\\?\\";
-    DWORD full = GetFullPathNameW(wide_name, WIDE_NAME_SIZE - 4, full_name + 4, nullptr);
+    DWORD full = KERNEL32(GetFullPathNameW)(wide_name, WIDE_NAME_SIZE - 4, full_name + 4, nullptr);
     if (full == 0 || full >= WIDE_NAME_SIZE - 4) {
         return wide_name;   // Windows refuses it as it stands
     }
@@ -102,13 +108,14 @@ wchar_t console_wide[UTF8_CARRY_MAX + CONSOLE_CHUNK];
 
 void leave_key_mode() {
     if (InterlockedExchange(&input_in_key_mode, 0) != 0) {
-        SetConsoleMode(standard_input, input_mode_found);
+        KERNEL32(SetConsoleMode)(standard_input, input_mode_found);
     }
 }
 
 void enter_key_mode() {
     // No line input, no echo, and Ctrl-C as an ordinary key.
-    if (input_is_console && input_in_key_mode == 0 && SetConsoleMode(standard_input, 0)) {
+    if (input_is_console && input_in_key_mode == 0 &&
+        KERNEL32(SetConsoleMode)(standard_input, 0)) {
         input_in_key_mode = 1;
     }
 }
@@ -158,14 +165,14 @@ void start_console() {
     DWORD mode = 0;
     output_is_console = GetConsoleMode(standard_output, &mode) != 0;
     input_is_console = GetConsoleMode(standard_input, &input_mode_found) != 0;
-    console_output = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+    console_output = KERNEL32(CreateFileW)(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
                                  nullptr);
     CONSOLE_SCREEN_BUFFER_INFO info;
     if (console_output != INVALID_HANDLE_VALUE && GetConsoleScreenBufferInfo(console_output, &info)) {
         console_attributes_found = info.wAttributes;
     } else if (console_output != INVALID_HANDLE_VALUE) {
-        CloseHandle(console_output);
+        KERNEL32(CloseHandle)(console_output);
         console_output = INVALID_HANDLE_VALUE;
     }
     KERNEL32(SetConsoleCtrlHandler)(on_console_break, TRUE);
@@ -179,15 +186,16 @@ bool write_chunk_to_console(const char* bytes, size_t count) {
     size_t pending = console_carried + count;
     size_t whole = WHOLE_UTF8_PREFIX(console_pending, pending);
     int wide = whole == 0 ? 0
-                          : MultiByteToWideChar(CP_UTF8, 0, console_pending, static_cast<int>(whole),
-                                                console_wide, UTF8_CARRY_MAX + CONSOLE_CHUNK);
+                          : KERNEL32(MultiByteToWideChar)(CP_UTF8, 0, console_pending,
+                                                          static_cast<int>(whole), console_wide,
+                                                          UTF8_CARRY_MAX + CONSOLE_CHUNK);
     console_carried = pending - whole;
     memcpy(console_pending, console_pending + whole, console_carried);
     const wchar_t* p = console_wide;
     DWORD left = static_cast<DWORD>(wide);
     while (left > 0) {
         DWORD written = 0;
-        if (!WriteConsoleW(standard_output, p, left, &written, nullptr) || written == 0) {
+        if (!KERNEL32(WriteConsoleW)(standard_output, p, left, &written, nullptr) || written == 0) {
             return false;
         }
         p += written;
@@ -315,7 +323,7 @@ int GETCH() {
     for (;;) {
         INPUT_RECORD record;
         DWORD read = 0;
-        if (!ReadConsoleInputW(standard_input, &record, 1, &read) || read != 1) {
+        if (!KERNEL32(ReadConsoleInputW)(standard_input, &record, 1, &read) || read != 1) {
             return KEY_END_OF_INPUT;
         }
         if (record.EventType != KEY_EVENT) {
@@ -433,7 +441,11 @@ FOUND_FILES<find_details>::FILE_FOUND found_file(const char* dos_name, const cha
 // adds nothing; a listing that fails is a failed search.
 int list_matches(const char* wanted, const char* search_template) {
     WIN32_FIND_DATAW entry;
-    HANDLE listing = KERNEL32(FindFirstFileW)(windows_name_of(in_search_folder(wanted)), &entry);
+    const wchar_t* listed = windows_name_of(in_search_folder(wanted));
+    if (listed == nullptr) {
+        return SEARCH_FAILED;
+    }
+    HANDLE listing = KERNEL32(FindFirstFileW)(listed, &entry);
     if (listing == INVALID_HANDLE_VALUE) {
         return is_no_such_name(GetLastError()) ? SEARCH_FOUND : SEARCH_FAILED;
     }
@@ -449,7 +461,7 @@ int list_matches(const char* wanted, const char* search_template) {
         fits = search.add(found_file(dos_name, host_name, entry));
     } while (fits && KERNEL32(FindNextFileW)(listing, &entry));
     DWORD error = fits ? GetLastError() : ERROR_NO_MORE_FILES;
-    FindClose(listing);
+    KERNEL32(FindClose)(listing);
     if (!fits) {
         return SEARCH_OUT_OF_MEMORY;
     }
@@ -515,8 +527,12 @@ bool is_ordinary_file(HANDLE file, BY_HANDLE_FILE_INFORMATION* information) {
 
 int open_file(const char* name, DWORD access, DWORD sharing, FILE_HANDLE* file,
               BY_HANDLE_FILE_INFORMATION* information) {
-    HANDLE handle = KERNEL32(CreateFileW)(windows_name_of(name), access, sharing, nullptr,
-                                          OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    const wchar_t* wide = windows_name_of(name);
+    if (wide == nullptr) {
+        return OP_FAILED;
+    }
+    HANDLE handle = KERNEL32(CreateFileW)(wide, access, sharing, nullptr, OPEN_EXISTING,
+                                          FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         return OP_FAILED;
     }
@@ -553,7 +569,8 @@ int open_found(const FFBLK* found, DWORD refused, DWORD access, DWORD sharing, b
         return OP_FAILED;
     }
     const char* name = in_search_folder(entry->host_name);
-    DWORD attributes = KERNEL32(GetFileAttributesW)(windows_name_of(name));
+    const wchar_t* wide = windows_name_of(name);
+    DWORD attributes = wide != nullptr ? KERNEL32(GetFileAttributesW)(wide) : INVALID_FILE_ATTRIBUTES;
     if (attributes == INVALID_FILE_ATTRIBUTES ||
         ((attributes | entry->host.attributes) & refused) != 0) {
         return OP_FAILED;

@@ -22,6 +22,7 @@ from pathlib import Path
 from xml.etree import ElementTree
 
 HERE = Path(__file__).resolve().parent
+SOURCE = HERE.parents[1]
 sys.path.insert(0, str(HERE))
 from scenarios import VERSION  # noqa: E402
 POSIX = WINDOWS = DOS = None
@@ -150,6 +151,21 @@ class Windows(unittest.TestCase):
         self.assertTrue(all(version <= XP for version in allowed.values()))
         for function in next(iter(self.program.imports.values())):
             self.assertIn(function, allowed, "%s is not on the allow-list" % function)
+
+    def test_every_failable_call_can_be_failed_by_the_countdown(self):
+        # The one list of the layer's failable kernel32 calls: each is one
+        # that the program imports, and the layer makes each only through
+        # KERNEL32(), so the countdown build's stand-in takes it.
+        header = (SOURCE / "platform/windows/kernel32_calls.h").read_text()
+        body = re.search(r"#define KORVAL_FAILABLE_KERNEL32_CALLS\(X\)((?:.*\\\n)*.*)", header)
+        listed = re.findall(r"X\((\w+)\)", body.group(1))
+        self.assertIn("WriteConsoleW", listed)
+        imports = next(iter(self.program.imports.values()))
+        layer = (SOURCE / "platform/windows/os_windows.cpp").read_text()
+        for call in listed:
+            self.assertIn(call, imports, "%s is listed but not imported" % call)
+            self.assertEqual(re.findall(r"(?<![\w(])%s\s*\(" % call, layer), [],
+                             "%s called without KERNEL32()" % call)
 
     def test_it_fits_its_size_caps(self):
         size = Path(WINDOWS).stat().st_size

@@ -175,7 +175,7 @@ void swap_if_faulty(LPCWSTR path) {
 
 }  // namespace
 
-HANDLE COUNTDOWN_CreateFileW(LPCWSTR name, DWORD access, DWORD sharing,
+HANDLE WINAPI COUNTDOWN_CreateFileW(LPCWSTR name, DWORD access, DWORD sharing,
                              LPSECURITY_ATTRIBUTES security, DWORD disposition, DWORD flags,
                              HANDLE template_file) {
     if (fails("CreateFileW", nullptr, ERROR_SHARING_VIOLATION, ERROR_ACCESS_DENIED)) {
@@ -185,7 +185,7 @@ HANDLE COUNTDOWN_CreateFileW(LPCWSTR name, DWORD access, DWORD sharing,
 }
 
 // The second way to fail is a short read: fewer bytes than asked, no error.
-BOOL COUNTDOWN_ReadFile(HANDLE file, LPVOID bytes, DWORD count, LPDWORD read,
+BOOL WINAPI COUNTDOWN_ReadFile(HANDLE file, LPVOID bytes, DWORD count, LPDWORD read,
                         LPOVERLAPPED overlapped) {
     if (fails("ReadFile", file, ERROR_READ_FAULT, 0)) {
         *read = 0;
@@ -195,7 +195,7 @@ BOOL COUNTDOWN_ReadFile(HANDLE file, LPVOID bytes, DWORD count, LPDWORD read,
 }
 
 // Write-protected or full; the second way is a short count, no error.
-BOOL COUNTDOWN_WriteFile(HANDLE file, LPCVOID bytes, DWORD count, LPDWORD written,
+BOOL WINAPI COUNTDOWN_WriteFile(HANDLE file, LPCVOID bytes, DWORD count, LPDWORD written,
                          LPOVERLAPPED overlapped) {
     if (fails("WriteFile", file, ERROR_WRITE_PROTECT, ERROR_DISK_FULL)) {
         *written = 0;
@@ -204,7 +204,7 @@ BOOL COUNTDOWN_WriteFile(HANDLE file, LPCVOID bytes, DWORD count, LPDWORD writte
     return WriteFile(file, bytes, count, written, overlapped);
 }
 
-BOOL COUNTDOWN_FlushFileBuffers(HANDLE file) {
+BOOL WINAPI COUNTDOWN_FlushFileBuffers(HANDLE file) {
     if (fails("FlushFileBuffers", file, ERROR_WRITE_FAULT, ERROR_DISK_FULL)) {
         return FALSE;
     }
@@ -212,7 +212,7 @@ BOOL COUNTDOWN_FlushFileBuffers(HANDLE file) {
 }
 
 // Fails after the handle is closed, as a close that could not write out does.
-BOOL COUNTDOWN_CloseHandle(HANDLE handle) {
+BOOL WINAPI COUNTDOWN_CloseHandle(HANDLE handle) {
     bool fail = fails("CloseHandle", handle, ERROR_WRITE_FAULT, ERROR_DISK_FULL);
     BOOL closed = CloseHandle(handle);
     return fail ? FALSE : closed;
@@ -221,7 +221,7 @@ BOOL COUNTDOWN_CloseHandle(HANDLE handle) {
 // How often the folder was looked at (a name looked up, or a listing).
 long find_first_calls = 0;
 
-HANDLE COUNTDOWN_FindFirstFileW(LPCWSTR name, LPWIN32_FIND_DATAW entry) {
+HANDLE WINAPI COUNTDOWN_FindFirstFileW(LPCWSTR name, LPWIN32_FIND_DATAW entry) {
     ++find_first_calls;
     if (fails("FindFirstFileW", nullptr, ERROR_NOT_READY, ERROR_ACCESS_DENIED)) {
         return INVALID_HANDLE_VALUE;
@@ -229,14 +229,14 @@ HANDLE COUNTDOWN_FindFirstFileW(LPCWSTR name, LPWIN32_FIND_DATAW entry) {
     return FindFirstFileW(name, entry);
 }
 
-BOOL COUNTDOWN_FindNextFileW(HANDLE listing, LPWIN32_FIND_DATAW entry) {
+BOOL WINAPI COUNTDOWN_FindNextFileW(HANDLE listing, LPWIN32_FIND_DATAW entry) {
     if (fails("FindNextFileW", nullptr, ERROR_NOT_READY, ERROR_CRC)) {
         return FALSE;
     }
     return FindNextFileW(listing, entry);
 }
 
-DWORD COUNTDOWN_GetFileAttributesW(LPCWSTR name) {
+DWORD WINAPI COUNTDOWN_GetFileAttributesW(LPCWSTR name) {
     swap_if_faulty(name);
     if (fails("GetFileAttributesW", nullptr, ERROR_ACCESS_DENIED, ERROR_SHARING_VIOLATION)) {
         return INVALID_FILE_ATTRIBUTES;
@@ -244,28 +244,76 @@ DWORD COUNTDOWN_GetFileAttributesW(LPCWSTR name) {
     return GetFileAttributesW(name);
 }
 
-BOOL COUNTDOWN_GetFileInformationByHandle(HANDLE file, LPBY_HANDLE_FILE_INFORMATION information) {
+BOOL WINAPI COUNTDOWN_GetFileInformationByHandle(HANDLE file,
+                                                 LPBY_HANDLE_FILE_INFORMATION information) {
     if (fails("GetFileInformationByHandle", file, ERROR_ACCESS_DENIED, ERROR_READ_FAULT)) {
         return FALSE;
     }
     return GetFileInformationByHandle(file, information);
 }
 
-LPVOID COUNTDOWN_HeapAlloc(HANDLE heap, DWORD flags, SIZE_T bytes) {
+LPVOID WINAPI COUNTDOWN_HeapAlloc(HANDLE heap, DWORD flags, SIZE_T bytes) {
     if (fails("HeapAlloc", nullptr, ERROR_NOT_ENOUGH_MEMORY, ERROR_NOT_ENOUGH_MEMORY)) {
         return nullptr;
     }
     return HeapAlloc(heap, flags, bytes);
 }
 
-LPVOID COUNTDOWN_HeapReAlloc(HANDLE heap, DWORD flags, LPVOID block, SIZE_T bytes) {
+LPVOID WINAPI COUNTDOWN_HeapReAlloc(HANDLE heap, DWORD flags, LPVOID block, SIZE_T bytes) {
     if (fails("HeapReAlloc", nullptr, ERROR_NOT_ENOUGH_MEMORY, ERROR_NOT_ENOUGH_MEMORY)) {
         return nullptr;
     }
     return HeapReAlloc(heap, flags, block, bytes);
 }
 
-BOOL COUNTDOWN_SetConsoleCtrlHandler(PHANDLER_ROUTINE handler, BOOL add) {
+BOOL WINAPI COUNTDOWN_FindClose(HANDLE listing) {
+    bool fail = fails("FindClose", nullptr, ERROR_INVALID_HANDLE, ERROR_INVALID_HANDLE);
+    BOOL closed = FindClose(listing);
+    return fail ? FALSE : closed;
+}
+
+DWORD WINAPI COUNTDOWN_GetFullPathNameW(LPCWSTR name, DWORD size, LPWSTR full, LPWSTR* part) {
+    if (fails("GetFullPathNameW", nullptr, ERROR_FILENAME_EXCED_RANGE, ERROR_INVALID_NAME)) {
+        return 0;
+    }
+    return GetFullPathNameW(name, size, full, part);
+}
+
+int WINAPI COUNTDOWN_MultiByteToWideChar(UINT code_page, DWORD flags, LPCCH text, int length,
+                                         LPWSTR wide, int wide_length) {
+    if (fails("MultiByteToWideChar", nullptr, ERROR_INSUFFICIENT_BUFFER,
+              ERROR_NO_UNICODE_TRANSLATION)) {
+        return 0;
+    }
+    return MultiByteToWideChar(code_page, flags, text, length, wide, wide_length);
+}
+
+BOOL WINAPI COUNTDOWN_ReadConsoleInputW(HANDLE input, PINPUT_RECORD records, DWORD count,
+                                        LPDWORD read) {
+    if (fails("ReadConsoleInputW", input, ERROR_INVALID_HANDLE, ERROR_OPERATION_ABORTED)) {
+        return FALSE;
+    }
+    return ReadConsoleInputW(input, records, count, read);
+}
+
+// The second way is a short count, no error.
+BOOL WINAPI COUNTDOWN_WriteConsoleW(HANDLE output, CONST VOID* text, DWORD count,
+                                    LPDWORD written, LPVOID reserved) {
+    if (fails("WriteConsoleW", output, ERROR_INVALID_HANDLE, 0)) {
+        *written = 0;
+        return second() ? TRUE : FALSE;
+    }
+    return WriteConsoleW(output, text, count, written, reserved);
+}
+
+BOOL WINAPI COUNTDOWN_SetConsoleMode(HANDLE console, DWORD mode) {
+    if (fails("SetConsoleMode", console, ERROR_INVALID_HANDLE, ERROR_ACCESS_DENIED)) {
+        return FALSE;
+    }
+    return SetConsoleMode(console, mode);
+}
+
+BOOL WINAPI COUNTDOWN_SetConsoleCtrlHandler(PHANDLER_ROUTINE handler, BOOL add) {
     if (add) {
         console_handler = handler;
     }

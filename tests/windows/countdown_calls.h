@@ -14,22 +14,14 @@
 
 #include <windows.h>
 
-HANDLE COUNTDOWN_CreateFileW(LPCWSTR name, DWORD access, DWORD sharing,
-                             LPSECURITY_ATTRIBUTES security, DWORD disposition, DWORD flags,
-                             HANDLE template_file);
-BOOL COUNTDOWN_ReadFile(HANDLE file, LPVOID bytes, DWORD count, LPDWORD read,
-                        LPOVERLAPPED overlapped);
-BOOL COUNTDOWN_WriteFile(HANDLE file, LPCVOID bytes, DWORD count, LPDWORD written,
-                         LPOVERLAPPED overlapped);
-BOOL COUNTDOWN_FlushFileBuffers(HANDLE file);
-BOOL COUNTDOWN_CloseHandle(HANDLE handle);
-HANDLE COUNTDOWN_FindFirstFileW(LPCWSTR name, LPWIN32_FIND_DATAW entry);
-BOOL COUNTDOWN_FindNextFileW(HANDLE listing, LPWIN32_FIND_DATAW entry);
-DWORD COUNTDOWN_GetFileAttributesW(LPCWSTR name);
-BOOL COUNTDOWN_GetFileInformationByHandle(HANDLE file, LPBY_HANDLE_FILE_INFORMATION information);
-LPVOID COUNTDOWN_HeapAlloc(HANDLE heap, DWORD flags, SIZE_T bytes);
-LPVOID COUNTDOWN_HeapReAlloc(HANDLE heap, DWORD flags, LPVOID block, SIZE_T bytes);
-BOOL COUNTDOWN_SetConsoleCtrlHandler(PHANDLER_ROUTINE handler, BOOL add);
+#include "kernel32_calls.h"
+
+// A stand-in of the same type as each failable call, and of the two that
+// the countdown follows.
+#define KORVAL_DECLARE_STAND_IN(call) decltype(call) COUNTDOWN_##call;
+KORVAL_FAILABLE_KERNEL32_CALLS(KORVAL_DECLARE_STAND_IN)
+KORVAL_DECLARE_STAND_IN(SetConsoleCtrlHandler)
+#undef KORVAL_DECLARE_STAND_IN
 [[noreturn]] void COUNTDOWN_ExitProcess(UINT status);
 
 #endif
