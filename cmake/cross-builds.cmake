@@ -5,20 +5,22 @@
 # Debian packages of three more architectures.
 include(ExternalProject)
 
-function(korval_cross_build name target toolchain build_type)
+function(korval_cross_build name target)
     ExternalProject_Add(korval_${name}
         SOURCE_DIR ${PROJECT_SOURCE_DIR}
         BINARY_DIR ${PROJECT_BINARY_DIR}/${name}
-        CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/${toolchain}
-                   -DKORVAL_TARGET=${target} -DCMAKE_BUILD_TYPE=${build_type} -DBUILD_TESTING=OFF
+        CMAKE_ARGS -DKORVAL_TARGET=${target}
                    -DCMAKE_COMPILE_WARNING_AS_ERROR=${CMAKE_COMPILE_WARNING_AS_ERROR}
                    ${ARGN}
         INSTALL_COMMAND ""
         BUILD_ALWAYS ON)
 endfunction()
 
-korval_cross_build(dos dos dos-toolchain.cmake MinSizeRel)
-korval_cross_build(windows windows windows-toolchain.cmake Release)
+# The DOS and Windows programs with the test programs that their tests run
+# (the DOS helpers, the countdown build of korval.exe); their toolchains
+# and build types are their targets' own.
+korval_cross_build(dos dos -DBUILD_TESTING=ON)
+korval_cross_build(windows windows -DBUILD_TESTING=ON)
 set(KORVAL_DOS_DIR ${PROJECT_BINARY_DIR}/dos)
 set(KORVAL_WINDOWS_DIR ${PROJECT_BINARY_DIR}/windows)
 
@@ -63,7 +65,9 @@ function(korval_linux_build name architecture static)
         set(build_type Release)
         set(library -DKORVAL_PACKAGING=ON -DCMAKE_EXE_LINKER_FLAGS=-static-libgcc)
     endif()
-    korval_cross_build(${name} posix ${toolchain} ${build_type}
+    korval_cross_build(${name} posix
+        -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/${toolchain}
+        -DCMAKE_BUILD_TYPE=${build_type} -DBUILD_TESTING=OFF
         -DKORVAL_LINUX_TRIPLE=${KORVAL_TRIPLE_${architecture}} -DKORVAL_STATIC=${static} ${library}
         -DKORVAL_DEB_ARCHITECTURE=${architecture} -DCMAKE_INSTALL_PREFIX=/usr)
 endfunction()

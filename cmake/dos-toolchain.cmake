@@ -13,6 +13,7 @@
 # the like) calls, not copies at every call site.
 set(CMAKE_SYSTEM_NAME Generic)
 set(CMAKE_SYSTEM_PROCESSOR i386)
+set(CMAKE_BUILD_TYPE MinSizeRel CACHE STRING "Built for size, as KORVAL.COM is released")
 set(CMAKE_CXX_COMPILER g++)
 set(CMAKE_ASM_COMPILER gcc)
 set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)

@@ -3,6 +3,7 @@
 # runtime (platform/windows/CMakeLists.txt says how it is linked).
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR i686)
+set(CMAKE_BUILD_TYPE Release CACHE STRING "As korval.exe is released")
 set(CMAKE_CXX_COMPILER i686-w64-mingw32-g++-win32)
 set(CMAKE_RC_COMPILER i686-w64-mingw32-windres)
 set(CMAKE_FIND_ROOT_PATH /usr/i686-w64-mingw32)

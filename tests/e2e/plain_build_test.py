@@ -89,5 +89,26 @@ class PlainBuild(unittest.TestCase):
         self.assertTrue(version.startswith(b"KORVAL "), version)
 
 
+class ProductPresets(unittest.TestCase):
+    """The presets dos and windows build the product alone: its program,
+    and no test program (those come with the test and release builds)."""
+
+    def test_each_builds_its_program_and_no_test_program(self):
+        scratch = Path(tempfile.mkdtemp(prefix="korval-product-"))
+        self.addCleanup(shutil.rmtree, scratch)
+        for preset, extension, program in (("dos", ".COM", "KORVAL.COM"),
+                                           ("windows", ".exe", "korval.exe")):
+            with self.subTest(preset=preset):
+                build = scratch / preset
+                for command in (["cmake", "--preset", preset, "-B", str(build)],
+                                ["cmake", "--build", str(build)]):
+                    done = subprocess.run(command, cwd=SOURCE, stdout=subprocess.PIPE,
+                                          stderr=subprocess.STDOUT, text=True)
+                    self.assertEqual(done.returncode, 0, done.stdout[-2000:])
+                built = sorted(p.name for p in build.rglob("*" + extension)
+                               if "CMakeFiles" not in p.parts)   # not CMake's own checks
+                self.assertEqual(built, [program])
+
+
 if __name__ == "__main__":
     unittest.main(verbosity=2)
