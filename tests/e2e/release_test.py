@@ -45,12 +45,28 @@ ELF_MACHINES = {"amd64": "Advanced Micro Devices X86-64", "i386": "Intel 80386",
                 "arm64": "AArch64", "armhf": "ARM", "armel": "ARM"}
 
 
-def glibc_needed(program, objdump):
-    """The highest GLIBC_ version among PROGRAM's dynamic symbols."""
-    symbols = subprocess.run([objdump, "-T", str(program)], stdout=subprocess.PIPE, text=True,
-                             check=True).stdout
-    versions = {tuple(int(n) for n in v.split(".")) for v in re.findall(r"GLIBC_([\d.]+)", symbols)}
-    return ".".join(str(n) for n in max(versions))
+def libc6_needed(program, architecture, objdump):
+    """The libc6 version that PROGRAM needs, as Debian's own record of the C
+    library says it (the symbols file of libc6 for ARCHITECTURE, which dpkg
+    keeps for each installed architecture): the highest minimal version
+    among the symbols the program takes from it.  A symbol the record does
+    not know fails the test."""
+    record = Path("/var/lib/dpkg/info/libc6:%s.symbols" % architecture)
+    minimal = {}
+    for line in record.read_text().splitlines():
+        fields = line.split()
+        if line.startswith(" ") and len(fields) >= 2 and "@" in fields[0]:
+            minimal[fields[0]] = fields[1]
+    undefined = subprocess.run([objdump, "-T", str(program)], stdout=subprocess.PIPE, text=True,
+                               check=True).stdout
+    wanted = re.findall(r"\*UND\*\s+\S+\s+\((GLIBC_[\d.]+)\)\s+(\S+)", undefined)
+    versions = []
+    for version, name in wanted:
+        key = "%s@%s" % (name, version)
+        if key not in minimal:
+            raise AssertionError("%s is not in %s" % (key, record))
+        versions.append(minimal[key])
+    return max(versions, key=lambda v: tuple(int(n) for n in re.findall(r"\d+", v)))
 
 
 def run_scenarios(target, program, only):
@@ -232,7 +248,7 @@ class Release(unittest.TestCase):
                            for p in objects)
                 self.assertEqual(int(fields["Installed-Size"]), size)
                 self.assertEqual(elf_header_field(program, "Machine"), ELF_MACHINES[architecture])
-                needed = glibc_needed(program, LINUX[architecture][1])
+                needed = libc6_needed(program, architecture, LINUX[architecture][1])
                 self.assertEqual(fields["Depends"], "libc6 (>= %s)" % needed)
                 listing = subprocess.run(["dpkg-deb", "-c", str(package)], stdout=subprocess.PIPE,
                                          text=True, check=True).stdout
