@@ -48,9 +48,18 @@ def family(folder=""):
             folder + "OTHER.F": member(0x28)}
 
 
+# The tests' record of the member table (tests/member_kinds.txt): how an
+# extension makes a member ("begins" or "is") and with what.
+MEMBER_KINDS = [tuple(line.split()) for line in
+                (Path(__file__).resolve().parents[1] / "member_kinds.txt").read_text().splitlines()
+                if line.strip() and not line.startswith("#")]
+
+
 def is_member(name):
-    extension = name.rpartition(".")[2] if "." in name else ""
-    return extension[:1] in ("F", "R") or extension in ("SET", "VAL")
+    extension = name.rpartition(".")[2] if "." in name else None
+    return extension is not None and any(
+        extension == what if how == "is" else extension.startswith(what)
+        for how, what in MEMBER_KINDS)
 
 
 # (what, arguments, files, the found names in order, keys, a check)

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -71,15 +73,34 @@ struct COUNTDOWN_CASE {
     bool check;
 };
 
-// The extension of a found name: members are recognised by it alone.
+// The extension of a found name: members are recognised by it alone, as
+// the tests' record of the member table (tests/member_kinds.txt) says.
 bool is_member(const std::string& name) {
+    static const std::vector<std::pair<std::string, std::string>> kinds = [] {
+        std::vector<std::pair<std::string, std::string>> read;
+        std::ifstream record(KORVAL_MEMBER_KINDS);
+        std::string how, what;
+        for (std::string line; std::getline(record, line);) {
+            std::istringstream words(line);
+            if (line.empty() || line[0] == '#' || !(words >> how >> what)) {
+                continue;
+            }
+            read.emplace_back(how, what);
+        }
+        return read;
+    }();
+    EXPECT_FALSE(kinds.empty()) << KORVAL_MEMBER_KINDS;
     size_t period = name.find('.');
     if (period == std::string::npos) {
         return false;
     }
     std::string extension = name.substr(period + 1);
-    return extension[0] == 'F' || extension[0] == 'R' || extension == "VAL" ||
-           extension == "SET";
+    for (const auto& kind : kinds) {
+        if (kind.first == "is" ? extension == kind.second : extension.rfind(kind.second, 0) == 0) {
+            return true;
+        }
+    }
+    return false;
 }
 
 struct REPORT_LINE {
