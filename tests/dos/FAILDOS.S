@@ -178,16 +178,10 @@ program_ends:
         xorw    %ax, %ax
         movw    %ax, %ds
         cli
-        movw    %cs:dos_vector, %ax
-        movw    %ax, (0x21 * 4)
-        movw    %cs:dos_vector + 2, %ax
-        movw    %ax, (0x21 * 4 + 2)
+        UNHOOK  0x21, dos_vector
         cmpw    $0, %cs:wanted
         jne     2f
-        movw    %cs:bios_vector, %ax
-        movw    %ax, (0x15 * 4)
-        movw    %cs:bios_vector + 2, %ax
-        movw    %ax, (0x15 * 4 + 2)
+        UNHOOK  0x15, bios_vector
 2:      sti
         popw    %ds
         popw    %ax

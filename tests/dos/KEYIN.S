@@ -101,10 +101,7 @@ on_dos:
         xorw    %ax, %ax
         movw    %ax, %ds
         cli
-        movw    %cs:dos_vector, %ax
-        movw    %ax, (0x21 * 4)
-        movw    %cs:dos_vector + 2, %ax
-        movw    %ax, (0x21 * 4 + 2)
+        UNHOOK  0x21, dos_vector
         sti
         popw    %ds
         popw    %cx
