@@ -11,6 +11,8 @@
 #   korval_run         the rest of the core: driver/, repair/, screens/
 #   korval_names       platform/common/names.cpp: the name rules of names.h
 #   korval_textout     platform/common/textout.cpp: the text output
+#   korval_ending      platform/common/ending.cpp: the program's end, over the
+#                      layer's own steps
 #   korval_layer       platform/common/layer.h, for the layers alone
 #   korval_hosted      platform/hosted: DOS's names for the POSIX and Windows layers
 #   korval_cmdline     platform/cmdline: the command tail, for DOS and Windows
@@ -43,11 +45,13 @@ function(korval_limited_rooms prefix limits)
     korval_core_room(${prefix}_run ${interface} ${KORVAL_RUN_SOURCES})
     add_library(${prefix}_names OBJECT ${PROJECT_SOURCE_DIR}/platform/common/names.cpp)
     add_library(${prefix}_textout OBJECT ${PROJECT_SOURCE_DIR}/platform/common/textout.cpp)
-    foreach(room ${prefix}_names ${prefix}_textout)
+    add_library(${prefix}_ending OBJECT ${PROJECT_SOURCE_DIR}/platform/common/ending.cpp)
+    foreach(room ${prefix}_names ${prefix}_textout ${prefix}_ending)
         target_link_libraries(${room} PUBLIC ${interface} PRIVATE korval_settings)
         set_target_properties(${room} PROPERTIES EXCLUDE_FROM_ALL ON)
     endforeach()
     target_link_libraries(${prefix}_textout PRIVATE korval_layer)
+    target_link_libraries(${prefix}_ending PRIVATE korval_layer)
 endfunction()
 
 add_library(korval_layer INTERFACE)

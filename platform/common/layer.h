@@ -23,6 +23,17 @@ void LAYER_WRITE_ERROR(const char* bytes, size_t count);
 // resized to BYTES and keeping its contents; null when there is no more.
 void* LAYER_RESIZE_MEMORY(void* block, size_t bytes);
 
+// The steps of the program's end that differ between the systems, for
+// ending.cpp.  LAYER_BREAK_HELD: true when a break came while breaks were
+// held.  LAYER_LEAVE_CONSOLE: the console as it was found (its modes,
+// colours and tone; on DOS the disk buffers written out and INT 1Bh back).
+// LAYER_EXIT ends the process with STATUS; LAYER_END_BY_BREAK ends it the
+// way the system ends a program on a break, so that what ran it stops too.
+bool LAYER_BREAK_HELD();
+void LAYER_LEAVE_CONSOLE();
+[[noreturn]] void LAYER_EXIT(int status);
+[[noreturn]] void LAYER_END_BY_BREAK();
+
 // ---- provided by the shared parts, for the layers --------------------------
 
 // The PC timer's clock, of which a tone's pitch is a divisor.

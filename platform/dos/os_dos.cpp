@@ -529,10 +529,7 @@ void write_out_disk_buffers() {
 // which ends it (and in a batch file asks whether to stop the batch).  A
 // DOS that looks for none ends it here with status 130, as a POSIX shell
 // reports a Ctrl-C.
-void STOP_AT_BREAK() {
-    FINISH_OUTPUT(0);   // the break's status, whatever became of the report
-    write_out_disk_buffers();
-    set_vector(BREAK_VECTOR, dos_break_vector_found);
+void LAYER_END_BY_BREAK() {
     set_vector(CTRL_C_VECTOR, *reinterpret_cast<const uint32_t*>(PSP_CTRL_C_VECTOR));
     REGISTERS key = {0x0500, 0, CTRL_C_KEY, 0};
     call_interrupt<0x16>(key);
@@ -547,16 +544,11 @@ void STOP_AT_BREAK() {
 
 void HOLD_BREAKS() {}   // the handler only takes note of a break
 
-void TAKE_HELD_BREAK() {
-    if (dos_break_noted) {
-        STOP_AT_BREAK();
-    }
-}
+bool LAYER_BREAK_HELD() { return dos_break_noted; }
 
-void EXIT_PROGRAM(int status) {
-    TAKE_HELD_BREAK();
-    status = FINISH_OUTPUT(status);
+void LAYER_LEAVE_CONSOLE() {
     write_out_disk_buffers();
     set_vector(BREAK_VECTOR, dos_break_vector_found);
-    dos_exit(status);
 }
+
+void LAYER_EXIT(int status) { dos_exit(status); }

@@ -794,11 +794,8 @@ int CLOSE_FILE(FILE_HANDLE file) {
 // to that group now, as the terminal would have sent it; a held signal has
 // reached its receivers already.  A held SIGQUIT leaves no core dump: the
 // program did not fail, it was told to stop.
-void STOP_AT_BREAK() {
+void LAYER_END_BY_BREAK() {
     int signal_number = break_held != 0 ? static_cast<int>(break_held) : SIGINT;
-    FINISH_OUTPUT(0);   // the break's status, whatever became of the report
-    restore_terminal();
-    end_search();
     signal(signal_number, SIG_DFL);
     if (signal_number == SIGQUIT) {
         struct rlimit no_core = {0, 0};
@@ -817,16 +814,11 @@ void STOP_AT_BREAK() {
 
 void HOLD_BREAKS() { holding_breaks = 1; }
 
-void TAKE_HELD_BREAK() {
-    if (break_held) {
-        STOP_AT_BREAK();
-    }
-}
+bool LAYER_BREAK_HELD() { return break_held != 0; }
 
-void EXIT_PROGRAM(int status) {
-    TAKE_HELD_BREAK();
-    status = FINISH_OUTPUT(status);
+void LAYER_LEAVE_CONSOLE() {
     restore_terminal();
     end_search();
-    exit(status);
 }
+
+void LAYER_EXIT(int status) { exit(status); }

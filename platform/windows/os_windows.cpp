@@ -652,10 +652,8 @@ int CLOSE_FILE(FILE_HANDLE file) {
 // file's cmd.exe then asks whether to stop), and the console's own ending
 // of this program is waited for a while; a held one has reached them
 // already.
-void STOP_AT_BREAK() {
+void LAYER_END_BY_BREAK() {
     enum { CONSOLE_ENDING_WAIT_MS = 2000 };
-    FINISH_OUTPUT(0);   // the break's status, whatever became of the report
-    restore_console();
     InterlockedExchange(&holding_breaks, 0);
     if (break_held == 0 && input_is_console && GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0)) {
         Sleep(CONSOLE_ENDING_WAIT_MS);
@@ -665,15 +663,8 @@ void STOP_AT_BREAK() {
 
 void HOLD_BREAKS() { InterlockedExchange(&holding_breaks, 1); }
 
-void TAKE_HELD_BREAK() {
-    if (break_held != 0) {
-        STOP_AT_BREAK();
-    }
-}
+bool LAYER_BREAK_HELD() { return break_held != 0; }
 
-void EXIT_PROGRAM(int status) {
-    TAKE_HELD_BREAK();
-    status = FINISH_OUTPUT(status);
-    restore_console();
-    KERNEL32(ExitProcess)(static_cast<UINT>(status));
-}
+void LAYER_LEAVE_CONSOLE() { restore_console(); }
+
+void LAYER_EXIT(int status) { KERNEL32(ExitProcess)(static_cast<UINT>(status)); }
