@@ -1,0 +1,43 @@
+// Breaks and exit: the layer's own steps of the program's end.
+#include <stdlib.h>
+#include <sys/resource.h>
+
+#include "posix_layer.h"
+
+using namespace posix_layer;
+
+// Ends the program by the signal that was held, or by SIGINT for a Ctrl-C
+// read as a key, as the terminal's Ctrl-C would: the shell then sees
+// status 128 + the signal's number and stops a loop.  A Ctrl-C read as a
+// key never reached the terminal's foreground process group, so it goes
+// to that group now, as the terminal would have sent it; a held signal has
+// reached its receivers already.  A held SIGQUIT leaves no core dump: the
+// program did not fail, it was told to stop.
+void LAYER_END_BY_BREAK() {
+    int signal_number = break_held != 0 ? static_cast<int>(break_held) : SIGINT;
+    signal(signal_number, SIG_DFL);
+    if (signal_number == SIGQUIT) {
+        struct rlimit no_core = {0, 0};
+        setrlimit(RLIMIT_CORE, &no_core);
+    }
+    sigset_t ending;
+    sigemptyset(&ending);
+    sigaddset(&ending, signal_number);
+    sigprocmask(SIG_UNBLOCK, &ending, nullptr);
+    if (break_held == 0 && input_is_terminal && tcgetpgrp(STDIN_FILENO) == getpgrp()) {
+        kill(0, SIGINT);
+    }
+    raise(signal_number);
+    _exit(128 + signal_number);   // only if the signal could not end the program
+}
+
+void HOLD_BREAKS() { holding_breaks = 1; }
+
+bool LAYER_BREAK_HELD() { return break_held != 0; }
+
+void LAYER_LEAVE_CONSOLE() {
+    restore_terminal();
+    end_search();
+}
+
+void LAYER_EXIT(int status) { exit(status); }

@@ -1,0 +1,201 @@
+// The files: the table's read and the member's stamp.  Opens never follow
+// a symbolic link, never block, and touch only regular files; the member
+// stamp opens the very entry that the search reported, when it is still a
+// file of its own.
+#include <fcntl.h>
+#include <sys/file.h>
+
+#include "posix_layer.h"
+
+using namespace posix_layer;
+
+namespace {
+
+const int OPEN_FLAGS = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+
+// What READ_BYTE has read ahead of the one open file: the table's first 47
+// bytes come in one read.
+unsigned char read_ahead[512];
+size_t read_ahead_used = 0;
+size_t read_ahead_length = 0;
+
+void forget_read_ahead() {
+    read_ahead_used = 0;
+    read_ahead_length = 0;
+}
+
+// The entry of the directory that is NAME without regard to letter case:
+// the exact spelling when there is one, else the only case-insensitive
+// match; false when there is none, or several and none exact, or the
+// directory could not be read to its end.
+bool entry_named(int directory_fd, const char* name, char chosen[NAME_MAX + 1]) {
+    int matches = 0;
+    auto visit = [&](const char* host_name) {
+        if (SAME_DOS_SPELLING(host_name, name) && strlen(host_name) <= NAME_MAX) {
+            ++matches;
+            strcpy(chosen, host_name);
+        }
+    };
+    // The table's search has read the folder just before, when the name was
+    // not there in this spelling: its family holds every other spelling.
+    char name_template[DOS_TEMPLATE_SIZE];
+    if (directory_fd == folder_fd && MAKE_SEARCH_TEMPLATE(name, name_template) &&
+        family_answers(name_template)) {
+        for_each_family_name(visit);
+        return matches == 1;
+    }
+    bool read_to_end = for_each_name(directory_fd,
+                                     [&](const struct dirent& entry) { visit(entry.d_name); });
+    return read_to_end && matches == 1;
+}
+
+// The table, as OPEN_FOR_READING opened it: no member may be the same file.
+identity table_file = {};
+
+bool is_unchanged_regular_file(int fd, const identity& found) {
+    struct stat now;
+    return fstat(fd, &now) == 0 && S_ISREG(now.st_mode) && now.st_dev == found.device &&
+           now.st_ino == found.inode;
+}
+
+// True for a lock refused because the file system keeps no locks (NFS
+// without its lock service, some FUSE and SMB mounts): there no other
+// program can hold one either.
+bool keeps_no_locks(int error) { return error == ENOLCK || error == EOPNOTSUPP; }
+
+// Locks held by another process, of either kind, mean the file is in use.
+bool lock_for_update(int fd) {
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0 && !keeps_no_locks(errno)) {
+        return false;
+    }
+    struct flock whole_file = {};
+    whole_file.l_type = F_WRLCK;
+    whole_file.l_whence = SEEK_SET;
+    return fcntl(fd, F_SETLK, &whole_file) == 0 || keeps_no_locks(errno);
+}
+
+// Opens the entry that the search reported in FOUND, with FLAGS, when it is
+// still the regular file that was found.
+int open_found(const FFBLK* found, int flags) {
+    const auto* entry = search.described_by(found);
+    if (entry == nullptr) {
+        return -1;
+    }
+    int fd = openat(search_directory_fd, entry->host_name, flags | OPEN_FLAGS);
+    if (fd >= 0 && !is_unchanged_regular_file(fd, entry->host)) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+}  // namespace
+
+int OPEN_FOR_READING(const char* name, FILE_HANDLE* file) {
+    if (!NAMES_ONE_FILE(name)) {
+        return OP_FAILED;
+    }
+    const char* last = last_component_of(name);
+    int directory_fd = folder_of(name);
+    if (directory_fd < 0) {
+        return OP_FAILED;
+    }
+    int flags = O_RDONLY | OPEN_FLAGS;
+    int fd = openat(directory_fd, last, flags);
+    char entry[NAME_MAX + 1];
+    if (fd < 0 && errno == ENOENT && entry_named(directory_fd, last, entry)) {
+        fd = openat(directory_fd, entry, flags);
+    }
+    struct stat status;
+    if (fd < 0) {
+        return OP_FAILED;
+    }
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        close(fd);
+        return OP_FAILED;
+    }
+    table_file = {status.st_dev, status.st_ino, status.st_mode};
+    forget_read_ahead();
+    *file = fd;
+    return OP_OK;
+}
+
+int READ_BYTE(FILE_HANDLE file, unsigned char* byte) {
+    while (read_ahead_used == read_ahead_length) {
+        ssize_t n = read(static_cast<int>(file), read_ahead, sizeof read_ahead);
+        if (n == 0) {
+            return END_OF_FILE;
+        }
+        if (n < 0 && errno != EINTR) {
+            return OP_FAILED;
+        }
+        if (n > 0) {
+            read_ahead_used = 0;
+            read_ahead_length = static_cast<size_t>(n);
+        }
+    }
+    *byte = read_ahead[read_ahead_used++];
+    return BYTE_READ;
+}
+
+int OPEN_FOUND_FOR_UPDATE(const char* /* name: the search's entry is used */, const FFBLK* found,
+                          FILE_HANDLE* file) {
+    const auto* entry = search.described_by(found);
+    if (entry == nullptr || (entry->host.mode & ANY_WRITE_PERMISSION) == 0) {
+        return OP_FAILED;   // read-only stays read-only, also for root
+    }
+    int fd = open_found(found, O_RDWR);
+    if (fd < 0) {
+        return OP_FAILED;
+    }
+    // A file with a second name (the table's, or one outside the family,
+    // such as a backup made by hard links) is not stamped: the byte would
+    // change that other file too.
+    struct stat status;
+    if (fstat(fd, &status) != 0 || (status.st_mode & ANY_WRITE_PERMISSION) == 0 ||
+        status.st_nlink != 1 ||
+        (status.st_dev == table_file.device && status.st_ino == table_file.inode) ||
+        !lock_for_update(fd)) {
+        close(fd);
+        return OP_FAILED;
+    }
+    *file = fd;
+    return OP_OK;
+}
+
+int OPEN_FOUND_FOR_READING(const char* /* name: the search's entry is used */, const FFBLK* found,
+                           FILE_HANDLE* file) {
+    int fd = open_found(found, O_RDONLY);
+    if (fd < 0) {
+        return OP_FAILED;
+    }
+    forget_read_ahead();
+    *file = fd;
+    return OP_OK;
+}
+
+int WRITE_BYTE(FILE_HANDLE file, unsigned char byte) {
+    for (;;) {
+        ssize_t n = write(static_cast<int>(file), &byte, 1);
+        if (n == 1) {
+            return OP_OK;
+        }
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        return OP_FAILED;
+    }
+}
+
+int COMMIT_FILE(FILE_HANDLE file) {
+    int result;
+    do {
+        result = fdatasync(static_cast<int>(file));
+    } while (result != 0 && errno == EINTR);
+    return result == 0 ? OP_OK : OP_FAILED;
+}
+
+int CLOSE_FILE(FILE_HANDLE file) {
+    forget_read_ahead();
+    return close(static_cast<int>(file)) == 0 ? OP_OK : OP_FAILED;
+}

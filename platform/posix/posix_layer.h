@@ -1,0 +1,114 @@
+// What the files of the POSIX layer share, declared once: the terminal's
+// state (terminal.cpp), the tone's silence (tone.cpp), and the search in
+// progress and the run's folder (search.cpp), which the files' opens use.
+// Each of the layer's files holds one section of os.h, in the names every
+// layer uses.  Nothing outside platform/posix/ includes this header.
+#ifndef KORVAL_PLATFORM_POSIX_LAYER_H
+#define KORVAL_PLATFORM_POSIX_LAYER_H
+
+#include <dirent.h>
+#include <errno.h>
+#include <signal.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#if __has_include(<linux/kd.h>)
+#include <linux/kd.h>   // the tone of a Linux virtual console
+#define HAVE_CONSOLE_TONE 1
+#else
+#define HAVE_CONSOLE_TONE 0
+#endif
+
+#include "dosname.h"
+#include "found_files.h"
+#include "layer.h"
+#include "names.h"
+#include "os.h"
+
+namespace posix_layer {
+
+// ---- the terminal (terminal.cpp) ------------------------------------------
+
+extern int terminal_fd;
+extern bool terminal_is_virtual_console;
+extern bool output_is_terminal;
+extern bool terminal_takes_escapes;
+extern int text_attribute;
+extern struct termios input_modes_found;
+extern bool input_is_terminal;
+extern volatile sig_atomic_t input_in_key_mode;
+extern volatile sig_atomic_t holding_breaks;
+extern volatile sig_atomic_t break_held;
+
+bool write_all(int fd, const char* bytes, size_t count);
+void write_to_terminal(const char* text);
+void leave_key_mode();
+void restore_terminal();
+void start_console();
+void put_attribute_on_terminal(int attribute);
+
+// ---- the tone (tone.cpp) --------------------------------------------------
+
+void NOSOUND_on_terminal();
+
+// ---- the search (search.cpp) ----------------------------------------------
+
+constexpr mode_t ANY_WRITE_PERMISSION = S_IWUSR | S_IWGRP | S_IWOTH;
+
+// What the search keeps of a match to open the very same file later.
+struct identity {
+    dev_t device;
+    ino_t inode;
+    mode_t mode;
+};
+
+extern FOUND_FILES<identity> search;
+extern int search_directory_fd;
+extern int folder_fd;
+extern char family_names[8192];
+extern size_t family_used;
+
+void end_search();
+const char* last_component_of(const char* name);
+int folder_of(const char* name);
+bool family_answers(const char pattern_template[DOS_TEMPLATE_SIZE]);
+
+// Calls VISIT with each name of the kept family.
+template <typename VISIT>
+void for_each_family_name(VISIT visit) {
+    for (size_t at = 0; at < family_used; at += strlen(family_names + at) + 1) {
+        visit(family_names + at);
+    }
+}
+
+// Calls VISIT with every name in the open directory, in one pass; false
+// when the directory could not be read to its end.
+template <typename VISIT>
+bool for_each_name(int directory_fd, VISIT visit) {
+    int listing_fd = dup(directory_fd);
+    DIR* listing = listing_fd >= 0 ? fdopendir(listing_fd) : nullptr;
+    if (listing == nullptr) {
+        if (listing_fd >= 0) {
+            close(listing_fd);
+        }
+        return false;
+    }
+    rewinddir(listing);   // the folder's fd is shared, and so is its offset
+    for (;;) {
+        errno = 0;   // readdir tells its end from its error only so
+        struct dirent* entry = readdir(listing);
+        if (entry == nullptr) {
+            break;
+        }
+        visit(*entry);
+    }
+    bool read_to_end = errno == 0;
+    closedir(listing);
+    return read_to_end;
+}
+
+}  // namespace posix_layer
+
+#endif
