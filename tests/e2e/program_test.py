@@ -161,7 +161,7 @@ class Windows(unittest.TestCase):
         listed = re.findall(r"X\((\w+)\)", body.group(1))
         self.assertIn("WriteConsoleW", listed)
         imports = next(iter(self.program.imports.values()))
-        layer = (SOURCE / "platform/windows/os_windows.cpp").read_text()
+        layer = "".join(p.read_text() for p in sorted((SOURCE / "platform/windows").glob("*.cpp")))
         for call in listed:
             self.assertIn(call, imports, "%s is listed but not imported" % call)
             self.assertEqual(re.findall(r"(?<![\w(])%s\s*\(" % call, layer), [],

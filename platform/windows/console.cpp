@@ -1,0 +1,156 @@
+// The console's state, which the layer's other files share
+// (windows_layer.h): its modes, its break handler, its writes.
+#include "console_rules.h"
+#include "windows_layer.h"
+
+namespace windows_layer {
+
+// No variable of the layer starts with a value other than zero, so that the
+// program has no data section: each is set before its first use, the
+// handles and the attributes found by start_console, the text attribute by
+// MAIN's TEXTATTR before any clear.
+HANDLE console_output;   // CONOUT$, also when output is redirected
+WORD console_attributes_found;   // read only once the attributes have changed
+bool console_attributes_changed = false;
+WORD text_attribute;
+
+HANDLE standard_input;
+HANDLE standard_output;
+bool input_is_console = false;
+bool output_is_console = false;
+DWORD input_mode_found = 0;
+volatile LONG input_in_key_mode = 0;
+
+// Bytes of a UTF-8 sequence that the last console write could not finish,
+// then the new ones: at most one block of the text output at a time.
+enum { CONSOLE_CHUNK = 512, UTF8_CARRY_MAX = 3 };
+char console_pending[UTF8_CARRY_MAX + CONSOLE_CHUNK];
+size_t console_carried = 0;
+wchar_t console_wide[UTF8_CARRY_MAX + CONSOLE_CHUNK];
+
+void leave_key_mode() {
+    if (InterlockedExchange(&input_in_key_mode, 0) != 0) {
+        KERNEL32(SetConsoleMode)(standard_input, input_mode_found);
+    }
+}
+
+void enter_key_mode() {
+    // No line input, no echo, and Ctrl-C as an ordinary key.
+    if (input_is_console && input_in_key_mode == 0 &&
+        KERNEL32(SetConsoleMode)(standard_input, 0)) {
+        input_in_key_mode = 1;
+    }
+}
+
+void restore_console() {
+    leave_key_mode();
+    if (console_attributes_changed) {
+        SetConsoleTextAttribute(console_output, console_attributes_found);
+    }
+}
+
+// Whether Ctrl-C and Ctrl-Break are held from HOLD_BREAKS on, and whether
+// one came since.  The handler runs on a thread of its own.
+volatile LONG holding_breaks = 0;
+volatile LONG break_held = 0;
+
+// The events that end the program however the handler answers: Windows
+// ends the process as soon as the handler returns (or after its own wait,
+// 5 seconds for a closed console).
+bool is_closing_event(DWORD event) {
+    return event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT;
+}
+
+// Ends the program as Windows's own handler of Ctrl-C does (Wine's ends it
+// with status 0), after giving the console back.  While breaks are held,
+// the walk ends after the member in hand: for a Ctrl-C the handler returns
+// at once; for a console closed, a logoff or a shutdown it does not return
+// (that would end the process there and then), but gives the walk at most
+// CLOSING_WAIT_MS to stop and write out its lines, which ends the process
+// from the walk's own thread, and ends it itself only after that.
+BOOL WINAPI on_console_break(DWORD event) {
+    enum { CLOSING_WAIT_MS = 4000 };
+    if (holding_breaks != 0) {
+        InterlockedExchange(&break_held, 1);
+        if (!is_closing_event(event)) {
+            return TRUE;
+        }
+        Sleep(CLOSING_WAIT_MS);
+    }
+    restore_console();
+    KERNEL32(ExitProcess)(static_cast<UINT>(STATUS_CONTROL_C_EXIT));
+}
+
+void start_console() {
+    standard_input = GetStdHandle(STD_INPUT_HANDLE);
+    standard_output = GetStdHandle(STD_OUTPUT_HANDLE);
+    DWORD mode = 0;
+    output_is_console = GetConsoleMode(standard_output, &mode) != 0;
+    input_is_console = GetConsoleMode(standard_input, &input_mode_found) != 0;
+    console_output = KERNEL32(CreateFileW)(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                                 nullptr);
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (console_output != INVALID_HANDLE_VALUE && GetConsoleScreenBufferInfo(console_output, &info)) {
+        console_attributes_found = info.wAttributes;
+    } else if (console_output != INVALID_HANDLE_VALUE) {
+        KERNEL32(CloseHandle)(console_output);
+        console_output = INVALID_HANDLE_VALUE;
+    }
+    KERNEL32(SetConsoleCtrlHandler)(on_console_break, TRUE);
+}
+
+// Writes whole UTF-8 characters to the console as UTF-16, keeping the start
+// of a character cut at the end of BYTES for the next write; false when the
+// console took not all of them.
+bool write_chunk_to_console(const char* bytes, size_t count) {
+    memcpy(console_pending + console_carried, bytes, count);
+    size_t pending = console_carried + count;
+    size_t whole = WHOLE_UTF8_PREFIX(console_pending, pending);
+    int wide = whole == 0 ? 0
+                          : KERNEL32(MultiByteToWideChar)(CP_UTF8, 0, console_pending,
+                                                          static_cast<int>(whole), console_wide,
+                                                          UTF8_CARRY_MAX + CONSOLE_CHUNK);
+    console_carried = pending - whole;
+    memcpy(console_pending, console_pending + whole, console_carried);
+    const wchar_t* p = console_wide;
+    DWORD left = static_cast<DWORD>(wide);
+    while (left > 0) {
+        DWORD written = 0;
+        if (!KERNEL32(WriteConsoleW)(standard_output, p, left, &written, nullptr) || written == 0) {
+            return false;
+        }
+        p += written;
+        left -= written;
+    }
+    return true;
+}
+
+bool write_to_console(const char* bytes, size_t count) {
+    while (count > 0) {
+        size_t chunk = count < CONSOLE_CHUNK ? count : static_cast<size_t>(CONSOLE_CHUNK);
+        if (!write_chunk_to_console(bytes, chunk)) {
+            return false;
+        }
+        bytes += chunk;
+        count -= chunk;
+    }
+    return true;
+}
+
+// Writes all of BYTES to the file or pipe HANDLE; false when a write failed
+// first (a full disk, a pipe whose reader went away).
+bool write_to_file(HANDLE handle, const char* bytes, size_t count) {
+    while (count > 0) {
+        DWORD written = 0;
+        if (!KERNEL32(WriteFile)(handle, bytes, static_cast<DWORD>(count), &written, nullptr) ||
+            written == 0) {
+            return false;
+        }
+        bytes += written;
+        count -= written;
+    }
+    return true;
+}
+
+}  // namespace windows_layer

@@ -1,0 +1,141 @@
+// The files: the table's read and the member's stamp, which opens the very
+// entry the search reported, with no sharing, and never a read-only file.
+#include "windows_layer.h"
+
+using namespace windows_layer;
+
+namespace {
+
+// The table, as OPEN_FOR_READING opened it: its volume and file index,
+// which no member may share.
+DWORD table_volume = 0;
+DWORD table_index_high = 0;
+DWORD table_index_low = 0;
+
+// True when what was opened is an ordinary file on a disk; INFORMATION then
+// describes it.
+bool is_ordinary_file(HANDLE file, BY_HANDLE_FILE_INFORMATION* information) {
+    return GetFileType(file) == FILE_TYPE_DISK &&
+           KERNEL32(GetFileInformationByHandle)(file, information) &&
+           (information->dwFileAttributes &
+            (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) == 0;
+}
+
+int open_file(const char* name, DWORD access, DWORD sharing, FILE_HANDLE* file,
+              BY_HANDLE_FILE_INFORMATION* information) {
+    const wchar_t* wide = windows_name_of(name);
+    if (wide == nullptr) {
+        return OP_FAILED;
+    }
+    HANDLE handle = KERNEL32(CreateFileW)(wide, access, sharing, nullptr, OPEN_EXISTING,
+                                          FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        return OP_FAILED;
+    }
+    if (!is_ordinary_file(handle, information)) {
+        KERNEL32(CloseHandle)(handle);
+        return OP_FAILED;
+    }
+    *file = reinterpret_cast<FILE_HANDLE>(handle);
+    return OP_OK;
+}
+
+// True when the file opened, as INFORMATION describes it, is a file of its
+// own (one link, not the table) and still the one the listing found (its
+// size and last write time as listed).  A file with a second name is not
+// stamped: the byte would change that other file too.
+bool is_the_member_found(const BY_HANDLE_FILE_INFORMATION& information, const find_details& found) {
+    bool own = information.nNumberOfLinks == 1 &&
+               !(information.dwVolumeSerialNumber == table_volume &&
+                 information.nFileIndexHigh == table_index_high &&
+                 information.nFileIndexLow == table_index_low);
+    return own && information.nFileSizeHigh == found.size_high &&
+           information.nFileSizeLow == found.size_low &&
+           information.ftLastWriteTime.dwLowDateTime == found.written.dwLowDateTime &&
+           information.ftLastWriteTime.dwHighDateTime == found.written.dwHighDateTime;
+}
+
+// Opens the entry that the search reported in FOUND, unless it has, as
+// found or as it is now, one of the attributes REFUSED; for an update
+// (OWN_FILE), only when it is still that very file and a file of its own.
+int open_found(const FFBLK* found, DWORD refused, DWORD access, DWORD sharing, bool own_file,
+               FILE_HANDLE* file) {
+    const auto* entry = search.described_by(found);
+    if (entry == nullptr) {
+        return OP_FAILED;
+    }
+    const char* name = in_search_folder(entry->host_name);
+    const wchar_t* wide = windows_name_of(name);
+    DWORD attributes = wide != nullptr ? KERNEL32(GetFileAttributesW)(wide) : INVALID_FILE_ATTRIBUTES;
+    if (attributes == INVALID_FILE_ATTRIBUTES ||
+        ((attributes | entry->host.attributes) & refused) != 0) {
+        return OP_FAILED;
+    }
+    BY_HANDLE_FILE_INFORMATION information;
+    if (open_file(name, access, sharing, file, &information) != OP_OK) {
+        return OP_FAILED;
+    }
+    if (own_file && !is_the_member_found(information, entry->host)) {
+        KERNEL32(CloseHandle)(reinterpret_cast<HANDLE>(*file));
+        return OP_FAILED;
+    }
+    return OP_OK;
+}
+
+HANDLE handle_of(FILE_HANDLE file) { return reinterpret_cast<HANDLE>(file); }
+
+}  // namespace
+
+int OPEN_FOR_READING(const char* name, FILE_HANDLE* file) {
+    if (!NAMES_ONE_FILE(name)) {
+        return OP_FAILED;
+    }
+    BY_HANDLE_FILE_INFORMATION information;
+    if (open_file(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, file, &information) !=
+        OP_OK) {
+        return OP_FAILED;
+    }
+    table_volume = information.dwVolumeSerialNumber;
+    table_index_high = information.nFileIndexHigh;
+    table_index_low = information.nFileIndexLow;
+    return OP_OK;
+}
+
+int READ_BYTE(FILE_HANDLE file, unsigned char* byte) {
+    DWORD read = 0;
+    if (!KERNEL32(ReadFile)(handle_of(file), byte, 1, &read, nullptr)) {
+        return OP_FAILED;
+    }
+    return read == 1 ? BYTE_READ : END_OF_FILE;
+}
+
+int OPEN_FOUND_FOR_UPDATE(const char* /* name: the search's entry is used */, const FFBLK* found,
+                          FILE_HANDLE* file) {
+    // Checked here, as found and as it is now: Windows (and Wine run as
+    // root) may let a read-only file be opened for writing.  No sharing:
+    // nobody else may have the member open while it is stamped.
+    return open_found(found, FILE_ATTRIBUTE_READONLY | NEVER_FOUND, GENERIC_READ | GENERIC_WRITE, 0,
+                      true, file);
+}
+
+int OPEN_FOUND_FOR_READING(const char* /* name: the search's entry is used */, const FFBLK* found,
+                           FILE_HANDLE* file) {
+    // Full sharing: a check never stands in the way of another program.
+    return open_found(found, NEVER_FOUND, GENERIC_READ,
+                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, false, file);
+}
+
+int WRITE_BYTE(FILE_HANDLE file, unsigned char byte) {
+    DWORD written = 0;
+    return KERNEL32(WriteFile)(handle_of(file), &byte, 1, &written, nullptr) && written == 1
+               ? OP_OK
+               : OP_FAILED;
+}
+
+int COMMIT_FILE(FILE_HANDLE file) {
+    return KERNEL32(FlushFileBuffers)(handle_of(file)) ? OP_OK : OP_FAILED;
+}
+
+int CLOSE_FILE(FILE_HANDLE file) {
+    return KERNEL32(CloseHandle)(handle_of(file)) ? OP_OK : OP_FAILED;
+}

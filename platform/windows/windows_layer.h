@@ -1,0 +1,76 @@
+// What the files of the Windows layer share, declared once: names in
+// UTF-16 (names.cpp), the console's state (console.cpp) and the search in
+// progress (search.cpp), which the files' opens use.  Each of the layer's
+// files holds one section of os.h, in the names every layer uses.
+//
+// The program has no C or C++ runtime: its entry point is korval_start,
+// it calls kernel32 alone, and only functions that Windows XP has; its
+// buffers are static or come from the process heap.  Nothing outside
+// platform/windows/ includes this header.
+#ifndef KORVAL_PLATFORM_WINDOWS_LAYER_H
+#define KORVAL_PLATFORM_WINDOWS_LAYER_H
+
+#include <windows.h>
+
+#include <string.h>
+
+#include "dosname.h"
+#include "found_files.h"
+#include "kernel32_calls.h"
+#include "layer.h"
+#include "names.h"
+#include "os.h"
+
+namespace windows_layer {
+
+// ---- names (names.cpp) ----------------------------------------------------
+
+const wchar_t* windows_name_of(const char* name);
+bool utf8_of(const wchar_t* wide, char* text, int size);
+const char* last_component_of(const char* name);
+
+// ---- the console (console.cpp) --------------------------------------------
+
+extern HANDLE console_output;
+extern WORD console_attributes_found;
+extern bool console_attributes_changed;
+extern WORD text_attribute;
+extern HANDLE standard_input;
+extern HANDLE standard_output;
+extern bool input_is_console;
+extern bool output_is_console;
+extern DWORD input_mode_found;
+extern volatile LONG input_in_key_mode;
+extern volatile LONG holding_breaks;
+extern volatile LONG break_held;
+
+void leave_key_mode();
+void enter_key_mode();
+void restore_console();
+void start_console();
+bool write_to_console(const char* bytes, size_t count);
+bool write_to_file(HANDLE handle, const char* bytes, size_t count);
+
+// ---- the search (search.cpp) ----------------------------------------------
+
+// What the search never finds, as DOS's search for normal files does not.
+constexpr DWORD NEVER_FOUND = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN |
+                              FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_REPARSE_POINT |
+                              FILE_ATTRIBUTE_DEVICE;
+
+// What the search keeps of each match, to tell later that a file opened by
+// its name is still the one the listing found: Windows XP's listing gives
+// no file index, so its size and last write time stand in for it.
+struct find_details {
+    DWORD attributes;
+    DWORD size_high;
+    DWORD size_low;
+    FILETIME written;
+};
+
+extern FOUND_FILES<find_details> search;
+const char* in_search_folder(const char* name);
+
+}  // namespace windows_layer
+
+#endif
