@@ -1,0 +1,77 @@
+// The files: the table's read and the member's stamp, with the member's
+// read-only and free-space checks.
+#include "dos_layer.h"
+
+using namespace dos_layer;
+
+// Some FAT drivers (DOSBox's) open a name with wildcards: it names no file.
+int OPEN_FOR_READING(const char* name, FILE_HANDLE* file) {
+    return NAMES_ONE_FILE(name) ? dos_open(name, OPEN_READ, file) : OP_FAILED;
+}
+
+// DOS's count of bytes read, 1 or 0, is BYTE_READ or END_OF_FILE itself.
+static_assert(BYTE_READ == 1 && END_OF_FILE == 0, "a count of one byte");
+int READ_BYTE(FILE_HANDLE file, unsigned char* byte) {
+    int n = dos_read(static_cast<uint16_t>(file), byte, 1);
+    return n < 0 ? OP_FAILED : n;
+}
+
+namespace {
+
+// The member being stamped: the drive it is on, and whether it was empty.
+uint16_t member_drive;   // 1 for A:, and so on; 0 for the current drive
+bool member_was_empty;
+
+uint16_t drive_of(const char* name) {
+    return name[0] != '\0' && name[1] == ':' ? static_cast<uint16_t>((name[0] | 0x20) - 'a' + 1) : 0;
+}
+
+// True when DRIVE has a free cluster (INT 21h AH=36h): an empty member
+// needs one for its byte, and DOSBox's FAT driver claims the write on a
+// full disk, reading the byte back from a cluster it never allocated.
+bool has_free_cluster(uint16_t drive) {
+    REGISTERS r = {0x3600, 0, 0, drive};
+    dos(r);
+    return r.ax != 0xFFFF && r.bx != 0;
+}
+
+}  // namespace
+
+// DOS alone does not refuse every read-only file an update (DOSBox's FAT
+// driver opens one): the attribute is checked as found and as it is now.
+int OPEN_FOUND_FOR_UPDATE(const char* name, const FFBLK* found, FILE_HANDLE* file) {
+    if ((found->FF_ATTRIB & FA_RDONLY) != 0 || is_read_only(name)) {
+        return OP_FAILED;
+    }
+    member_drive = drive_of(name);
+    member_was_empty = found->FF_FSIZE == 0;
+    return dos_open(name, OPEN_READ_WRITE, file);
+}
+
+int OPEN_FOUND_FOR_READING(const char* name, const FFBLK* /* DOS opens by name */, FILE_HANDLE* file) {
+    return dos_open(name, OPEN_READ_DENY_NONE, file);
+}
+
+// DOS answers a write on a full disk with no error and a short count: the
+// count is what tells that the byte was not written.
+int WRITE_BYTE(FILE_HANDLE file, unsigned char byte) {
+    if (member_was_empty && !has_free_cluster(member_drive)) {
+        return OP_FAILED;
+    }
+    return dos_write(static_cast<uint16_t>(file), &byte, 1) == 1 ? OP_OK : OP_FAILED;
+}
+
+// Commits the file (DOS 3.30 and later; before that the close writes it
+// out).  No read-back after it: it would read DOS's own buffer, which
+// proves nothing that the write's count has not.
+int COMMIT_FILE(FILE_HANDLE file) {
+    if (dos_version >= 0x031E) {
+        REGISTERS r = {0x6800, static_cast<uint16_t>(file), 0, 0};
+        if (!dos(r)) {
+            return OP_FAILED;
+        }
+    }
+    return OP_OK;
+}
+
+int CLOSE_FILE(FILE_HANDLE file) { return dos_close(static_cast<uint16_t>(file)) ? OP_OK : OP_FAILED; }
