@@ -26,6 +26,7 @@ extern "C" volatile uint8_t dos_fail_noted;
 namespace dos_layer {
 
 // ---- machine access (machine.cpp) -----------------------------------------
+// (Each routine's comment stands at its definition.)
 
 // The registers an interrupt takes and gives: 16 bits wide, as DOS and the
 // BIOS use them.  None of the services called here takes or gives SI or DI.
@@ -61,18 +62,12 @@ template <int VECTOR>
 [[gnu::always_inline]] inline void video_bios(REGISTERS& r) { call_interrupt<0x10>(r); }
 
 uint16_t code_segment();
-// A near pointer as the 16-bit offset that DOS takes in DX.
 uint16_t near(const void* pointer);
-// INT 15h AH=86h: waits MICROSECONDS.
 void bios_wait(uint32_t microseconds);
-// INT 16h AH=01h: true, with the key in KEY, when a key waits in the BIOS's
-// keyboard buffer, which keeps it there.
 bool bios_next_key(uint16_t* key);
-// Reads the dword at SEGMENT:OFFSET, outside the program's own segment.
 uint32_t read_far_dword(uint16_t segment, uint16_t offset);
 uint8_t port_in(uint16_t port);
 void port_out(uint16_t port, uint8_t value);
-// Sets the interrupt vector at OFFSET of the vector table in one write.
 void set_vector(uint16_t offset, uint32_t vector);
 
 // ---- DOS services (services.cpp) ------------------------------------------
@@ -95,13 +90,10 @@ extern bool input_is_console;
 extern bool output_is_console;
 
 bool is_console(uint16_t handle, uint32_t console_bit);
-// Reads or writes up to COUNT bytes; answers the number done, or -1 on an error.
 int dos_read(uint16_t handle, void* buffer, uint16_t count);
 int dos_write(uint16_t handle, const void* buffer, uint16_t count);
 bool dos_close(uint16_t handle);
-// Opens NAME with MODE; a device (NUL, CON, ...) is no file of this program's.
 int dos_open(const char* name, uint8_t mode, FILE_HANDLE* file);
-// True when DOS says NAME has the read-only attribute (or cannot say).
 bool is_read_only(const char* name);
 void set_dta(FFBLK* ffblk);
 [[noreturn]] void dos_exit(int status);

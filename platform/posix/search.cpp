@@ -58,10 +58,16 @@ void make_family_template(const char pattern_template[DOS_TEMPLATE_SIZE],
     memset(family + DOS_NAME_FIELD, '?', DOS_EXTENSION_FIELD);
 }
 
+// True when PATTERN_TEMPLATE's table name holds no wildcard: its matches
+// are of one family.
+bool names_one_family(const char pattern_template[DOS_TEMPLATE_SIZE]) {
+    return memchr(pattern_template, '?', DOS_NAME_FIELD) == nullptr;
+}
+
 // True when the kept family holds every entry that PATTERN_TEMPLATE can
 // match: its table name is the family's and holds no wildcard.
 bool family_answers(const char pattern_template[DOS_TEMPLATE_SIZE]) {
-    return family_kept && memchr(pattern_template, '?', DOS_NAME_FIELD) == nullptr &&
+    return family_kept && names_one_family(pattern_template) &&
            memcmp(pattern_template, family_template, DOS_NAME_FIELD) == 0;
 }
 
@@ -180,7 +186,7 @@ int list_matches(const char* skip) {
     }
     char family[DOS_TEMPLATE_SIZE];
     make_family_template(search_template, family);
-    bool keeping = memchr(search_template, '?', DOS_NAME_FIELD) == nullptr;
+    bool keeping = names_one_family(search_template);
     forget_family();
     bool read_to_end = for_each_name(search_directory_fd, [&](const struct dirent& entry) {
         char dos_name[DOS_NAME_SIZE];

@@ -109,7 +109,8 @@ class Invariants:
         after = {name: (folder / name).read_bytes() for name in files}
         counts = log.read_text().split("\n") if log.exists() else ["0 ? ?"]
         calls, call, file = counts[0].split()
-        self.folder_looks = int(counts[1].split()[1]) if len(counts) > 2 else None
+        # The Windows countdown's count of FindFirstFileW calls, with this run.
+        done.folder_looks = int(counts[1].split()[1]) if len(counts) > 2 else None
         log.unlink(missing_ok=True)
         shutil.rmtree(folder)
         return done, after, int(calls), (call, file)
@@ -277,7 +278,7 @@ class RealWindowsLayer(Invariants, unittest.TestCase):
             with self.subTest(args=args):
                 done, _, _, _ = self.run_case(family(), args, b"Y", "first", 0)
                 self.assertEqual(done.returncode, 0)
-                self.assertEqual(self.folder_looks, 2)
+                self.assertEqual(done.folder_looks, 2)
 
 
 class RealDosLayer(Invariants, unittest.TestCase):
