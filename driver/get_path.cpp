@@ -13,7 +13,11 @@ void GET_PATH(const char* FULL_PATH) {
         EXIT_PROGRAM(1);
     }
     if (result == SPLIT_IMPROPER) {
-        SHOW_ERROR(CLEAR_SCREEN, "\n\n   ERROR:  Improper filename\n\n\n\n");
-        EXIT_PROGRAM(1);
+        IMPROPER_FILENAME();
     }
+}
+
+void IMPROPER_FILENAME() {
+    SHOW_ERROR(CLEAR_SCREEN, "\n\n   ERROR:  Improper filename\n\n\n\n");
+    EXIT_PROGRAM(1);
 }

@@ -41,6 +41,8 @@ enum SPLIT_RESULT { SPLIT_OK, SPLIT_NO_EXTENSION, SPLIT_IMPROPER };
 SPLIT_RESULT SPLIT_ARGUMENT(const char* full_path, const char* separators, size_t path_max,
                             size_t table_name_max, char* path, char* family_name);
 void GET_PATH(const char* FULL_PATH);
+// The argument error of a name that does not fit: ends the program.
+[[noreturn]] void IMPROPER_FILENAME();
 
 // repair/
 enum MEMBER_KIND { NOT_A_MEMBER, FAMILY_MEMBER };

@@ -26,15 +26,14 @@ void print_processing_header() {
     PRINT("\n\n   KORVAL is processing\n\n");
 }
 
-// Splits PATTERN and reads the match byte, as the run does; ends the
-// program with status 1 on an argument or table error.
-void read_table_of(const char* pattern) {
+// Splits PATTERN and reads the match byte, as the run does; false, with
+// its error shown, when the table cannot be found or read.  An argument
+// error ends the program with status 1.
+bool read_table_of(const char* pattern) {
     memset(PATH, 0, sizeof PATH);
     memset(FAMILY_NAME, 0, sizeof FAMILY_NAME);
     GET_PATH(pattern);
-    if (GET_MATCH_BYTE(FAMILY_NAME, PATH) == 0) {
-        EXIT_PROGRAM(1);
-    }
+    return GET_MATCH_BYTE(FAMILY_NAME, PATH) != 0;
 }
 
 // The result of the walk's search, FINDFIRST's or FINDNEXT's: a list of
@@ -55,7 +54,9 @@ int unless_search_failed(int DONE, const char* pattern) {
     // A Ctrl-C from here on ends the walk only between two members, never
     // between a member's write and its commit.
     HOLD_BREAKS();
-    read_table_of(pattern);
+    if (!read_table_of(pattern)) {
+        EXIT_PROGRAM(1);
+    }
     int DONE = unless_search_failed(FINDFIRST(pattern, &F_INFO, NORMAL_FILES), pattern);
     CLRSCR();
     print_processing_header();
@@ -80,23 +81,34 @@ void print_check_heading(const char* pattern) {
     PRINT("\n\n");
 }
 
-void print_check_counts(const unsigned long count[CHECK_OUTCOMES]) {
+// The counts of the four outcomes of a member, in the check's words.
+void print_counts(const unsigned long count[CHECK_OUTCOMES]) {
     static const char* const names[] = {" in step, ", " out of step, ", " empty, ",
                                         " unreadable\n"};
-    PRINT("\n   ");
     for (int outcome = CHECK_IN_STEP; outcome <= CHECK_UNREADABLE; ++outcome) {
         PRINT_COUNT(count[outcome]);
         PRINT(names[outcome]);
     }
 }
 
-// The check: which members of PATTERN are out of step with their table,
-// reading every file and writing none.  Status 0 when all found members
-// are in step, 2 when one is not (or is empty or unreadable), 1 when it
-// found none (files that are no members, as the table, do not count).
-[[noreturn]] void check(const char* pattern) {
-    CHECK_MODE = true;
-    read_table_of(pattern);
+unsigned long members_in(const unsigned long count[CHECK_OUTCOMES]) {
+    return count[CHECK_IN_STEP] + count[CHECK_OUT_OF_STEP] + count[CHECK_EMPTY] +
+           count[CHECK_UNREADABLE];
+}
+
+// Status 2 when a member counted is out of step, empty or unreadable.
+int status_of(const unsigned long count[CHECK_OUTCOMES]) {
+    return members_in(count) > count[CHECK_IN_STEP] ? NOT_ALL_IN_STEP : 0;
+}
+
+// One family's check, PATTERN naming its table and its members: the
+// heading, a line for each file the search finds and the counts, which are
+// added to TOTAL too.  False, with the table's error shown, when the table
+// could not be found or read; a failed search ends the program (status 1).
+bool check_family(const char* pattern, unsigned long total[CHECK_OUTCOMES]) {
+    if (!read_table_of(pattern)) {
+        return false;
+    }
     print_check_heading(pattern);
     unsigned long count[CHECK_OUTCOMES] = {};
     int DONE = unless_search_failed(FINDFIRST(pattern, &F_INFO, NORMAL_FILES), pattern);
@@ -105,14 +117,87 @@ void print_check_counts(const unsigned long count[CHECK_OUTCOMES]) {
         TAKE_HELD_BREAK();
         DONE = unless_search_failed(FINDNEXT(&F_INFO), pattern);
     }
-    print_check_counts(count);
-    if (count[CHECK_IN_STEP] + count[CHECK_OUT_OF_STEP] + count[CHECK_EMPTY] +
-            count[CHECK_UNREADABLE] == 0) {
+    PRINT("\n   ");
+    print_counts(count);
+    for (int outcome = CHECK_IN_STEP; outcome < CHECK_OUTCOMES; ++outcome) {
+        total[outcome] += count[outcome];
+    }
+    return true;
+}
+
+// The survey's search for tables, beside F_INFO's for each table's members.
+FFBLK TABLE_INFO;
+// The pattern of one surveyed table: the prefix, the table's name as found
+// and the rest of the typed pattern.
+char FAMILY_PATTERN[MEMBER_NAME_SIZE];
+
+// The survey: every table that the typed table name (with its wildcards)
+// matches, each checked as the one-table check would check it with the
+// rest of the pattern, in the order of the search; then the totals.
+// Status 2 when a member found is out of step, empty or unreadable; 0 when
+// none is; 1 for a table that could not be read, no table at all, or a
+// failed search (which ends the survey where it stands, with no totals).
+[[noreturn]] void survey(const char* pattern) {
+    const char* rest = pattern + strlen(PATH) + strlen(FAMILY_NAME);
+    if (strlen(PATH) + FAMILY_NAME_MAX + strlen(rest) > TARGET_MEMBER_NAME_MAX) {
+        IMPROPER_FILENAME();
+    }
+    char tables[TABLE_NAME_SIZE];
+    strcpy(tables, PATH);   // the split has checked that the prefix, the name and ".DB" fit
+    strcat(tables, FAMILY_NAME);
+    strcat(tables, ".DB");
+    int found = unless_search_failed(FINDFIRST(tables, &TABLE_INFO, NORMAL_FILES), tables);
+    if (found != SEARCH_FOUND) {
+        PRINT_NAME("   No table matched %s\n", tables);
+        EXIT_PROGRAM(1);
+    }
+    unsigned long total[CHECK_OUTCOMES] = {};
+    unsigned long tables_checked = 0;
+    bool every_table_read = true;
+    char previous[sizeof TABLE_INFO.FF_NAME] = "";
+    while (found == SEARCH_FOUND) {
+        // Two spellings of one name (POSIX) are one table, checked once.
+        if (strcmp(previous, TABLE_INFO.FF_NAME) != 0) {
+            strcpy(previous, TABLE_INFO.FF_NAME);
+            strcpy(FAMILY_PATTERN, PATH);
+            strcat(FAMILY_PATTERN, TABLE_INFO.FF_NAME);
+            strcpy(strrchr(FAMILY_PATTERN, '.'), rest);   // in place of ".DB"
+            if (check_family(FAMILY_PATTERN, total)) {
+                ++tables_checked;
+            } else {
+                every_table_read = false;
+            }
+            PRINT("\n");
+        }
+        found = unless_search_failed(FINDNEXT(&TABLE_INFO), tables);
+    }
+    PRINT("   Tables checked: ");
+    PRINT_COUNT(tables_checked);
+    PRINT("; members: ");
+    print_counts(total);
+    EXIT_PROGRAM(every_table_read ? status_of(total) : 1);
+}
+
+// The check: which members of PATTERN are out of step with their table,
+// reading every file and writing none; a survey of the folder's tables
+// when the table name holds wildcards.  Status 0 when all found members
+// are in step, 2 when one is not (or is empty or unreadable), 1 when it
+// found none (files that are no members, as the table, do not count).
+[[noreturn]] void check(const char* pattern) {
+    CHECK_MODE = true;
+    GET_PATH(pattern);
+    if (strchr(FAMILY_NAME, '*') != nullptr || strchr(FAMILY_NAME, '?') != nullptr) {
+        survey(pattern);
+    }
+    unsigned long count[CHECK_OUTCOMES] = {};
+    if (!check_family(pattern, count)) {
+        EXIT_PROGRAM(1);
+    }
+    if (members_in(count) == 0) {
         PRINT("   No member of the table matched.\n");
         EXIT_PROGRAM(NO_MEMBER_MATCHED);
     }
-    bool trouble = count[CHECK_OUT_OF_STEP] + count[CHECK_EMPTY] + count[CHECK_UNREADABLE] > 0;
-    EXIT_PROGRAM(trouble ? NOT_ALL_IN_STEP : 0);
+    EXIT_PROGRAM(status_of(count));
 }
 
 }  // namespace

@@ -2,9 +2,10 @@
 //
 // Everything above platform/ reaches the console, the keyboard, the speaker,
 // the directory search and the files through these operations only.  Each
-// target (posix, dos, windows) implements them in one layer file of its own,
-// platform/<target>/os_<target>.cpp, whose sections follow the sections
-// below, in this order.  The text output (PRINT, PRINT_NAME) is the same on
+// target (posix, dos, windows) implements them in a folder of its own,
+// platform/<target>/, one file for each section below (startup.cpp,
+// screen.cpp, output.cpp, keys.cpp, tone.cpp, search.cpp, files.cpp,
+// breaks.cpp).  The text output (PRINT, PRINT_NAME) is the same on
 // every target: platform/common/textout.cpp, over each layer's writes.  A
 // target's limits, spellings and help words (TARGET_...) come from its
 // os_limits.h.  Names: OP_ for an operation's result, TARGET_ for a target's
@@ -94,13 +95,19 @@ enum { FA_RDONLY = 0x01, FA_HIDDEN = 0x02, FA_SYSTEM = 0x04, FA_ARCH = 0x20 };
 // files match; hidden and system files, directories and labels do not.
 enum { NORMAL_FILES = 0 };
 
-// Directory search over normal files, with DOS wildcards.  Both answer
+// Directory search over normal files, with DOS wildcards.  Each record
+// holds a search of its own: FINDFIRST starts one in FFBLK, ending the one
+// that FFBLK held, and FINDNEXT goes on with the one FFBLK holds, whatever
+// other records do.  Up to SEARCH_RECORDS_MAX records hold searches at a
+// time, all of them in one folder (a hosted layer keeps each one's
+// matches; a search in another folder may end the others).  Both answer
 // SEARCH_FOUND when a file was found and the record describes it;
 // SEARCH_NONE when there is no (more) name to give; SEARCH_OUT_OF_MEMORY
 // when the matches did not fit in memory (a hosted layer lists a folder's
 // matches before it hands out the first); SEARCH_FAILED when the system
 // could not read the folder (an I/O error).
 enum { SEARCH_FOUND = 0, SEARCH_NONE = 1, SEARCH_OUT_OF_MEMORY = 2, SEARCH_FAILED = 3 };
+enum { SEARCH_RECORDS_MAX = 2 };
 int FINDFIRST(const char* pattern, FFBLK* ffblk, int attrib);
 int FINDNEXT(FFBLK* ffblk);
 
@@ -119,7 +126,7 @@ enum { END_OF_FILE = 0, BYTE_READ = 1 };
 int READ_BYTE(FILE_HANDLE file, unsigned char* byte);
 
 // The member stamp: opens for update (no creation, no truncation) the very
-// file that the search just reported in FOUND, whose DOS name is NAME (the
+// file that FOUND's search just reported in it, whose DOS name is NAME (the
 // directory prefix followed by FF_NAME).  Fails on a read-only file, a file
 // in use elsewhere, one that is no longer the file the search found, and
 // one that shares its file with another name (a hard link, the table

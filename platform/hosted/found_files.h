@@ -1,5 +1,5 @@
-// The directory search of the hosted layers, as DOS gives it: the matches
-// of one pass over a folder, sorted by their DOS names (so a run's report
+// The directory search of the hosted layers, as DOS gives it: for each
+// record that holds a search, the matches of one pass over a folder, sorted by their DOS names (so a run's report
 // does not depend on the file system), handed out one at a time through
 // the search record.  HOST_DETAILS is what a layer keeps of each match to
 // open the very same file later.  The list lives in memory from the
@@ -32,7 +32,70 @@ inline void NOTE_POSITION_IN_RECORD(FFBLK* ffblk, SEARCH_POSITION position) {
     memcpy(ffblk->FF_RESERVED, &position, sizeof position);
 }
 
-template <typename HOST_DETAILS>
+// A list that grows in memory from the system, as its items need.
+template <typename ITEM>
+class GROWING_LIST {
+public:
+    // Adds ITEM; false when there is no memory left for it.
+    bool add(const ITEM& item) {
+        if (count_ == capacity_) {
+            size_t capacity = capacity_ == 0 ? FIRST_CAPACITY : 2 * capacity_;
+            void* grown = LAYER_RESIZE_MEMORY(items_, capacity * sizeof(ITEM));
+            if (grown == nullptr) {
+                return false;
+            }
+            items_ = static_cast<ITEM*>(grown);
+            capacity_ = capacity;
+        }
+        items_[count_++] = item;
+        return true;
+    }
+
+    void clear() { count_ = 0; }
+    size_t count() const { return count_; }
+    ITEM* items() const { return items_; }
+
+private:
+    static constexpr size_t FIRST_CAPACITY = 16;
+
+    ITEM* items_ = nullptr;
+    size_t count_ = 0;
+    size_t capacity_ = 0;
+};
+
+// Heap sort of COUNT items by BEFORE: in place, in time n log n, whatever
+// the order found.
+template <typename ITEM, typename BEFORE>
+void HEAP_SORT(ITEM* items, size_t count, BEFORE before) {
+    auto swap = [](ITEM& a, ITEM& b) {
+        ITEM held = a;
+        a = b;
+        b = held;
+    };
+    auto sift_down = [&](size_t root, size_t end) {
+        for (size_t child = 2 * root + 1; child < end; root = child, child = 2 * root + 1) {
+            if (child + 1 < end && before(items[child], items[child + 1])) {
+                ++child;
+            }
+            if (!before(items[root], items[child])) {
+                return;
+            }
+            swap(items[root], items[child]);
+        }
+    };
+    for (size_t root = count / 2; root-- > 0;) {
+        sift_down(root, count);
+    }
+    for (size_t end = count; end-- > 1;) {
+        swap(items[0], items[end]);
+        sift_down(0, end);
+    }
+}
+
+// What a layer keeps of a search of its own beyond its matches: nothing.
+struct NO_SEARCH_STATE {};
+
+template <typename HOST_DETAILS, typename SEARCH_STATE = NO_SEARCH_STATE>
 class FOUND_FILES {
 public:
     struct FILE_FOUND {
@@ -45,59 +108,62 @@ public:
         HOST_DETAILS host;
     };
 
-    // Starts a new search: records of earlier searches no longer count.
-    void start() {
-        ++number_;
-        count_ = 0;
+    // What the layer keeps of this search, SEARCH_STATE's, set by its FINDFIRST.
+    SEARCH_STATE state;
+
+    // Starts a new search, numbered NUMBER (never used before): records of
+    // earlier searches no longer count.
+    void start(uint32_t number) {
+        number_ = number;
+        files_.clear();
+        state = {};
     }
 
+    // Ends the search: its records no longer count.
+    void end() { start(0); }
+
     // Adds a match; false when there is no memory left for it.
-    bool add(const FILE_FOUND& file) {
-        if (count_ == capacity_) {
-            size_t capacity = capacity_ == 0 ? FIRST_CAPACITY : 2 * capacity_;
-            void* grown = LAYER_RESIZE_MEMORY(files_, capacity * sizeof(FILE_FOUND));
-            if (grown == nullptr) {
-                return false;
-            }
-            files_ = static_cast<FILE_FOUND*>(grown);
-            capacity_ = capacity;
-        }
-        files_[count_++] = file;
-        return true;
-    }
+    bool add(const FILE_FOUND& file) { return files_.add(file); }
 
     // Sorts the matches and describes the first; SEARCH_NONE when there is none.
     int first(FFBLK* ffblk) {
-        sort(files_, count_);
+        HEAP_SORT(files_.items(), files_.count(), before);
         return describe(ffblk, 0);
     }
 
     // Sorts the matches added after the first, which stays first (it was
     // found by its name before the folder was read).
     void sort_after_first() {
-        if (count_ > 1) {
-            sort(files_ + 1, count_ - 1);
+        if (files_.count() > 1) {
+            HEAP_SORT(files_.items() + 1, files_.count() - 1, before);
+        }
+    }
+
+    // True when FFBLK's record comes from this search.
+    bool made(const FFBLK* ffblk) const {
+        return number_ != 0 && POSITION_IN_RECORD(ffblk).number == number_;
+    }
+
+    // Calls VISIT with the DOS name of each match.
+    template <typename VISIT>
+    void for_each_dos_name(VISIT visit) const {
+        for (size_t i = 0; i < files_.count(); ++i) {
+            visit(files_.items()[i].dos_name);
         }
     }
 
     // Describes the match after the one in the record; SEARCH_NONE at the end.
     int next(FFBLK* ffblk) const {
-        SEARCH_POSITION position = POSITION_IN_RECORD(ffblk);
-        return position.number == number_ ? describe(ffblk, position.index + 1) : SEARCH_NONE;
+        return made(ffblk) ? describe(ffblk, POSITION_IN_RECORD(ffblk).index + 1) : SEARCH_NONE;
     }
 
     // The match a record describes, when it comes from the search in progress.
     const FILE_FOUND* described_by(const FFBLK* ffblk) const {
-        SEARCH_POSITION position = POSITION_IN_RECORD(ffblk);
-        if (position.number != number_ || position.index >= count_) {
-            return nullptr;
-        }
-        return &files_[position.index];
+        uint32_t index = POSITION_IN_RECORD(ffblk).index;
+        return made(ffblk) && index < files_.count() ? &files_.items()[index] : nullptr;
     }
 
 private:
-    static constexpr size_t FIRST_CAPACITY = 16;
-
     // DOS name first, then the host's spelling: two spellings of one name
     // (POSIX) keep a fixed order.
     static bool before(const FILE_FOUND& a, const FILE_FOUND& b) {
@@ -105,40 +171,11 @@ private:
         return by_dos_name != 0 ? by_dos_name < 0 : strcmp(a.host_name, b.host_name) < 0;
     }
 
-    static void swap(FILE_FOUND& a, FILE_FOUND& b) {
-        FILE_FOUND held = a;
-        a = b;
-        b = held;
-    }
-
-    static void sift_down(FILE_FOUND* files, size_t root, size_t count) {
-        for (size_t child = 2 * root + 1; child < count; root = child, child = 2 * root + 1) {
-            if (child + 1 < count && before(files[child], files[child + 1])) {
-                ++child;
-            }
-            if (!before(files[root], files[child])) {
-                return;
-            }
-            swap(files[root], files[child]);
-        }
-    }
-
-    // Heap sort: in place, in time n log n, whatever the order found.
-    static void sort(FILE_FOUND* files, size_t count) {
-        for (size_t root = count / 2; root-- > 0;) {
-            sift_down(files, root, count);
-        }
-        for (size_t end = count; end-- > 1;) {
-            swap(files[0], files[end]);
-            sift_down(files, 0, end);
-        }
-    }
-
     int describe(FFBLK* ffblk, uint32_t index) const {
-        if (index >= count_) {
+        if (index >= files_.count()) {
             return SEARCH_NONE;
         }
-        const FILE_FOUND& file = files_[index];
+        const FILE_FOUND& file = files_.items()[index];
         memset(ffblk, 0, sizeof *ffblk);
         NOTE_POSITION_IN_RECORD(ffblk, {number_, index});
         ffblk->FF_ATTRIB = file.attrib;
@@ -149,10 +186,87 @@ private:
         return SEARCH_FOUND;
     }
 
-    FILE_FOUND* files_ = nullptr;
-    size_t count_ = 0;
-    size_t capacity_ = 0;
+    GROWING_LIST<FILE_FOUND> files_;
     uint32_t number_ = 0;
+};
+
+// The searches in progress, one for each record that holds one, for
+// SEARCH_RECORDS_MAX records at a time (os.h).
+template <typename HOST_DETAILS, typename SEARCH_STATE = NO_SEARCH_STATE>
+class SEARCHES {
+public:
+    typedef FOUND_FILES<HOST_DETAILS, SEARCH_STATE> SEARCH;
+
+    // The search that a FINDFIRST with FFBLK starts: the one FFBLK held, or
+    // one that no record holds, or else the one started longest ago; the
+    // search it held before is ended.
+    SEARCH& start(const FFBLK* ffblk) {
+        int slot = slot_for(ffblk);
+        holder_[slot] = ffblk;
+        started_[slot] = ++last_number_;
+        searches_[slot].start(last_number_);
+        return searches_[slot];
+    }
+
+    // The search that FFBLK's record comes from, or null.
+    SEARCH* of(const FFBLK* ffblk) {
+        for (SEARCH& search : searches_) {
+            if (search.made(ffblk)) {
+                return &search;
+            }
+        }
+        return nullptr;
+    }
+
+    // The match a record describes, when it comes from a search in progress.
+    const typename SEARCH::FILE_FOUND* described_by(const FFBLK* ffblk) {
+        SEARCH* search = of(ffblk);
+        return search == nullptr ? nullptr : search->described_by(ffblk);
+    }
+
+    // Calls VISIT with the DOS name of each match of every search but ASIDE.
+    template <typename VISIT>
+    void for_each_other_dos_name(const SEARCH& aside, VISIT visit) const {
+        for (const SEARCH& search : searches_) {
+            if (&search != &aside) {
+                search.for_each_dos_name(visit);
+            }
+        }
+    }
+
+    // Ends every search: their records no longer count.
+    void end_all() {
+        for (int i = 0; i < SEARCH_RECORDS_MAX; ++i) {
+            searches_[i].end();
+            holder_[i] = nullptr;
+        }
+    }
+
+private:
+    int slot_for(const FFBLK* ffblk) const {
+        for (int i = 0; i < SEARCH_RECORDS_MAX; ++i) {
+            if (holder_[i] == ffblk) {
+                return i;
+            }
+        }
+        for (int i = 0; i < SEARCH_RECORDS_MAX; ++i) {
+            if (holder_[i] == nullptr) {
+                return i;
+            }
+        }
+        int oldest = 0;
+        for (int i = 1; i < SEARCH_RECORDS_MAX; ++i) {
+            if (started_[i] < started_[oldest]) {
+                oldest = i;
+            }
+        }
+        return oldest;
+    }
+
+    SEARCH searches_[SEARCH_RECORDS_MAX];
+    const FFBLK* holder_[SEARCH_RECORDS_MAX] = {};
+    uint32_t started_[SEARCH_RECORDS_MAX] = {};
+    uint32_t last_number_ = 0;
 };
 
 #endif

@@ -37,7 +37,7 @@ bool LAYER_BREAK_HELD() { return break_held != 0; }
 
 void LAYER_LEAVE_CONSOLE() {
     restore_terminal();
-    end_search();
+    end_searches();
 }
 
 void LAYER_EXIT(int status) { exit(status); }

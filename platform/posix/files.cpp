@@ -37,11 +37,11 @@ bool entry_named(int directory_fd, const char* name, char chosen[NAME_MAX + 1]) 
         }
     };
     // The table's search has read the folder just before, when the name was
-    // not there in this spelling: its family holds every other spelling.
+    // not there in this spelling: its kept family holds every other spelling.
     char name_template[DOS_TEMPLATE_SIZE];
     if (directory_fd == folder_fd && MAKE_SEARCH_TEMPLATE(name, name_template) &&
-        family_answers(name_template)) {
-        for_each_family_name(visit);
+        families.answers(name_template)) {
+        families.for_each_name(name_template, visit);
         return matches == 1;
     }
     bool read_to_end = for_each_name(directory_fd,
@@ -77,7 +77,7 @@ bool lock_for_update(int fd) {
 // Opens the entry that the search reported in FOUND, with FLAGS, when it is
 // still the regular file that was found.
 int open_found(const FFBLK* found, int flags) {
-    const auto* entry = search.described_by(found);
+    const auto* entry = searches.described_by(found);
     if (entry == nullptr) {
         return -1;
     }
@@ -140,7 +140,7 @@ int READ_BYTE(FILE_HANDLE file, unsigned char* byte) {
 
 int OPEN_FOUND_FOR_UPDATE(const char* /* name: the search's entry is used */, const FFBLK* found,
                           FILE_HANDLE* file) {
-    const auto* entry = search.described_by(found);
+    const auto* entry = searches.described_by(found);
     if (entry == nullptr || (entry->host.mode & ANY_WRITE_PERMISSION) == 0) {
         return OP_FAILED;   // read-only stays read-only, also for root
     }

@@ -23,6 +23,7 @@
 
 #include "dosname.h"
 #include "found_files.h"
+#include "kept_families.h"
 #include "layer.h"
 #include "names.h"
 #include "os.h"
@@ -64,24 +65,21 @@ struct identity {
     mode_t mode;
 };
 
-extern FOUND_FILES<identity> search;
+// What the search keeps of itself: its template, and whether the folder is
+// yet to be read for the names after the one found by its name.
+struct search_state {
+    char search_template[DOS_TEMPLATE_SIZE];
+    bool listing_pending;
+};
+
+extern SEARCHES<identity, search_state> searches;
 extern int search_directory_fd;
 extern int folder_fd;
-extern char family_names[8192];
-extern size_t family_used;
+extern KEPT_FAMILIES families;
 
-void end_search();
+void end_searches();
 const char* last_component_of(const char* name);
 int folder_of(const char* name);
-bool family_answers(const char pattern_template[DOS_TEMPLATE_SIZE]);
-
-// Calls VISIT with each name of the kept family.
-template <typename VISIT>
-void for_each_family_name(VISIT visit) {
-    for (size_t at = 0; at < family_used; at += strlen(family_names + at) + 1) {
-        visit(family_names + at);
-    }
-}
 
 // Calls VISIT with every name in the open directory, in one pass; false
 // when the directory could not be read to its end.

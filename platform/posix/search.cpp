@@ -13,75 +13,37 @@ namespace posix_layer {
 
 
 
-// The one search in progress, made in the run's folder, so the member
-// stamp opens the very entry that the search reported.  A search for one
-// name that exists in that very spelling answers it without reading the
-// folder; the folder is read (for other spellings of the name) only if
-// FINDNEXT is asked for more.
-FOUND_FILES<identity> search;
+// The searches in progress, one for each record, made in the run's
+// folder, so the member stamp opens the very entry that the search
+// reported.  A search for one name that exists in that very spelling
+// answers it without reading the folder; the folder is read (for other
+// spellings of the name) only if FINDNEXT is asked for more.
+SEARCHES<identity, search_state> searches;
 int search_directory_fd = -1;
-char search_template[DOS_TEMPLATE_SIZE];
-bool listing_pending = false;
 
-void end_search() {
-    listing_pending = false;
-    search.start();
-}
+void end_searches() { searches.end_all(); }
 
 const char* last_component_of(const char* name) {
     return LAST_COMPONENT_OF(name, TARGET_PREFIX_SEPARATORS);
 }
 
-// The family of the last table looked for by reading the folder: the host
-// names of the folder's entries whose valid 8.3 name has that table's name
-// (any extension, any kind of entry).  The table's open and the members'
-// search, which has the same table name, take their entries from it, so a
-// pattern typed in another spelling than the disk's reads the folder once,
-// as one in the disk's spelling does.  Each entry is looked at anew when it
-// is used; only the names are kept, in a buffer of their own (no memory
-// from the system): a family too big for it is not kept, and the searches
-// after it read the folder themselves.
-char family_names[8192];   // each name with its terminating zero
-size_t family_used = 0;
-bool family_kept = false;
-char family_template[DOS_TEMPLATE_SIZE];
+// The families of the tables last looked at by reading the folder
+// (kept_families.h): the table's open and the members' search of each
+// take their entries from them.
+KEPT_FAMILIES families;
 
-void forget_family() {
-    family_kept = false;
-    family_used = 0;
+// Starts keeping the families of SEARCH's template and of the tables that
+// the other search in progress has found; false when there is no memory
+// for them.
+bool start_keeping_families(const SEARCHES<identity, search_state>::SEARCH& search) {
+    families.forget();
+    bool fits = families.want_family_of_template(search.state.search_template);
+    searches.for_each_other_dos_name(search, [&](const char* dos_name) {
+        fits = fits && families.want_family_of(dos_name);
+    });
+    families.start_keeping();
+    return fits;
 }
-
-// The template of every name of PATTERN_TEMPLATE's table: any extension.
-void make_family_template(const char pattern_template[DOS_TEMPLATE_SIZE],
-                          char family[DOS_TEMPLATE_SIZE]) {
-    memcpy(family, pattern_template, DOS_NAME_FIELD);
-    memset(family + DOS_NAME_FIELD, '?', DOS_EXTENSION_FIELD);
-}
-
-// True when PATTERN_TEMPLATE's table name holds no wildcard: its matches
-// are of one family.
-bool names_one_family(const char pattern_template[DOS_TEMPLATE_SIZE]) {
-    return memchr(pattern_template, '?', DOS_NAME_FIELD) == nullptr;
-}
-
-// True when the kept family holds every entry that PATTERN_TEMPLATE can
-// match: its table name is the family's and holds no wildcard.
-bool family_answers(const char pattern_template[DOS_TEMPLATE_SIZE]) {
-    return family_kept && names_one_family(pattern_template) &&
-           memcmp(pattern_template, family_template, DOS_NAME_FIELD) == 0;
-}
-
-// Keeps HOST_NAME in the family; false when the family's buffer is full.
-bool keep_in_family(const char* host_name) {
-    size_t length = strlen(host_name) + 1;
-    if (family_used + length > sizeof family_names) {
-        return false;
-    }
-    memcpy(family_names + family_used, host_name, length);
-    family_used += length;
-    return true;
-}
-
 
 // The run's folder, opened once by the name it was first given: the table's
 // search, its read, the members' search and every member are opened
@@ -102,6 +64,10 @@ int folder_of(const char* name) {
     if (folder_fd >= 0 && strlen(folder_name) == length && memcmp(folder_name, name, length) == 0) {
         return folder_fd;
     }
+    // Every search is made in the one folder, and the kept families are
+    // its own: another folder ends them.
+    families.forget();
+    end_searches();
     char directory[PATH_MAX];
     memcpy(directory, name, length);
     directory[length] = '\0';
@@ -112,7 +78,6 @@ int folder_of(const char* name) {
     if (folder_fd >= 0) {
         close(folder_fd);
     }
-    forget_family();
     folder_fd = fd;
     strcpy(folder_name, directory);
     return fd;
@@ -130,9 +95,9 @@ uint16_t dos_date_of(const struct tm& t) {
     return static_cast<uint16_t>(((t.tm_year - 80) << 9) | ((t.tm_mon + 1) << 5) | t.tm_mday);
 }
 
-FOUND_FILES<identity>::FILE_FOUND found_file(const char* dos_name, const char* host_name,
+SEARCHES<identity, search_state>::SEARCH::FILE_FOUND found_file(const char* dos_name, const char* host_name,
                                              const struct stat& status) {
-    FOUND_FILES<identity>::FILE_FOUND file = {};
+    SEARCHES<identity, search_state>::SEARCH::FILE_FOUND file = {};
     strcpy(file.dos_name, dos_name);
     strcpy(file.host_name, host_name);   // a valid 8.3 name, as DOS_NAME is
     bool read_only = (status.st_mode & ANY_WRITE_PERMISSION) == 0;
@@ -149,12 +114,13 @@ FOUND_FILES<identity>::FILE_FOUND found_file(const char* dos_name, const char* h
 
 enum ADDED { NOT_ADDED, ADDED_TO_LIST, NO_MEMORY_LEFT, NOT_READ };
 
-// Adds the entry HOST_NAME of the search's folder when it is a regular
-// file whose valid 8.3 name matches the template.
-ADDED add_if_found(const char* host_name) {
+// Adds to SEARCH the entry HOST_NAME of the search's folder when it is a
+// regular file whose valid 8.3 name matches the search's template.
+ADDED add_if_found(SEARCHES<identity, search_state>::SEARCH& search, const char* host_name) {
     char dos_name[DOS_NAME_SIZE];
     struct stat status;
-    if (!TO_DOS_NAME(host_name, dos_name) || !MATCHES_TEMPLATE(search_template, dos_name)) {
+    if (!TO_DOS_NAME(host_name, dos_name) ||
+        !MATCHES_TEMPLATE(search.state.search_template, dos_name)) {
         return NOT_ADDED;
     }
     if (fstatat(search_directory_fd, host_name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -166,40 +132,39 @@ ADDED add_if_found(const char* host_name) {
     return search.add(found_file(dos_name, host_name, status)) ? ADDED_TO_LIST : NO_MEMORY_LEFT;
 }
 
-// Adds every match but SKIP (the entry already found by its name, or
-// null): from the kept family when it holds them all, else from one read
-// of the search's folder, which keeps the family of a table name without
-// wildcards for the searches after it.  SEARCH_FOUND when it went well (the
-// matches, if any, are in the list), or the search's error.
-int list_matches(const char* skip) {
+// Adds to SEARCH every match but SKIP (the entry already found by its
+// name, or null): from the kept families when they hold them all, else
+// from one read of the search's folder, which keeps the families of a
+// table name without wildcards and of the other search's tables for the
+// searches after it.  SEARCH_FOUND when it went well (the matches, if any,
+// are in the list), or the search's error.
+int list_matches(SEARCHES<identity, search_state>::SEARCH& search, const char* skip) {
     ADDED trouble = NOT_ADDED;
     auto add = [&](const char* host_name) {
         if (trouble == NOT_ADDED && (skip == nullptr || strcmp(skip, host_name) != 0)) {
-            ADDED added = add_if_found(host_name);
+            ADDED added = add_if_found(search, host_name);
             trouble = added == ADDED_TO_LIST ? NOT_ADDED : added;
         }
     };
-    if (family_answers(search_template)) {
-        for_each_family_name(add);
+    const char* search_template = search.state.search_template;
+    if (families.answers(search_template)) {
+        families.for_each_name(search_template, add);
         return trouble == NO_MEMORY_LEFT ? SEARCH_OUT_OF_MEMORY
                                          : trouble == NOT_ADDED ? SEARCH_FOUND : SEARCH_FAILED;
     }
-    char family[DOS_TEMPLATE_SIZE];
-    make_family_template(search_template, family);
-    bool keeping = names_one_family(search_template);
-    forget_family();
-    bool read_to_end = for_each_name(search_directory_fd, [&](const struct dirent& entry) {
+    bool keeping = NAMES_ONE_FAMILY(search_template);
+    bool fits = !keeping || start_keeping_families(search);
+    bool read_to_end = fits && for_each_name(search_directory_fd, [&](const struct dirent& entry) {
         char dos_name[DOS_NAME_SIZE];
-        if (keeping && TO_DOS_NAME(entry.d_name, dos_name) && MATCHES_TEMPLATE(family, dos_name)) {
-            keeping = keep_in_family(entry.d_name);
+        if (keeping && fits && TO_DOS_NAME(entry.d_name, dos_name)) {
+            fits = families.keep_if_wanted(entry.d_name, dos_name);
         }
         add(entry.d_name);
     });
-    if (keeping && read_to_end) {
-        family_kept = true;
-        memcpy(family_template, family, DOS_TEMPLATE_SIZE);
+    if (keeping) {
+        families.finish(fits && read_to_end);
     }
-    if (trouble == NO_MEMORY_LEFT) {
+    if (!fits || trouble == NO_MEMORY_LEFT) {
         return SEARCH_OUT_OF_MEMORY;
     }
     return read_to_end && trouble == NOT_ADDED ? SEARCH_FOUND : SEARCH_FAILED;
@@ -208,19 +173,22 @@ int list_matches(const char* skip) {
 }  // namespace posix_layer
 
 int FINDFIRST(const char* pattern, FFBLK* ffblk, int /* attrib: normal files only */) {
-    end_search();
+    char search_template[DOS_TEMPLATE_SIZE];
     const char* last = last_component_of(pattern);
     if (!MAKE_SEARCH_TEMPLATE(last, search_template)) {
+        searches.start(ffblk);
         return SEARCH_NONE;
     }
-    search_directory_fd = folder_of(pattern);
+    search_directory_fd = folder_of(pattern);   // before the search starts: it may end them all
+    auto& search = searches.start(ffblk);
+    memcpy(search.state.search_template, search_template, DOS_TEMPLATE_SIZE);
     if (search_directory_fd < 0) {
         // A folder that is not there has no names, as on DOS; one that is
         // there and cannot be read is a failed search.
         return errno == ENOENT || errno == ENOTDIR ? SEARCH_NONE : SEARCH_FAILED;
     }
     if (NAMES_ONE_FILE(pattern)) {
-        ADDED exact = add_if_found(last);
+        ADDED exact = add_if_found(search, last);
         if (exact == NO_MEMORY_LEFT) {
             return SEARCH_OUT_OF_MEMORY;
         }
@@ -228,25 +196,28 @@ int FINDFIRST(const char* pattern, FFBLK* ffblk, int /* attrib: normal files onl
             return SEARCH_FAILED;
         }
         if (exact == ADDED_TO_LIST) {
-            listing_pending = true;   // other spellings only if more is asked for
+            search.state.listing_pending = true;   // other spellings only if more is asked for
             return search.first(ffblk);
         }
     }
-    int listed = list_matches(nullptr);
+    int listed = list_matches(search, nullptr);
     return listed != SEARCH_FOUND ? listed : search.first(ffblk);
 }
 
 int FINDNEXT(FFBLK* ffblk) {
-    const auto* found_by_name = listing_pending ? search.described_by(ffblk) : nullptr;
-    if (found_by_name != nullptr) {
-        listing_pending = false;
-        int listed = list_matches(found_by_name->host_name);
+    auto* search = searches.of(ffblk);
+    if (search == nullptr) {
+        return SEARCH_NONE;
+    }
+    if (search->state.listing_pending) {
+        search->state.listing_pending = false;
+        int listed = list_matches(*search, search->described_by(ffblk)->host_name);
         if (listed != SEARCH_FOUND) {
             return listed;
         }
-        search.sort_after_first();
+        search->sort_after_first();
     }
-    return search.next(ffblk);
+    return search->next(ffblk);
 }
 
 // The match list's memory.

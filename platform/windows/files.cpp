@@ -60,7 +60,7 @@ bool is_the_member_found(const BY_HANDLE_FILE_INFORMATION& information, const fi
 // (OWN_FILE), only when it is still that very file and a file of its own.
 int open_found(const FFBLK* found, DWORD refused, DWORD access, DWORD sharing, bool own_file,
                FILE_HANDLE* file) {
-    const auto* entry = search.described_by(found);
+    const auto* entry = searches.described_by(found);
     if (entry == nullptr) {
         return OP_FAILED;
     }

@@ -8,10 +8,15 @@ namespace windows_layer {
 
 
 
-// The one search in progress, and the folder it was made in (with its
-// backslash or colon).
-FOUND_FILES<find_details> search;
+// The searches in progress, one for each record, and the one folder they
+// are made in (with its backslash or colon).
+SEARCHES<find_details> searches;
 char search_folder[TARGET_PATH_MAX + 1];
+
+// The families of the tables last looked at by reading the folder
+// (kept_families.h): the members' search of each looks up their names one
+// by one, without reading the folder again.
+KEPT_FAMILIES families;
 
 // The search's folder followed by NAME, in a buffer that lives until the
 // next call.
@@ -32,9 +37,23 @@ bool is_no_such_name(DWORD error) {
            error == ERROR_BAD_NET_NAME;
 }
 
-FOUND_FILES<find_details>::FILE_FOUND found_file(const char* dos_name, const char* host_name,
+// Starts keeping the families of SEARCH_TEMPLATE and of the tables that
+// the other search in progress has found; false when there is no memory
+// for them.
+bool start_keeping_families(const SEARCHES<find_details>::SEARCH& search,
+                            const char search_template[DOS_TEMPLATE_SIZE]) {
+    families.forget();
+    bool fits = families.want_family_of_template(search_template);
+    searches.for_each_other_dos_name(search, [&](const char* dos_name) {
+        fits = fits && families.want_family_of(dos_name);
+    });
+    families.start_keeping();
+    return fits;
+}
+
+SEARCHES<find_details>::SEARCH::FILE_FOUND found_file(const char* dos_name, const char* host_name,
                                                  const WIN32_FIND_DATAW& entry) {
-    FOUND_FILES<find_details>::FILE_FOUND file = {};
+    SEARCHES<find_details>::SEARCH::FILE_FOUND file = {};
     strcpy(file.dos_name, dos_name);
     strcpy(file.host_name, host_name);   // a valid 8.3 name, as DOS_NAME is
     FILETIME local;
@@ -55,38 +74,80 @@ FOUND_FILES<find_details>::FILE_FOUND found_file(const char* dos_name, const cha
     return file;
 }
 
-// Adds to the search the entries of its folder that WANTED names (a name
-// or "*") and that are normal files whose valid 8.3 names match the
-// template: SEARCH_FOUND when it went well (the matches, if any, are in the
-// list), or the search's error.  A folder or name that is not there
-// adds nothing; a listing that fails is a failed search.
-int list_matches(const char* wanted, const char* search_template) {
+// Adds to SEARCH the entries of its folder that WANTED names (a name or
+// "*") and that are normal files whose valid 8.3 names match the template:
+// SEARCH_FOUND when it went well (the matches, if any, are in the list),
+// or the search's error.  A folder or name that is not there adds
+// nothing; a listing that fails is a failed search.  A listing for one
+// table's names keeps, while it reads the folder, the families of that
+// table and of the other search's tables.
+int list_matches(SEARCHES<find_details>::SEARCH& search, const char* wanted,
+                 const char search_template[DOS_TEMPLATE_SIZE]) {
     WIN32_FIND_DATAW entry;
     const wchar_t* listed = windows_name_of(in_search_folder(wanted));
     if (listed == nullptr) {
         return SEARCH_FAILED;
     }
-    HANDLE listing = KERNEL32(FindFirstFileW)(listed, &entry);
+    bool keeping = strcmp(wanted, "*") == 0 && NAMES_ONE_FAMILY(search_template);
+    bool fits = !keeping || start_keeping_families(search, search_template);
+    HANDLE listing = fits ? KERNEL32(FindFirstFileW)(listed, &entry) : INVALID_HANDLE_VALUE;
     if (listing == INVALID_HANDLE_VALUE) {
-        return is_no_such_name(GetLastError()) ? SEARCH_FOUND : SEARCH_FAILED;
+        bool none = fits && is_no_such_name(GetLastError());
+        if (keeping) {
+            families.finish(none);
+        }
+        return !fits ? SEARCH_OUT_OF_MEMORY : none ? SEARCH_FOUND : SEARCH_FAILED;
     }
-    bool fits = true;
     do {
         char host_name[MAX_PATH * 3];
         char dos_name[DOS_NAME_SIZE];
         if ((entry.dwFileAttributes & NEVER_FOUND) != 0 ||
             !utf8_of(entry.cFileName, host_name, sizeof host_name) ||
-            !TO_DOS_NAME(host_name, dos_name) || !MATCHES_TEMPLATE(search_template, dos_name)) {
+            !TO_DOS_NAME(host_name, dos_name)) {
             continue;
         }
-        fits = search.add(found_file(dos_name, host_name, entry));
+        fits = !keeping || families.keep_if_wanted(host_name, dos_name);
+        if (fits && MATCHES_TEMPLATE(search_template, dos_name)) {
+            fits = search.add(found_file(dos_name, host_name, entry));
+        }
     } while (fits && KERNEL32(FindNextFileW)(listing, &entry));
     DWORD error = fits ? GetLastError() : ERROR_NO_MORE_FILES;
     KERNEL32(FindClose)(listing);
+    if (keeping) {
+        families.finish(fits && error == ERROR_NO_MORE_FILES);
+    }
     if (!fits) {
         return SEARCH_OUT_OF_MEMORY;
     }
     return error == ERROR_NO_MORE_FILES ? SEARCH_FOUND : SEARCH_FAILED;
+}
+
+// Adds to SEARCH the matches of its one table's kept family, each looked
+// up by its name.
+int list_kept_matches(SEARCHES<find_details>::SEARCH& search,
+                      const char search_template[DOS_TEMPLATE_SIZE]) {
+    int listed = SEARCH_FOUND;
+    families.for_each_name(search_template, [&](const char* host_name) {
+        if (listed == SEARCH_FOUND) {
+            listed = list_matches(search, host_name, search_template);
+        }
+    });
+    return listed;
+}
+
+// Starts a search in FFBLK in the folder of PATTERN, whose last component
+// is LAST: a search in another folder ends the others and forgets the
+// kept families.
+SEARCHES<find_details>::SEARCH& start_search(const char* pattern, const char* last, FFBLK* ffblk) {
+    size_t folder_length = static_cast<size_t>(last - pattern);
+    if (strlen(search_folder) != folder_length ||
+        memcmp(search_folder, pattern, folder_length) != 0) {
+        searches.end_all();
+        families.forget();
+        memcpy(search_folder, pattern, folder_length);
+        search_folder[folder_length] = '\0';
+    }
+    return searches.start(ffblk);
 }
 
 }  // namespace windows_layer
@@ -94,21 +155,19 @@ int list_matches(const char* wanted, const char* search_template) {
 using namespace windows_layer;
 
 int FINDFIRST(const char* pattern, FFBLK* ffblk, int /* attrib: normal files only */) {
-    search.start();
     char search_template[DOS_TEMPLATE_SIZE];
     const char* last = last_component_of(pattern);
     if (IS_REFUSED_NAME(pattern) || !MAKE_SEARCH_TEMPLATE(last, search_template)) {
+        searches.start(ffblk);
         return SEARCH_NONE;
     }
-    size_t folder_length = static_cast<size_t>(last - pattern);
-    memcpy(search_folder, pattern, folder_length);
-    search_folder[folder_length] = '\0';
+    auto& search = start_search(pattern, last, ffblk);
     // A name without wildcards is looked up by itself, not by reading the
     // folder: Windows matches names without regard to case, so it finds
     // the one file of that name.  Where that finds nothing that DOS's rule
     // takes (CUST.FORM, which DOS reads as CUST.FOR), the folder is read.
     if (NAMES_ONE_FILE(pattern)) {
-        int listed = list_matches(last, search_template);
+        int listed = list_matches(search, last, search_template);
         if (listed != SEARCH_FOUND) {
             return listed;
         }
@@ -116,11 +175,15 @@ int FINDFIRST(const char* pattern, FFBLK* ffblk, int /* attrib: normal files onl
             return SEARCH_FOUND;
         }
     }
-    int listed = list_matches("*", search_template);
+    int listed = families.answers(search_template) ? list_kept_matches(search, search_template)
+                                                   : list_matches(search, "*", search_template);
     return listed != SEARCH_FOUND ? listed : search.first(ffblk);
 }
 
-int FINDNEXT(FFBLK* ffblk) { return search.next(ffblk); }
+int FINDNEXT(FFBLK* ffblk) {
+    auto* search = searches.of(ffblk);
+    return search == nullptr ? SEARCH_NONE : search->next(ffblk);
+}
 
 // The match list's memory.
 void* LAYER_RESIZE_MEMORY(void* block, size_t bytes) {

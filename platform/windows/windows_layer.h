@@ -16,6 +16,7 @@
 
 #include "dosname.h"
 #include "found_files.h"
+#include "kept_families.h"
 #include "kernel32_calls.h"
 #include "layer.h"
 #include "names.h"
@@ -68,7 +69,7 @@ struct find_details {
     FILETIME written;
 };
 
-extern FOUND_FILES<find_details> search;
+extern SEARCHES<find_details> searches;
 const char* in_search_folder(const char* name);
 
 }  // namespace windows_layer

@@ -1668,7 +1668,6 @@ SCENARIOS += [
             family(),
             ALL,
         ),
-        ("a table with wildcards", ["CU?T.F"], unable_to_open("CU?T.DB"), family(), ALL),
         (
             "a table too short",
             ["CUST.*"],
@@ -1887,10 +1886,10 @@ SCENARIOS += (
         )
     ]
     + [
-        # A family whose names do not fit the layer's buffer for them is not
-        # kept: the open and the members' search read the folder again.
+        # A family of many names is kept whole: the open and the members'
+        # search do not read the folder again.
         Scenario(
-            name="a family too big to keep is read for each search",
+            name="a family of a thousand names is read once",
             args=["{check}", "cust.f"],
             expect=checked("cust.f", "CUST.DB", MATCH, in_step("CUST.F"), counts=(1, 0, 0, 0)),
             status=0,
@@ -1899,7 +1898,7 @@ SCENARIOS += (
                 **{"CUST.%03d" % n: member() for n in range(1000)}
             ),
             targets=POSIX,
-            listings=3,
+            listings=1,
             fault=NO_WRITING,
         ),
         Scenario(
@@ -2525,6 +2524,8 @@ SCENARIOS += [
         targets=POSIX,
         fault="realloc:*:1",
     ),
+    # Four blocks: the table's search, the kept family's table names and its
+    # host names, and the members' search; at three the search fails.
     Scenario(
         name="twenty members fit when memory does",
         args=["{check}", "CUST.F1*"],
@@ -2538,7 +2539,7 @@ SCENARIOS += [
         status=2,
         files=TWENTY_MEMBERS,
         targets=POSIX,
-        fault="realloc:*:2",
+        fault="realloc:*:4",
     ),
 ]
 
@@ -2648,3 +2649,250 @@ SCENARIOS += (
         ]
     ]
 )
+
+
+NOT_IN_STEP = 2  # a check found a member out of step, empty or unreadable
+
+# The survey: a check whose table name holds wildcards checks every table
+# that it matches, each as the one-table check of its own name would, then
+# gives the totals.
+def survey(*blocks, tables, counts):
+    """Each table's check and a blank line, then the closing totals."""
+    return b"".join(block + text("\n") for block in blocks) + text(
+        "   Tables checked: %d; members: %d in step, %d out of step, %d empty, %d unreadable\n"
+        % ((tables,) + counts)
+    )
+
+
+def no_table(pattern):
+    return text("   No table matched %s\n" % pattern)
+
+
+SURVEYED = {
+    "CUST.DB": table(MATCH),
+    "CUST.F": member(MATCH),
+    "CUST.R": member(0x99),
+    "CUSTOMER.DB": table(0x72),
+    "CUSTOMER.F": member(0x72),
+    "ORDERS.DB": table(0x51),
+    "ORDERS.F": member(0x51),
+    "ORDERS.VAL": member(0x51),
+    "PARTS.DB": table(0x61),
+    "PARTS.PX": member(0x11),
+    "README.TXT": member(),
+}
+
+
+def surveyed_cust(prefix="", extension="*"):
+    lines = [not_a_member("CUST.DB")] if extension == "*" else []
+    lines += [in_step("CUST.F")]
+    lines += [out_of_step("CUST.R", 0x99)] if extension == "*" else []
+    counts = (1, 1, 0, 0) if extension == "*" else (1, 0, 0, 0)
+    return checked(prefix + "CUST." + extension, prefix + "CUST.DB", MATCH, *lines, counts=counts)
+
+
+def surveyed_customer(prefix="", extension="*"):
+    lines = [not_a_member("CUSTOMER.DB")] if extension == "*" else []
+    return checked(
+        prefix + "CUSTOMER." + extension,
+        prefix + "CUSTOMER.DB",
+        0x72,
+        *lines,
+        in_step("CUSTOMER.F", 0x72),
+        counts=(1, 0, 0, 0),
+    )
+
+
+def surveyed_orders(prefix="", extension="*"):
+    lines = [not_a_member("ORDERS.DB")] if extension == "*" else []
+    lines += [in_step("ORDERS.F", 0x51)]
+    lines += [in_step("ORDERS.VAL", 0x51)] if extension == "*" else []
+    return checked(
+        prefix + "ORDERS." + extension,
+        prefix + "ORDERS.DB",
+        0x51,
+        *lines,
+        counts=(len(lines) - (extension == "*"), 0, 0, 0),
+    )
+
+
+def surveyed_parts(prefix="", extension="*"):
+    lines = [not_a_member("PARTS.DB"), not_a_member("PARTS.PX")] if extension == "*" else []
+    return checked(prefix + "PARTS." + extension, prefix + "PARTS.DB", 0x61, *lines)
+
+
+def surveyed_folder(prefix="", extension="*"):
+    return [
+        surveyed_cust(prefix, extension),
+        surveyed_customer(prefix, extension),
+        surveyed_orders(prefix, extension),
+        surveyed_parts(prefix, extension),
+    ]
+
+
+SCENARIOS += [
+    Scenario(
+        name="a survey checks every table of the folder",
+        args=["{check}", "*.*"],
+        expect=survey(*surveyed_folder(), tables=4, counts=(4, 1, 0, 0)),
+        status=NOT_IN_STEP,
+        files=SURVEYED,
+        listings=2,
+        fault=NO_WRITING,
+    ),
+    Scenario(
+        name="a survey of the forms counts a table with none as in step",
+        args=["{check}", "*.F*"],
+        expect=survey(*surveyed_folder(extension="F*"), tables=4, counts=(3, 0, 0, 0)),
+        status=0,
+        files=SURVEYED,
+        listings=2,
+        fault=NO_WRITING,
+    ),
+    Scenario(
+        name="a survey takes the tables that the table name matches",
+        args=["{check}", "CU??.*"],
+        expect=survey(surveyed_cust(), tables=1, counts=(1, 1, 0, 0)),
+        status=NOT_IN_STEP,
+        files=SURVEYED,
+        fault=NO_WRITING,
+    ),
+    Scenario(
+        name="a survey of a folder given with a prefix",
+        args=["{check}", "DATA{sep}*.*"],
+        expect=survey(*surveyed_folder("DATA{sep}"), tables=4, counts=(4, 1, 0, 0)),
+        status=NOT_IN_STEP,
+        files={"DATA/" + name: content for name, content in SURVEYED.items()},
+        listings=2,
+        fault=NO_WRITING,
+    ),
+    Scenario(
+        name="a survey of a floppy's folder given with its drive",
+        args=["{check}", "A:\\DATA\\*.*"],
+        expect=survey(*surveyed_folder("A:\\DATA\\"), tables=4, counts=(4, 1, 0, 0)),
+        status=NOT_IN_STEP,
+        files={"DATA/" + name: content for name, content in SURVEYED.items()},
+        targets=FAT,
+    ),
+    Scenario(
+        name="a survey of a folder with no table says so",
+        args=["{check}", "*.*"],
+        expect=no_table("*.DB"),
+        status=1,
+        files={"CUST.F": member(), "README.TXT": member()},
+        fault=NO_WRITING,
+    ),
+    Scenario(
+        name="a survey of a table with no member is no error",
+        args=["{check}", "*.*"],
+        expect=survey(surveyed_parts(), tables=1, counts=(0, 0, 0, 0)),
+        status=0,
+        files={"PARTS.DB": table(0x61), "PARTS.PX": member(0x11)},
+        fault=NO_WRITING,
+    ),
+    # A survey is read from the folder twice, whatever the spelling on the
+    # disk: once for the tables, once for all their members.
+    Scenario(
+        name="a survey of a folder in lower case reads it twice",
+        args=["{check}", "*.*"],
+        expect=survey(*surveyed_folder(), tables=4, counts=(4, 1, 0, 0)),
+        status=NOT_IN_STEP,
+        files={name.lower(): content for name, content in SURVEYED.items()},
+        targets=POSIX,
+        listings=2,
+        fault=NO_WRITING,
+    ),
+    # Two spellings of one table are one table, checked as its one-table
+    # check checks it.
+    Scenario(
+        name="a survey checks a table of two spellings once",
+        args=["{check}", "*.*"],
+        expect=survey(
+            checked(
+                "CUST.*",
+                "CUST.DB",
+                MATCH,
+                not_a_member("CUST.DB"),
+                not_a_member("CUST.DB"),
+                in_step("CUST.F"),
+                counts=(1, 0, 0, 0),
+            ),
+            tables=1,
+            counts=(1, 0, 0, 0),
+        ),
+        status=0,
+        files={"CUST.DB": table(MATCH), "cust.db": table(0x99), "CUST.F": member(MATCH)},
+        targets=POSIX,
+        listings=2,
+        fault=NO_WRITING,
+    ),
+    # A table that cannot be read has its error in place of its check, and
+    # the survey goes on; the status tells of it.
+    Scenario(
+        name="a survey goes on past a table that cannot be read",
+        args=["{check}", "*.*"],
+        expect=survey(
+            surveyed_cust(), unable_to_read("CUSTOMER.DB"), tables=1, counts=(1, 1, 0, 0)
+        ),
+        status=1,
+        files={
+            "CUST.DB": table(MATCH),
+            "CUST.F": member(MATCH),
+            "CUST.R": member(0x99),
+            "CUSTOMER.DB": table(0x72, 46),
+            "CUSTOMER.F": member(0x72),
+        },
+        fault=NO_WRITING,
+    ),
+    Scenario(
+        name="a survey whose search fails part-way ends with its error",
+        args=["{check}", "*.*"],
+        expect=surveyed_cust()
+        + text("\n")
+        + surveyed_customer()
+        + text("\n")
+        + check_heading("ORDERS.*", "ORDERS.DB", 0x51)
+        + unable_to_search("ORDERS.*"),
+        status=1,
+        files=SURVEYED,
+        targets=POSIX,
+        fault="fstatat:ORDERS.F:EIO",
+    ),
+    Scenario(
+        name="a survey whose search for tables fails part-way ends with its error",
+        args=["{check}", "*.*"],
+        expect=surveyed_cust() + text("\n") + unable_to_search("*.DB"),
+        status=1,
+        files=SURVEYED,
+        targets=("dos",),
+        dos_helper="FAILDOS.COM 4FFF 4 F 02",
+    ),
+    Scenario(
+        name="a survey to a full device is lost and says so",
+        args=["{check}", "*.*"],
+        expect=b"",
+        status=1,
+        files=SURVEYED,
+        targets=HOSTED,
+        output_to="/dev/full",
+    ),
+    Scenario(
+        name="a survey to a full disk is lost and says so",
+        args=["{check}", "*.*"],
+        expect=b"",
+        status=1,
+        files=SURVEYED,
+        targets=("dos",),
+        output_to="REPORT.TXT",
+        dos_helper="FAILDOS.COM 40FF 1 S 00 1",
+        after={"REPORT.TXT": b""},
+    ),
+    # The run takes one table: wildcards in its name are still an error.
+    Scenario(
+        name="a run with wildcards in the table name opens no table",
+        args=["*.*"],
+        expect=BANNER + unable_to_open("*.DB"),
+        status=1,
+        files=SURVEYED,
+    ),
+]

@@ -1,0 +1,155 @@
+// The families kept from one reading of a folder, for the hosted layers:
+// the host names of the entries whose valid 8.3 name has one of the wanted
+// table names (any extension, any kind of entry).  A layer keeps them when
+// it reads a folder for one table's names, wanting that table and the
+// tables that the other search in progress has found (a survey's), so
+// that the searches of each such family after it take their names from
+// here, and a folder is read once for all of them, whatever the spelling
+// typed.  Only names are kept, and memory grows with them alone (a layer
+// that cannot have it fails the search as out of memory): each entry is
+// looked at anew when it is used.
+#ifndef KORVAL_PLATFORM_KEPT_FAMILIES_H
+#define KORVAL_PLATFORM_KEPT_FAMILIES_H
+
+#include "dosname.h"
+#include "found_files.h"
+
+// True when SEARCH_TEMPLATE's table name holds no wildcard: its matches
+// are of one family.
+inline bool NAMES_ONE_FAMILY(const char search_template[DOS_TEMPLATE_SIZE]) {
+    for (int i = 0; i < DOS_NAME_FIELD; ++i) {
+        if (search_template[i] == '?') {
+            return false;
+        }
+    }
+    return true;
+}
+
+class KEPT_FAMILIES {
+public:
+    // Forgets every family: none is kept until the next FINISH.
+    void forget() {
+        wanted_.clear();
+        names_.clear();
+        kept_ = false;
+    }
+
+    // Adds the table name of SEARCH_TEMPLATE, or of the valid DOS name
+    // DOS_NAME, to the families to keep; false when there is no memory for it.
+    bool want_family_of_template(const char search_template[DOS_TEMPLATE_SIZE]) {
+        return wanted_.add(family_in(search_template));
+    }
+    bool want_family_of(const char* dos_name) {
+        FAMILY family;
+        return family_of(dos_name, &family) && wanted_.add(family);
+    }
+
+    // Sorts the families wanted, so that KEEP_IF_WANTED can look them up.
+    void start_keeping() { HEAP_SORT(wanted_.items(), wanted_.count(), before); }
+
+    // Keeps HOST_NAME, whose DOS spelling is DOS_NAME, when its family is
+    // wanted; false when there is no memory for it.
+    bool keep_if_wanted(const char* host_name, const char* dos_name) {
+        NAME kept;
+        if (!family_of(dos_name, &kept.family) || !is_wanted(kept.family)) {
+            return true;
+        }
+        strcpy(kept.host_name, host_name);   // a valid 8.3 name, as DOS_NAME is
+        return names_.add(kept);
+    }
+
+    // Ends the keeping: the families are kept when the folder was read to
+    // its end, and forgotten otherwise.
+    void finish(bool read_to_end) {
+        if (!read_to_end) {
+            forget();
+            return;
+        }
+        HEAP_SORT(names_.items(), names_.count(),
+                  [](const NAME& a, const NAME& b) { return before(a.family, b.family); });
+        kept_ = true;
+    }
+
+    // True when the kept names hold every entry that SEARCH_TEMPLATE can
+    // match: its table name holds no wildcard and is a family kept.
+    bool answers(const char search_template[DOS_TEMPLATE_SIZE]) const {
+        FAMILY family = family_in(search_template);
+        return kept_ && NAMES_ONE_FAMILY(search_template) && is_wanted(family);
+    }
+
+    // Calls VISIT with each kept host name of SEARCH_TEMPLATE's family.
+    template <typename VISIT>
+    void for_each_name(const char search_template[DOS_TEMPLATE_SIZE], VISIT visit) const {
+        FAMILY family = family_in(search_template);
+        const NAME* names = names_.items();
+        size_t at = first_not_before(names, names_.count(), family,
+                                     [](const NAME& name) { return name.family; });
+        for (; at < names_.count() && same(names[at].family, family); ++at) {
+            visit(names[at].host_name);
+        }
+    }
+
+private:
+    // A table name as DOS's template lays it out: 8 characters, blank-padded.
+    struct FAMILY {
+        char field[DOS_NAME_FIELD];
+    };
+
+    struct NAME {
+        FAMILY family;
+        char host_name[DOS_NAME_SIZE];
+    };
+
+    static FAMILY family_in(const char search_template[DOS_TEMPLATE_SIZE]) {
+        FAMILY family;
+        memcpy(family.field, search_template, DOS_NAME_FIELD);
+        return family;
+    }
+
+    static bool family_of(const char* dos_name, FAMILY* family) {
+        char name_template[DOS_TEMPLATE_SIZE];
+        if (!MAKE_SEARCH_TEMPLATE(dos_name, name_template)) {
+            return false;
+        }
+        *family = family_in(name_template);
+        return true;
+    }
+
+    static bool before(const FAMILY& a, const FAMILY& b) {
+        return memcmp(a.field, b.field, DOS_NAME_FIELD) < 0;
+    }
+
+    static bool same(const FAMILY& a, const FAMILY& b) {
+        return memcmp(a.field, b.field, DOS_NAME_FIELD) == 0;
+    }
+
+    // The first of the COUNT sorted ITEMS whose family (FAMILY_OF) is not
+    // before FAMILY: a binary search.
+    template <typename ITEM, typename FAMILY_OF>
+    static size_t first_not_before(const ITEM* items, size_t count, const FAMILY& family,
+                                   FAMILY_OF family_of_item) {
+        size_t low = 0;
+        size_t high = count;
+        while (low < high) {
+            size_t middle = low + (high - low) / 2;
+            if (before(family_of_item(items[middle]), family)) {
+                low = middle + 1;
+            } else {
+                high = middle;
+            }
+        }
+        return low;
+    }
+
+    bool is_wanted(const FAMILY& family) const {
+        size_t at = first_not_before(wanted_.items(), wanted_.count(), family,
+                                     [](const FAMILY& wanted) { return wanted; });
+        return at < wanted_.count() && same(wanted_.items()[at], family);
+    }
+
+    GROWING_LIST<FAMILY> wanted_;
+    GROWING_LIST<NAME> names_;
+    bool kept_ = false;
+};
+
+#endif
