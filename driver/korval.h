@@ -52,6 +52,9 @@ MEMBER_KIND KIND_OF_EXTENSION(const char* extension);
 // RESULT (FINDFIRST's or FINDNEXT's) names and answers true, or answers
 // false for a result that is no error.
 bool SHOW_SEARCH_ERROR(int result, const char* pattern);
+// Reads the table's match byte into MATCH_BYTE: 1, or 0 with the error
+// shown when the table is not there or cannot be read; a failed search
+// ends the program (status 1).
 int GET_MATCH_BYTE(const char* family_name, const char* path);
 // Stamps the found file when it is a member, with its report line; false
 // when it is a member that could not be stamped.

@@ -114,7 +114,7 @@ int GET_MATCH_BYTE(const char* family_name, const char* path) {
 
     int found = FINDFIRST(TABLE_NAME, &F_INFO, NORMAL_FILES);
     if (SHOW_SEARCH_ERROR(found, TABLE_NAME)) {
-        return 0;
+        EXIT_PROGRAM(1);   // a search that failed ends every walk, check and survey
     }
     if (found != SEARCH_FOUND) {
         // Not cleared: the text follows what the screen already shows.

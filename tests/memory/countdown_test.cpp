@@ -163,6 +163,7 @@ void expect_invariants(const COUNTDOWN_CASE& c, int fail_at) {
     EXPECT_EQ(after.open_files, 0) << where << ": a file left open";
     EXPECT_FALSE(!c.check && after.opened_before_yes) << where << ": a file opened before Y";
     EXPECT_FALSE(c.check && clears_or_sounds(after)) << where << ": a check cleared or beeped";
+    EXPECT_EQ(after.search_rule_broken, "") << where;
 
     // No byte that was not there before, except byte 0 of a member, which
     // may become the table's byte 46; a check changes nothing.
@@ -290,6 +291,109 @@ TEST(Countdown, EveryFailingCallKeepsTheInvariants) {
                 RUN_PROGRAM(c.args);
                 EXPECT_EQ(MEMORY.failed_call.empty(), false) << c.what << ": call " << n;
                 expect_invariants(c, n);
+            }
+        }
+        std::printf("%s: %d fault points\n", c.what, count);
+    }
+}
+
+// A survey's folder: three tables, one with no member and one whose
+// table is too short to read; files of no table around them.
+std::map<std::string, MEMORY_FILE> surveyed_folder(const std::string& folder = "") {
+    std::map<std::string, MEMORY_FILE> files = family(folder);
+    files[folder + "ORDERS.DB"] = file(table(0x51));
+    files[folder + "ORDERS.F"] = file(member(0x51));
+    files[folder + "ORDERS.VAL"] = file(member(0x52));
+    files[folder + "PARTS.DB"] = file(table(0x61));
+    files[folder + "PARTS.PX"] = file(member(0x11));
+    files[folder + "SHORT.DB"] = file(table(0x71, 46));
+    files[folder + "SHORT.F"] = file(member(0x71));
+    files[folder + "README.TXT"] = file(member(0x33));
+    return files;
+}
+
+struct SURVEY_CASE {
+    const char* what;
+    std::vector<std::string> args;
+    std::map<std::string, MEMORY_FILE> files;
+    std::string rest;   // the pattern after its table name: the members' searches end so
+};
+
+// The survey's invariants: nothing written; a failed search ends it with
+// its error, status 1 and no totals; otherwise the totals close it, after
+// exactly one line for each file with an extension that the members'
+// searches found, in their order, and the status follows the lines: 2 for
+// a member out of step, empty or unreadable, 1 for a table that could not
+// be read (its error shown), else 0.
+void expect_survey_invariants(const SURVEY_CASE& c, int fail_at) {
+    const MEMORY_SYSTEM& after = MEMORY;
+    std::string where = std::string(c.what) + ", failing call " + std::to_string(fail_at) +
+                        (after.failed_call.empty() ? "" : " (" + after.failed_call + ")");
+    int status = after.status;
+    EXPECT_TRUE(status == 0 || status == 1 || status == 2) << where << ": " << status;
+    EXPECT_EQ(after.open_files, 0) << where << ": a file left open";
+    EXPECT_FALSE(clears_or_sounds(after)) << where << ": a survey cleared or beeped";
+    EXPECT_EQ(after.search_rule_broken, "") << where;
+    EXPECT_TRUE(after.stamps.empty()) << where << ": a survey opened a file for update";
+    for (const auto& entry : c.files) {
+        EXPECT_EQ(after.files.at(entry.first).bytes, entry.second.bytes)
+            << where << ": " << entry.first << " changed";
+    }
+    bool totals = after.output.find("   Tables checked: ") != std::string::npos;
+    bool error = after.output.find("ERROR:") != std::string::npos;
+    if (after.failed_call.rfind("FIND", 0) == 0) {
+        EXPECT_EQ(status, 1) << where;
+        EXPECT_TRUE(error) << where;
+        EXPECT_FALSE(totals) << where << ": totals after a failed search";
+        return;
+    }
+    EXPECT_TRUE(totals) << where << "\n" << after.output;
+    EXPECT_EQ(after.output.find("No member of the table matched"), std::string::npos) << where;
+    std::vector<std::string> found;
+    for (const MEMORY_SYSTEM::SEARCH_MADE& search : after.searches) {
+        const std::string& pattern = search.pattern;
+        bool of_members = pattern.size() > c.rest.size() &&
+                          pattern.compare(pattern.size() - c.rest.size(), c.rest.size(), c.rest) == 0 &&
+                          pattern.find_first_of("*?") >= pattern.size() - c.rest.size();
+        for (const std::string& name : of_members ? search.found : std::vector<std::string>{}) {
+            if (name.find('.') != std::string::npos) {
+                found.push_back(name);
+            }
+        }
+    }
+    std::vector<REPORT_LINE> lines = report_lines(after.output, true);
+    ASSERT_EQ(lines.size(), found.size()) << where << "\n" << after.output;
+    bool trouble = false;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(lines[i].name, found[i]) << where;
+        trouble = trouble || lines[i].kind == "out of step" || lines[i].kind == "empty" ||
+                  lines[i].kind == "unreadable";
+    }
+    EXPECT_EQ(status, error ? 1 : trouble ? 2 : 0) << where << "\n" << after.output;
+}
+
+TEST(Countdown, EveryFailingCallKeepsTheSurveysInvariants) {
+    const SURVEY_CASE cases[] = {
+        {"a survey of a folder", {"/C", "*.*"}, surveyed_folder(), ".*"},
+        {"a survey of the forms in a folder", {"/c", "C:\\DATA\\*.F*"},
+         surveyed_folder("C:\\DATA\\"), ".F*"},
+    };
+    for (const SURVEY_CASE& c : cases) {
+        MEMORY = MEMORY_SYSTEM();
+        MEMORY.files = c.files;
+        RUN_PROGRAM(c.args);
+        int count = MEMORY.calls;
+        expect_survey_invariants(c, 0);
+        EXPECT_EQ(MEMORY.status, 1) << c.what << ": the short table is an error";
+        for (int search_failure : {SEARCH_FAILED, SEARCH_OUT_OF_MEMORY}) {
+            for (int n = 1; n <= count; ++n) {
+                MEMORY = MEMORY_SYSTEM();
+                MEMORY.files = c.files;
+                MEMORY.fail_at = n;
+                MEMORY.search_failure = search_failure;
+                RUN_PROGRAM(c.args);
+                EXPECT_FALSE(MEMORY.failed_call.empty()) << c.what << ": call " << n;
+                expect_survey_invariants(c, n);
             }
         }
         std::printf("%s: %d fault points\n", c.what, count);

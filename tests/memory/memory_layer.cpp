@@ -23,10 +23,54 @@ struct OPEN_FILE {
 std::map<FILE_HANDLE, OPEN_FILE> handles;
 FILE_HANDLE next_handle = 5;
 
-// The one search in progress: its matches, and its number (so a record of
-// an earlier search finds nothing).
-std::vector<std::string> search_matches;   // full names
+// The searches in progress, one for each record that holds one, as DOS
+// keeps them (in the record itself): a record's FINDFIRST ends only the
+// search that record held.  Each has its matches, and its number (so a
+// record of an earlier search finds nothing); the layer holds no more
+// than SEARCH_RECORDS_MAX of them, all in one folder, as os.h allows.
+struct SEARCH_HELD {
+    const FFBLK* record;
+    uint32_t number;
+    std::string folder;
+    std::vector<std::string> matches;   // full names
+    size_t made;                        // its entry in MEMORY.searches
+};
+std::vector<SEARCH_HELD> searches_held;
 uint32_t search_number = 0;
+
+SEARCH_HELD* search_of(const FFBLK* ffblk) {
+    uint32_t number = POSITION_IN_RECORD(ffblk).number;
+    for (SEARCH_HELD& search : searches_held) {
+        if (search.record == ffblk && search.number == number) {
+            return &search;
+        }
+    }
+    return nullptr;
+}
+
+// The search that FFBLK's FINDFIRST starts in FOLDER; a third record, or
+// a second folder, breaks os.h's rule and is noted.
+SEARCH_HELD& start_search(const FFBLK* ffblk, const std::string& folder) {
+    auto held = std::find_if(searches_held.begin(), searches_held.end(),
+                             [&](const SEARCH_HELD& search) { return search.record == ffblk; });
+    if (held == searches_held.end()) {
+        if (searches_held.size() == SEARCH_RECORDS_MAX) {
+            MEMORY.search_rule_broken = "a third search record";
+        }
+        searches_held.push_back({ffblk, 0, folder, {}, 0});
+        held = searches_held.end() - 1;
+    }
+    for (const SEARCH_HELD& other : searches_held) {
+        if (&other != &*held && other.number != 0 && other.folder != folder) {
+            MEMORY.search_rule_broken = "searches in two folders";
+        }
+    }
+    held->number = ++search_number;
+    held->folder = folder;
+    held->matches.clear();
+    held->made = MEMORY.searches.size();
+    return *held;
+}
 
 // Records CALL; a break that came before it and is not held ends the
 // program here.
@@ -74,19 +118,22 @@ int open_handle(const std::string& name, bool update, FILE_HANDLE* file) {
     return OP_OK;
 }
 
-int describe(FFBLK* ffblk, uint32_t index) {
-    if (index >= search_matches.size()) {
+int describe(const SEARCH_HELD& search, FFBLK* ffblk, uint32_t index) {
+    if (index >= search.matches.size()) {
         return SEARCH_NONE;
     }
-    const std::string& full = search_matches[index];
+    const std::string& full = search.matches[index];
     memset(ffblk, 0, sizeof *ffblk);
-    NOTE_POSITION_IN_RECORD(ffblk, {search_number, index});
+    NOTE_POSITION_IN_RECORD(ffblk, {search.number, index});
     const char* name = LAST_COMPONENT_OF(full.c_str(), TARGET_PREFIX_SEPARATORS);
     strcpy(ffblk->FF_NAME, name);
     const MEMORY_FILE& file = MEMORY.files[full];
     ffblk->FF_ATTRIB = file.attrib;
     ffblk->FF_FSIZE = static_cast<int32_t>(file.bytes.size());
-    MEMORY.found.push_back(name);
+    MEMORY.searches[search.made].found.push_back(name);
+    if (search.made + 1 == MEMORY.searches.size()) {
+        MEMORY.found.push_back(name);
+    }
     return SEARCH_FOUND;
 }
 
@@ -107,7 +154,7 @@ int RUN_PROGRAM(const std::vector<std::string>& args) {
     CURRENT_FILE = 0;
     CHECK_MODE = false;
     handles.clear();
-    search_matches.clear();
+    searches_held.clear();
     std::vector<std::string> words = {"KORVAL.COM"};
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -162,36 +209,37 @@ void DELAY(unsigned) { record("DELAY"); }
 void NOSOUND() { record("NOSOUND"); }
 
 int FINDFIRST(const char* pattern, FFBLK* ffblk, int attrib) {
-    ++search_number;
-    search_matches.clear();
+    const char* last = LAST_COMPONENT_OF(pattern, TARGET_PREFIX_SEPARATORS);
+    std::string folder = upper(std::string(pattern, last));
+    SEARCH_HELD& search = start_search(ffblk, folder);
+    MEMORY.searches.push_back({pattern, {}});
     MEMORY.found.clear();
     if (fails(std::string("FINDFIRST ") + pattern)) {
         return MEMORY.search_failure;
     }
     char search_template[DOS_TEMPLATE_SIZE];
-    const char* last = LAST_COMPONENT_OF(pattern, TARGET_PREFIX_SEPARATORS);
     if (IS_REFUSED_NAME(pattern) || !MAKE_SEARCH_TEMPLATE(last, search_template)) {
         return SEARCH_NONE;
     }
-    std::string folder = upper(std::string(pattern, last));
     for (const auto& entry : MEMORY.files) {   // a map: in name order
         const std::string& full = entry.first;
         const char* name = LAST_COMPONENT_OF(full.c_str(), TARGET_PREFIX_SEPARATORS);
         bool hidden = (entry.second.attrib & (FA_HIDDEN | FA_SYSTEM)) & ~attrib;
         if (std::string(full.c_str(), name) == folder && !hidden &&
             MATCHES_TEMPLATE(search_template, name)) {
-            search_matches.push_back(full);
+            search.matches.push_back(full);
         }
     }
-    return describe(ffblk, 0);
+    return describe(search, ffblk, 0);
 }
 
 int FINDNEXT(FFBLK* ffblk) {
     if (fails("FINDNEXT")) {
         return MEMORY.search_failure;
     }
-    SEARCH_POSITION position = POSITION_IN_RECORD(ffblk);
-    return position.number == search_number ? describe(ffblk, position.index + 1) : SEARCH_NONE;
+    const SEARCH_HELD* search = search_of(ffblk);
+    return search != nullptr ? describe(*search, ffblk, POSITION_IN_RECORD(ffblk).index + 1)
+                             : SEARCH_NONE;
 }
 
 int OPEN_FOR_READING(const char* name, FILE_HANDLE* file) {

@@ -49,6 +49,13 @@ struct MEMORY_SYSTEM {
     std::string errors;                            // standard error
     std::vector<std::string> transcript;           // every call, in order
     std::vector<std::string> found;                // names the last search handed out
+    // Every search made, in order: its pattern and the names it handed out.
+    struct SEARCH_MADE {
+        std::string pattern;
+        std::vector<std::string> found;
+    };
+    std::vector<SEARCH_MADE> searches;
+    std::string search_rule_broken;                // what broke os.h's rule of searches
     std::map<std::string, MEMORY_STAMP> stamps;    // by full name
     int open_files = 0;
     bool answered_yes = false;    // GETCH has given Y or y
