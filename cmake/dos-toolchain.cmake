@@ -1,7 +1,9 @@
 # Cross-builds KORVAL.COM for MS-DOS with the host's own GNU toolchain:
 # 32-bit code for real mode (g++ -m16), no C library, linked into an ELF
 # file laid out by platform/dos/com.ld, whose loaded bytes objcopy copies
-# out as the .COM file.  Build it as MinSizeRel (-Os).
+# out as the .COM file.  Build it as MinSizeRel, at -Oz: GCC's sizes come
+# before its speed (a constant loaded by push and pop, say), which costs
+# nothing that waits on DOS and the disk as this program does.
 # -mregparm=3 passes arguments in registers: every module, the string
 # routines included, is built with it, as it requires.
 #
@@ -31,6 +33,7 @@ set(CMAKE_CXX_FLAGS_INIT
 -mregparm=3 -mpreferred-stack-boundary=2 -fomit-frame-pointer \
 -flto -fno-inline-small-functions")
 set(CMAKE_ASM_FLAGS_INIT "-m16")
+set(CMAKE_CXX_FLAGS_MINSIZEREL "-Oz -DNDEBUG" CACHE STRING "Built for size first")
 
 # The compiler links, so that the link-time optimisation runs; -nostdlib
 # keeps out every start file and library.

@@ -52,6 +52,9 @@ MEMBER_KIND KIND_OF_EXTENSION(const char* extension);
 // RESULT (FINDFIRST's or FINDNEXT's) names and answers true, or answers
 // false for a result that is no error.
 bool SHOW_SEARCH_ERROR(int result, const char* pattern);
+// The table's name: the directory prefix, the family name and ".DB", in
+// TABLE_NAME_SIZE bytes.
+void MAKE_TABLE_NAME(const char* family_name, const char* path, char* table_name);
 // Reads the table's match byte into MATCH_BYTE: 1, or 0 with the error
 // shown when the table is not there or cannot be read; a failed search
 // ends the program (status 1).

@@ -138,14 +138,15 @@ char FAMILY_PATTERN[MEMBER_NAME_SIZE];
 // none is; 1 for a table that could not be read, no table at all, or a
 // failed search (which ends the survey where it stands, with no totals).
 [[noreturn]] void survey(const char* pattern) {
-    const char* rest = pattern + strlen(PATH) + strlen(FAMILY_NAME);
-    if (strlen(PATH) + FAMILY_NAME_MAX + strlen(rest) > TARGET_MEMBER_NAME_MAX) {
+    // The pattern is the prefix, the table name and the rest: a table's
+    // pattern holds its name of up to 8 characters in place of the typed one.
+    size_t family_length = strlen(FAMILY_NAME);
+    const char* rest = pattern + strlen(PATH) + family_length;
+    if (strlen(pattern) - family_length + FAMILY_NAME_MAX > TARGET_MEMBER_NAME_MAX) {
         IMPROPER_FILENAME();
     }
     char tables[TABLE_NAME_SIZE];
-    strcpy(tables, PATH);   // the split has checked that the prefix, the name and ".DB" fit
-    strcat(tables, FAMILY_NAME);
-    strcat(tables, ".DB");
+    MAKE_TABLE_NAME(FAMILY_NAME, PATH, tables);
     int found = unless_search_failed(FINDFIRST(tables, &TABLE_INFO, NORMAL_FILES), tables);
     if (found != SEARCH_FOUND) {
         PRINT_NAME("   No table matched %s\n", tables);

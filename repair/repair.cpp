@@ -82,16 +82,15 @@ void print_check_line(CHECK_OUTCOME outcome, unsigned char byte) {
     PRINT_NAME("%s\n", F_INFO.FF_NAME);
 }
 
-// The table's name: the directory prefix, the family name and ".DB".
-void make_table_name(const char* family_name, const char* path, char* table_name) {
+}  // namespace
+
+void MAKE_TABLE_NAME(const char* family_name, const char* path, char* table_name) {
     memset(table_name, 0, TABLE_NAME_SIZE);
     // The split has checked that the prefix, the name and ".DB" fit.
     strcpy(table_name, path);
     strcat(table_name, family_name);
     strcat(table_name, ".DB");
 }
-
-}  // namespace
 
 // A list too big for memory is a full-screen error, as the table's are; a
 // search that failed part way leaves the lines already printed on the
@@ -110,7 +109,7 @@ bool SHOW_SEARCH_ERROR(int result, const char* pattern) {
 
 int GET_MATCH_BYTE(const char* family_name, const char* path) {
     char TABLE_NAME[TABLE_NAME_SIZE];
-    make_table_name(family_name, path, TABLE_NAME);
+    MAKE_TABLE_NAME(family_name, path, TABLE_NAME);
 
     int found = FINDFIRST(TABLE_NAME, &F_INFO, NORMAL_FILES);
     if (SHOW_SEARCH_ERROR(found, TABLE_NAME)) {
