@@ -109,8 +109,10 @@ class Invariants:
         after = {name: (folder / name).read_bytes() for name in files}
         counts = log.read_text().split("\n") if log.exists() else ["0 ? ?"]
         calls, call, file = counts[0].split()
-        # The Windows countdown's count of FindFirstFileW calls, with this run.
+        # The Windows countdown's counts of FindFirstFileW calls and of the
+        # whole folder's listings, with this run.
         done.folder_looks = int(counts[1].split()[1]) if len(counts) > 2 else None
+        done.folder_listings = int(counts[2].split()[1]) if len(counts) > 3 else None
         log.unlink(missing_ok=True)
         shutil.rmtree(folder)
         return done, after, int(calls), (call, file)
@@ -279,6 +281,17 @@ class RealWindowsLayer(Invariants, unittest.TestCase):
                 done, _, _, _ = self.run_case(family(), args, b"Y", "first", 0)
                 self.assertEqual(done.returncode, 0)
                 self.assertEqual(done.folder_looks, 2)
+
+    def test_a_survey_lists_the_folder_twice(self):
+        # Once for the tables, once for the members of them all; each
+        # member of the second table on is looked up by its name.
+        files = dict(family(), **{"ORDERS.DB": table(0x51), "ORDERS.F": member(0x51),
+                                  "PARTS.DB": table(0x61)})
+        for args in (["/C", "*.*"], ["/C", "*.F*"]):
+            with self.subTest(args=args):
+                done, _, _, _ = self.run_case(files, args, b"", "first", 0)
+                self.assertIn(b"   Tables checked: 3; ", done.stdout)
+                self.assertEqual(done.folder_listings, 2)
 
 
 class RealDosLayer(Invariants, unittest.TestCase):

@@ -218,11 +218,24 @@ BOOL WINAPI COUNTDOWN_CloseHandle(HANDLE handle) {
     return fail ? FALSE : closed;
 }
 
-// How often the folder was looked at (a name looked up, or a listing).
+// How often the folder was looked at (a name looked up, or a listing), and
+// how often it was listed whole (a name of "*").
 long find_first_calls = 0;
+long folder_listings = 0;
+
+bool lists_whole_folder(LPCWSTR name) {
+    LPCWSTR last = name;
+    for (LPCWSTR c = name; *c != L'\0'; ++c) {
+        if (*c == L'\\' || *c == L':') {
+            last = c + 1;
+        }
+    }
+    return last[0] == L'*' && last[1] == L'\0';
+}
 
 HANDLE WINAPI COUNTDOWN_FindFirstFileW(LPCWSTR name, LPWIN32_FIND_DATAW entry) {
     ++find_first_calls;
+    folder_listings += lists_whole_folder(name) ? 1 : 0;
     if (fails("FindFirstFileW", nullptr, ERROR_NOT_READY, ERROR_ACCESS_DENIED)) {
         return INVALID_HANDLE_VALUE;
     }
@@ -341,13 +354,15 @@ void COUNTDOWN_ExitProcess(UINT status) {
     DWORD length = GetEnvironmentVariableW(L"KORVAL_COUNT_LOG", log, 1024);
     if (length > 0 && length < 1024) {
         // The count of calls and the one that failed; then the count of
-        // FindFirstFileW calls.
+        // FindFirstFileW calls, and of those that listed a whole folder.
         char line[300] = "";
         append_number(line, sizeof line, calls);
         append(line, sizeof line, " ");
         append(line, sizeof line, failed);
         append(line, sizeof line, "\nFindFirstFileW ");
         append_number(line, sizeof line, find_first_calls);
+        append(line, sizeof line, "\nListings ");
+        append_number(line, sizeof line, folder_listings);
         append(line, sizeof line, "\n");
         HANDLE file = CreateFileW(log, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
         if (file != INVALID_HANDLE_VALUE) {
