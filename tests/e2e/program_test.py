@@ -33,10 +33,12 @@ WINDOWS_SIZE_CAP = 28 * 1024
 WINDOWS_SIZE_CAP_BUT_RESOURCES = 24 * 1024
 # 8 KiB and 5 KiB, with 256 and 512 bytes more for refusing what no DOS
 # user asked for (a second name, control characters, a disk error in a
-# search, DOS 2), the prompt written out before the key, the newcomer's
-# no-member line and the folder survey.
-DOS_SIZE_CAP = 8 * 1024 + 256
-DOS_SIZE_CAP_BUT_TEXTS = 5 * 1024 + 512
+# search, DOS 2), the prompt written out before the key and the newcomer's
+# no-member line; and the folder survey, which did not fit in them: 832
+# and 640 bytes more (its code, its two lines and its line of help, less
+# what -Oz saved).
+DOS_SIZE_CAP = 8 * 1024 + 256 + 832
+DOS_SIZE_CAP_BUT_TEXTS = 5 * 1024 + 512 + 640
 XP = (5, 1)
 I386 = 0x14C
 CONSOLE = 3
