@@ -157,7 +157,7 @@ public:
         return made(ffblk) ? describe(ffblk, POSITION_IN_RECORD(ffblk).index + 1) : SEARCH_NONE;
     }
 
-    // The match a record describes, when it comes from the search in progress.
+    // The match a record describes, when it comes from this search.
     const FILE_FOUND* described_by(const FFBLK* ffblk) const {
         uint32_t index = POSITION_IN_RECORD(ffblk).index;
         return made(ffblk) && index < files_.count() ? &files_.items()[index] : nullptr;

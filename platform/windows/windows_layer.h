@@ -1,6 +1,6 @@
 // What the files of the Windows layer share, declared once: names in
-// UTF-16 (names.cpp), the console's state (console.cpp) and the search in
-// progress (search.cpp), which the files' opens use.  Each of the layer's
+// UTF-16 (names.cpp), the console's state (console.cpp) and the searches
+// in progress (search.cpp), which the files' opens use.  Each of the layer's
 // files holds one section of os.h, in the names every layer uses.
 //
 // The program has no C or C++ runtime: its entry point is korval_start,

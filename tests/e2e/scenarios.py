@@ -2898,3 +2898,50 @@ SCENARIOS += [
         files=SURVEYED,
     ),
 ]
+
+# A survey names tables that no one typed: the search's own names, which on
+# POSIX may hold a byte of no UTF-8 character, shown as "?" as every name
+# from outside is; and the folder typed before them as well.
+SCENARIOS += [
+    Scenario(
+        name="a survey shows a table named with a lone 9Bh with ?",
+        args=["{check}", "*.*"],
+        expect=survey(
+            checked(
+                "CU?T.*",
+                "CU?T.DB",
+                MATCH,
+                not_a_member("CU?T.DB"),
+                in_step("CU?T.F"),
+                counts=(1, 0, 0, 0),
+            ),
+            tables=1,
+            counts=(1, 0, 0, 0),
+        ),
+        status=0,
+        files={"CU\udc9bT.DB": table(MATCH), "CU\udc9bT.F": member(MATCH)},
+        targets=POSIX,
+        fault=NO_WRITING,
+    ),
+] + [
+    Scenario(
+        name="a survey of a folder named with %s shows it with ?" % what,
+        args=["{check}", folder + "{sep}*.*"],
+        expect=survey(
+            checked(
+                forged(shown, "CUST.*"),
+                forged(shown, "CUST.DB"),
+                MATCH,
+                not_a_member("CUST.DB"),
+                in_step("CUST.F"),
+                counts=(1, 0, 0, 0),
+            ),
+            tables=1,
+            counts=(1, 0, 0, 0),
+        ),
+        status=0,
+        files={folder + "/CUST.DB": table(MATCH), folder + "/CUST.F": member(MATCH)},
+        targets=targets,
+    )
+    for what, folder, shown, targets in FORGED_FOLDERS[:1]
+]
