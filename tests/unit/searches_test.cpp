@@ -1,0 +1,168 @@
+// The hosted layers' searches (found_files.h) and kept families
+// (kept_families.h), over memory that the test can refuse.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "found_files.h"
+#include "kept_families.h"
+
+namespace {
+
+// The memory of the lists: refused once REFUSE_AFTER blocks were given
+// (never when negative).
+int refuse_after = -1;
+int blocks_given = 0;
+
+struct NO_DETAILS {};
+typedef SEARCHES<NO_DETAILS> TEST_SEARCHES;
+
+TEST_SEARCHES::SEARCH::FILE_FOUND found(const char* dos_name) {
+    TEST_SEARCHES::SEARCH::FILE_FOUND file = {};
+    strcpy(file.dos_name, dos_name);
+    strcpy(file.host_name, dos_name);
+    return file;
+}
+
+char family_template[DOS_TEMPLATE_SIZE];
+
+const char* template_of(const char* pattern) {
+    EXPECT_TRUE(MAKE_SEARCH_TEMPLATE(pattern, family_template)) << pattern;
+    return family_template;
+}
+
+std::vector<std::string> kept_names(const KEPT_FAMILIES& families, const char* pattern) {
+    std::vector<std::string> names;
+    families.for_each_name(template_of(pattern), [&](const char* name) { names.push_back(name); });
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace
+
+void* LAYER_RESIZE_MEMORY(void* block, size_t bytes) {
+    if (refuse_after >= 0 && blocks_given >= refuse_after) {
+        return nullptr;
+    }
+    ++blocks_given;
+    return realloc(block, bytes);
+}
+
+TEST(Searches, EachRecordKeepsItsOwnSearch) {
+    refuse_after = -1;
+    TEST_SEARCHES searches;
+    FFBLK tables = {};
+    FFBLK members = {};
+    auto& table_search = searches.start(&tables);
+    for (const char* name : {"ORDERS.DB", "CUST.DB", "PARTS.DB"}) {
+        ASSERT_TRUE(table_search.add(found(name)));
+    }
+    ASSERT_EQ(table_search.first(&tables), SEARCH_FOUND);
+    EXPECT_STREQ(tables.FF_NAME, "CUST.DB");
+
+    // A second record's searches, one after the other, leave the first's be.
+    for (const char* family : {"CUST", "ORDERS"}) {
+        auto& member_search = searches.start(&members);
+        ASSERT_TRUE(member_search.add(found((std::string(family) + ".F").c_str())));
+        ASSERT_EQ(member_search.first(&members), SEARCH_FOUND);
+        EXPECT_EQ(searches.of(&members), &member_search);
+        EXPECT_EQ(searches.of(&tables), &table_search);
+        EXPECT_EQ(searches.of(&members)->next(&members), SEARCH_NONE);
+    }
+    EXPECT_EQ(searches.of(&tables)->next(&tables), SEARCH_FOUND);
+    EXPECT_STREQ(tables.FF_NAME, "ORDERS.DB");
+    EXPECT_STREQ(searches.described_by(&tables)->dos_name, "ORDERS.DB");
+
+    // The other search's names, for the families to keep.
+    std::vector<std::string> others;
+    searches.for_each_other_dos_name(*searches.of(&members),
+                                     [&](const char* name) { others.push_back(name); });
+    EXPECT_EQ(others, (std::vector<std::string>{"CUST.DB", "ORDERS.DB", "PARTS.DB"}));
+
+    // A FINDFIRST with a record ends what that record held: its old copy
+    // no longer counts.
+    FFBLK old_tables = tables;
+    searches.start(&tables);
+    EXPECT_EQ(searches.of(&old_tables), nullptr);
+    EXPECT_EQ(searches.described_by(&old_tables), nullptr);
+    EXPECT_NE(searches.of(&members), nullptr);
+
+    // A third record ends the search started longest ago, the members'.
+    FFBLK third = {};
+    auto& third_search = searches.start(&third);
+    ASSERT_TRUE(third_search.add(found("X.F")));
+    ASSERT_EQ(third_search.first(&third), SEARCH_FOUND);
+    EXPECT_EQ(searches.of(&members), nullptr);
+    EXPECT_EQ(searches.of(&third), &third_search);
+
+    searches.end_all();
+    EXPECT_EQ(searches.of(&third), nullptr);
+}
+
+TEST(KeptFamilies, EachFamilyGetsExactlyItsOwnNames) {
+    refuse_after = -1;
+    // Table names that sort next to each other, one a prefix of others,
+    // and folder entries in no order, two spellings of one among them.
+    std::vector<std::string> tables = {"AB.DB", "AB-.DB", "ABC.DB", "A.DB", "ZZZZZZZZ.DB"};
+    std::vector<std::string> entries = {"ABC.F",  "AB.F",  "ab.r",      "A.SET",   "AB-.VAL",
+                                        "ABCD.F", "B.F",   "ZZZZZZZZ.X", "AB.DB",  "a.db",
+                                        "A.DB",   "AB-.F", "ABC",        "README"};
+    KEPT_FAMILIES families;
+    ASSERT_TRUE(families.want_family_of_template(template_of("AB.*")));
+    for (const std::string& table : tables) {
+        ASSERT_TRUE(families.want_family_of(table.c_str()));
+    }
+    families.start_keeping();
+    EXPECT_FALSE(families.answers(template_of("AB.*"))) << "nothing is kept before FINISH";
+    for (const std::string& entry : entries) {
+        char dos_name[DOS_NAME_SIZE];
+        if (TO_DOS_NAME(entry.c_str(), dos_name)) {
+            ASSERT_TRUE(families.keep_if_wanted(entry.c_str(), dos_name));
+        }
+    }
+    families.finish(true);
+
+    std::map<std::string, std::vector<std::string>> expected = {
+        {"A.*", {"A.DB", "A.SET", "a.db"}},
+        {"AB.*", {"AB.DB", "AB.F", "ab.r"}},
+        {"AB-.*", {"AB-.F", "AB-.VAL"}},
+        {"ABC.F", {"ABC", "ABC.F"}},
+        {"ZZZZZZZZ.*", {"ZZZZZZZZ.X"}},
+    };
+    for (const auto& family : expected) {
+        EXPECT_TRUE(families.answers(template_of(family.first.c_str()))) << family.first;
+        EXPECT_EQ(kept_names(families, family.first.c_str()), family.second) << family.first;
+    }
+    // Only a family wanted, and only a table name without wildcards.
+    for (const char* pattern : {"ABCD.*", "B.*", "A?.*", "*.*", "README.*"}) {
+        EXPECT_FALSE(families.answers(template_of(pattern))) << pattern;
+    }
+
+    // A reading that did not reach the folder's end keeps nothing.
+    families.forget();
+    ASSERT_TRUE(families.want_family_of("A.DB"));
+    families.start_keeping();
+    ASSERT_TRUE(families.keep_if_wanted("A.DB", "A.DB"));
+    families.finish(false);
+    EXPECT_FALSE(families.answers(template_of("A.*")));
+}
+
+TEST(KeptFamilies, MemoryRefusedIsSaid) {
+    KEPT_FAMILIES families;
+    blocks_given = 0;
+    refuse_after = 0;
+    EXPECT_FALSE(families.want_family_of("A.DB"));
+    families.forget();
+    blocks_given = 0;
+    refuse_after = 1;   // the families wanted fit, the names do not
+    ASSERT_TRUE(families.want_family_of("A.DB"));
+    families.start_keeping();
+    EXPECT_TRUE(families.keep_if_wanted("B.F", "B.F")) << "a name of no family needs no memory";
+    EXPECT_FALSE(families.keep_if_wanted("A.F", "A.F"));
+    refuse_after = -1;
+}
