@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Times a KORVAL survey, `korval --check '*.*'`, over a folder of T tables,
 # each with 10 members (and its .PX), among N unrelated 8.3 files, against
-# one `find` pass over the same folder.  Counts the folder listings of the
-# survey (opendir and fdopendir, through the test fault library,
-# KORVAL_BENCH_INTERPOSER) and gives its peak memory, also over the tables
-# alone, so that what the other files cost shows.  Runs on a RAM-backed
-# folder (KORVAL_BENCH_RAM).
+# one `find` pass over the same folder (all its names, and the tables'
+# alone).  Counts the folder listings of the survey (opendir and
+# fdopendir, through the test fault library, KORVAL_BENCH_INTERPOSER) and
+# gives its peak memory, also over the tables alone, so that what the
+# other files cost shows.  Runs on a RAM-backed folder (KORVAL_BENCH_RAM),
+# where a listing costs least and the members' reads weigh most, then on
+# a disk's (KORVAL_BENCH_DISK), its pages cached.
 #
 #   bench/survey.sh [PROGRAM] [T] [N]    default: build/posix/korval 1000 100000
 set -euo pipefail
@@ -15,6 +17,7 @@ tables=${2:-1000}
 others=${3:-100000}
 runs=5
 ram_root=${KORVAL_BENCH_RAM:-/dev/shm}
+disk_root=${KORVAL_BENCH_DISK:-$(pwd)/build}
 interposer=$(realpath "${KORVAL_BENCH_INTERPOSER:-build/test/tests/libkorval_faults.so}")
 members="F F1 F2 F3 R R1 R2 SET VAL F4"
 
@@ -49,7 +52,8 @@ median_ms() {
 }
 
 run_survey() { (cd "$1" && "$program" --check '*.*'); }
-run_find() { find "$1" -maxdepth 1 -iname '*.db'; }
+run_find() { find "$1" -maxdepth 1; }
+run_find_tables() { find "$1" -maxdepth 1 -iname '*.db'; }
 
 listings() {
     local log
@@ -67,14 +71,23 @@ peak_kib() {
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
-folder="$ram_root/korval-survey-$tables-$others"
-make_folder "$folder" "$tables" "$others"
-s=$(median_ms run_survey "$folder")
-f=$(median_ms run_find "$folder")
-printf '%-7s %-7s %10s %8s %8s %9s %9s\n' tables others survey_ms find_ms s/find listings peak_kib
-printf '%-7s %-7s %10s %8s %8s %9s %9s\n' "$tables" "$others" "$s" "$f" "$(ratio "$s" "$f")" \
-    "$(listings "$folder")" "$(peak_kib "$folder")"
+printf '%-5s %-7s %-7s %10s %8s %8s %8s %8s %9s %9s\n' where tables others survey_ms \
+    find_ms s/find tab_ms s/tab listings peak_kib
+for where in ram disk; do
+    root=$ram_root
+    [ "$where" = disk ] && root=$disk_root
+    folder="$root/korval-survey-$tables-$others"
+    make_folder "$folder" "$tables" "$others"
+    s=$(median_ms run_survey "$folder")
+    f=$(median_ms run_find "$folder")
+    t=$(median_ms run_find_tables "$folder")
+    printf '%-5s %-7s %-7s %10s %8s %8s %8s %8s %9s %9s\n' "$where" "$tables" "$others" "$s" \
+        "$f" "$(ratio "$s" "$f")" "$t" "$(ratio "$s" "$t")" "$(listings "$folder")" \
+        "$(peak_kib "$folder")"
+    rm -rf "$folder"
+done
+folder="$ram_root/korval-survey-$tables-0"
 make_folder "$folder" "$tables" 0
-printf '%-7s %-7s %10s %8s %8s %9s %9s\n' "$tables" 0 "$(median_ms run_survey "$folder")" \
-    "$(median_ms run_find "$folder")" - "$(listings "$folder")" "$(peak_kib "$folder")"
+printf '%-5s %-7s %-7s %10s %8s %8s %8s %8s %9s %9s\n' ram "$tables" 0 \
+    "$(median_ms run_survey "$folder")" - - - - "$(listings "$folder")" "$(peak_kib "$folder")"
 rm -rf "$folder"
