@@ -154,16 +154,29 @@ bool clears_or_sounds(const MEMORY_SYSTEM& after) {
     return false;
 }
 
+// Where a run stands, for messages: the case and the call that failed.
+std::string where_of(const char* what, int fail_at) {
+    return std::string(what) + ", failing call " + std::to_string(fail_at) +
+           (MEMORY.failed_call.empty() ? "" : " (" + MEMORY.failed_call + ")");
+}
+
+// What every run keeps: a status of 0, 1 or 2, no file left open, the
+// searches within os.h's rule, and for a check no clear and no beep.
+void expect_every_runs_invariants(const std::string& where, bool check) {
+    const MEMORY_SYSTEM& after = MEMORY;
+    EXPECT_TRUE(after.status == 0 || after.status == 1 || after.status == 2)
+        << where << ": " << after.status;
+    EXPECT_EQ(after.open_files, 0) << where << ": a file left open";
+    EXPECT_FALSE(check && clears_or_sounds(after)) << where << ": a check cleared or beeped";
+    EXPECT_EQ(after.search_rule_broken, "") << where;
+}
+
 void expect_invariants(const COUNTDOWN_CASE& c, int fail_at) {
     const MEMORY_SYSTEM& after = MEMORY;
-    std::string where = std::string(c.what) + ", failing call " + std::to_string(fail_at) +
-                        (after.failed_call.empty() ? "" : " (" + after.failed_call + ")");
+    std::string where = where_of(c.what, fail_at);
     int status = after.status;
-    EXPECT_TRUE(status == 0 || status == 1 || status == 2) << where << ": " << status;
-    EXPECT_EQ(after.open_files, 0) << where << ": a file left open";
+    expect_every_runs_invariants(where, c.check);
     EXPECT_FALSE(!c.check && after.opened_before_yes) << where << ": a file opened before Y";
-    EXPECT_FALSE(c.check && clears_or_sounds(after)) << where << ": a check cleared or beeped";
-    EXPECT_EQ(after.search_rule_broken, "") << where;
 
     // No byte that was not there before, except byte 0 of a member, which
     // may become the table's byte 46; a check changes nothing.
@@ -327,13 +340,9 @@ struct SURVEY_CASE {
 // be read (its error shown), else 0.
 void expect_survey_invariants(const SURVEY_CASE& c, int fail_at) {
     const MEMORY_SYSTEM& after = MEMORY;
-    std::string where = std::string(c.what) + ", failing call " + std::to_string(fail_at) +
-                        (after.failed_call.empty() ? "" : " (" + after.failed_call + ")");
+    std::string where = where_of(c.what, fail_at);
     int status = after.status;
-    EXPECT_TRUE(status == 0 || status == 1 || status == 2) << where << ": " << status;
-    EXPECT_EQ(after.open_files, 0) << where << ": a file left open";
-    EXPECT_FALSE(clears_or_sounds(after)) << where << ": a survey cleared or beeped";
-    EXPECT_EQ(after.search_rule_broken, "") << where;
+    expect_every_runs_invariants(where, true);
     EXPECT_TRUE(after.stamps.empty()) << where << ": a survey opened a file for update";
     for (const auto& entry : c.files) {
         EXPECT_EQ(after.files.at(entry.first).bytes, entry.second.bytes)
