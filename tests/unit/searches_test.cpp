@@ -15,7 +15,8 @@
 namespace {
 
 // The memory of the lists: refused once REFUSE_AFTER blocks were given
-// (never when negative).
+// (never when negative).  The lists keep their memory for the process's
+// life, as a layer's do: each test's lists are static.
 int refuse_after = -1;
 int blocks_given = 0;
 
@@ -55,7 +56,7 @@ void* LAYER_RESIZE_MEMORY(void* block, size_t bytes) {
 
 TEST(Searches, EachRecordKeepsItsOwnSearch) {
     refuse_after = -1;
-    TEST_SEARCHES searches;
+    static TEST_SEARCHES searches;
     FFBLK tables = {};
     FFBLK members = {};
     auto& table_search = searches.start(&tables);
@@ -112,7 +113,7 @@ TEST(KeptFamilies, EachFamilyGetsExactlyItsOwnNames) {
     std::vector<std::string> entries = {"ABC.F",  "AB.F",  "ab.r",      "A.SET",   "AB-.VAL",
                                         "ABCD.F", "B.F",   "ZZZZZZZZ.X", "AB.DB",  "a.db",
                                         "A.DB",   "AB-.F", "ABC",        "README"};
-    KEPT_FAMILIES families;
+    static KEPT_FAMILIES families;
     ASSERT_TRUE(families.want_family_of_template(template_of("AB.*")));
     for (const std::string& table : tables) {
         ASSERT_TRUE(families.want_family_of(table.c_str()));
@@ -153,7 +154,7 @@ TEST(KeptFamilies, EachFamilyGetsExactlyItsOwnNames) {
 }
 
 TEST(KeptFamilies, MemoryRefusedIsSaid) {
-    KEPT_FAMILIES families;
+    static KEPT_FAMILIES families;
     blocks_given = 0;
     refuse_after = 0;
     EXPECT_FALSE(families.want_family_of("A.DB"));
