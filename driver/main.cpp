@@ -28,10 +28,9 @@ void print_processing_header() {
 
 // Splits PATTERN and reads the match byte, as the run does; false, with
 // its error shown, when the table cannot be found or read.  An argument
-// error ends the program with status 1.
+// error ends the program with status 1.  The split writes PATH and
+// FAMILY_NAME whole, with their zeros.
 bool read_table_of(const char* pattern) {
-    memset(PATH, 0, sizeof PATH);
-    memset(FAMILY_NAME, 0, sizeof FAMILY_NAME);
     GET_PATH(pattern);
     return GET_MATCH_BYTE(FAMILY_NAME, PATH) != 0;
 }

@@ -7,7 +7,7 @@
 
 namespace {
 
-enum { EXTENSION_MAX = 3, LABEL_WIDTH = 14, BYTE_WIDTH = 4 };
+enum { LABEL_WIDTH = 14, BYTE_WIDTH = 4 };
 
 bool read_byte_at_match_offset(FILE_HANDLE file, uint16_t* match_byte) {
     unsigned char byte = 0;
@@ -32,15 +32,11 @@ bool stamp_current_file() {
     return written && committed && closed;
 }
 
-// The found file's extension, or null when its name has no period.
-const char* extension_of_found_file(char temp_extension[EXTENSION_MAX + 1]) {
+// The found file's extension, or null when its name has no period.  The
+// search's names are 8.3 names: the extension has at most 3 characters.
+const char* extension_of_found_file() {
     const char* PERIOD = strchr(F_INFO.FF_NAME, '.');
-    if (PERIOD == nullptr) {
-        return nullptr;
-    }
-    memset(temp_extension, 0, EXTENSION_MAX + 1);
-    strncpy(temp_extension, PERIOD + 1, EXTENSION_MAX);
-    return temp_extension;
+    return PERIOD == nullptr ? nullptr : PERIOD + 1;
 }
 
 // The found file's name where the search found it: the directory prefix,
@@ -85,7 +81,6 @@ void print_check_line(CHECK_OUTCOME outcome, unsigned char byte) {
 }  // namespace
 
 void MAKE_TABLE_NAME(const char* family_name, const char* path, char* table_name) {
-    memset(table_name, 0, TABLE_NAME_SIZE);
     // The split has checked that the prefix, the name and ".DB" fit.
     strcpy(table_name, path);
     strcat(table_name, family_name);
@@ -135,11 +130,11 @@ int GET_MATCH_BYTE(const char* family_name, const char* path) {
 }
 
 bool MATCH_OBJECT() {
-    char TEMP_EXTENSION[EXTENSION_MAX + 1];
-    if (extension_of_found_file(TEMP_EXTENSION) == nullptr) {
+    const char* extension = extension_of_found_file();
+    if (extension == nullptr) {
         return true;
     }
-    if (KIND_OF_EXTENSION(TEMP_EXTENSION) == NOT_A_MEMBER) {
+    if (KIND_OF_EXTENSION(extension) == NOT_A_MEMBER) {
         PRINT_NAME("\n   Not changing/fixing %s", F_INFO.FF_NAME);
         return true;
     }
@@ -156,12 +151,12 @@ bool MATCH_OBJECT() {
 }
 
 CHECK_OUTCOME CHECK_OBJECT() {
-    char TEMP_EXTENSION[EXTENSION_MAX + 1];
-    if (extension_of_found_file(TEMP_EXTENSION) == nullptr) {
+    const char* extension = extension_of_found_file();
+    if (extension == nullptr) {
         return CHECK_NO_EXTENSION;
     }
     unsigned char byte = 0;
-    CHECK_OUTCOME outcome = KIND_OF_EXTENSION(TEMP_EXTENSION) == NOT_A_MEMBER
+    CHECK_OUTCOME outcome = KIND_OF_EXTENSION(extension) == NOT_A_MEMBER
                                 ? CHECK_NOT_A_MEMBER
                                 : read_first_byte(&byte);
     print_check_line(outcome, byte);
