@@ -26,7 +26,7 @@ void print_processing_header() {
     PRINT("\n\n   KORVAL is processing\n\n");
 }
 
-// Splits PATTERN and reads the match byte, as the run does; false, with
+// The run's table: splits PATTERN and reads the match byte; false, with
 // its error shown, when the table cannot be found or read.  An argument
 // error ends the program with status 1.  The split writes PATH and
 // FAMILY_NAME whole, with their zeros.
@@ -100,12 +100,13 @@ int status_of(const unsigned long count[CHECK_OUTCOMES]) {
     return members_in(count) > count[CHECK_IN_STEP] ? NOT_ALL_IN_STEP : 0;
 }
 
-// One family's check, PATTERN naming its table and its members: the
-// heading, a line for each file the search finds and the counts, which are
-// added to TOTAL too.  False, with the table's error shown, when the table
-// could not be found or read; a failed search ends the program (status 1).
+// One family's check, PATTERN naming its table and its members, as PATH
+// and FAMILY_NAME hold them split: the heading, a line for each file the
+// search finds and the counts, which are added to TOTAL too.  False, with
+// the table's error shown, when the table could not be found or read; a
+// failed search ends the program (status 1).
 bool check_family(const char* pattern, unsigned long total[CHECK_OUTCOMES]) {
-    if (!read_table_of(pattern)) {
+    if (GET_MATCH_BYTE(FAMILY_NAME, PATH) == 0) {
         return false;
     }
     print_check_heading(pattern);
@@ -127,7 +128,7 @@ bool check_family(const char* pattern, unsigned long total[CHECK_OUTCOMES]) {
 // The survey's search for tables, beside F_INFO's for each table's members.
 FFBLK TABLE_INFO;
 // The pattern of one surveyed table: the prefix, the table's name as found
-// and the rest of the typed pattern.
+// (FAMILY_NAME) and the rest of the typed pattern.
 char FAMILY_PATTERN[MEMBER_NAME_SIZE];
 
 // The survey: every table that the typed table name (with its wildcards)
@@ -154,14 +155,19 @@ char FAMILY_PATTERN[MEMBER_NAME_SIZE];
     unsigned long total[CHECK_OUTCOMES] = {};
     unsigned long tables_checked = 0;
     bool every_table_read = true;
-    char previous[sizeof TABLE_INFO.FF_NAME] = "";
     while (found == SEARCH_FOUND) {
-        // Two spellings of one name (POSIX) are one table, checked once.
-        if (strcmp(previous, TABLE_INFO.FF_NAME) != 0) {
-            strcpy(previous, TABLE_INFO.FF_NAME);
+        // FAMILY_NAME holds the table checked last (at first the typed name,
+        // whose wildcards no found name has): two spellings of one name
+        // (POSIX) are one table, checked once.
+        size_t name_length = static_cast<size_t>(strchr(TABLE_INFO.FF_NAME, '.') -
+                                                 TABLE_INFO.FF_NAME);
+        if (memcmp(FAMILY_NAME, TABLE_INFO.FF_NAME, name_length) != 0 ||
+            FAMILY_NAME[name_length] != '\0') {
+            memcpy(FAMILY_NAME, TABLE_INFO.FF_NAME, name_length);   // at most 8 characters
+            FAMILY_NAME[name_length] = '\0';
             strcpy(FAMILY_PATTERN, PATH);
-            strcat(FAMILY_PATTERN, TABLE_INFO.FF_NAME);
-            strcpy(strrchr(FAMILY_PATTERN, '.'), rest);   // in place of ".DB"
+            strcat(FAMILY_PATTERN, FAMILY_NAME);
+            strcat(FAMILY_PATTERN, rest);
             if (check_family(FAMILY_PATTERN, total)) {
                 ++tables_checked;
             } else {
