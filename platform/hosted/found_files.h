@@ -1,9 +1,10 @@
 // The directory search of the hosted layers, as DOS gives it: for each
-// record that holds a search, the matches of one pass over a folder, sorted by their DOS names (so a run's report
-// does not depend on the file system), handed out one at a time through
-// the search record.  HOST_DETAILS is what a layer keeps of each match to
-// open the very same file later.  The list lives in memory from the
-// system (LAYER_RESIZE_MEMORY), as long as the matches need: no C++ library.
+// record that holds a search, the matches of one pass over a folder,
+// sorted by their DOS names (so a run's report does not depend on the file
+// system), handed out one at a time through the search record.
+// HOST_DETAILS is what a layer keeps of each match to open the very same
+// file later.  The list lives in memory from the system
+// (LAYER_RESIZE_MEMORY), as long as the matches need: no C++ library.
 #ifndef KORVAL_PLATFORM_FOUND_FILES_H
 #define KORVAL_PLATFORM_FOUND_FILES_H
 

@@ -34,18 +34,23 @@ public:
         kept_ = false;
     }
 
-    // Adds the table name of SEARCH_TEMPLATE, or of the valid DOS name
-    // DOS_NAME, to the families to keep; false when there is no memory for it.
-    bool want_family_of_template(const char search_template[DOS_TEMPLATE_SIZE]) {
-        return wanted_.add(family_in(search_template));
+    // Starts keeping, in place of what was kept, the family of
+    // SEARCH_TEMPLATE, SEARCH's own, and those of the tables that the other
+    // searches in progress (SEARCHES) have found; false when there is no
+    // memory for them.
+    template <typename SEARCHES_IN_PROGRESS>
+    bool start_keeping(const char search_template[DOS_TEMPLATE_SIZE],
+                       const SEARCHES_IN_PROGRESS& searches,
+                       const typename SEARCHES_IN_PROGRESS::SEARCH& search) {
+        forget();
+        bool fits = wanted_.add(family_in(search_template));
+        searches.for_each_other_dos_name(search, [&](const char* dos_name) {
+            FAMILY family;
+            fits = fits && (!family_of(dos_name, &family) || wanted_.add(family));
+        });
+        HEAP_SORT(wanted_.items(), wanted_.count(), before);   // for KEEP_IF_WANTED's look-ups
+        return fits;
     }
-    bool want_family_of(const char* dos_name) {
-        FAMILY family;
-        return family_of(dos_name, &family) && wanted_.add(family);
-    }
-
-    // Sorts the families wanted, so that KEEP_IF_WANTED can look them up.
-    void start_keeping() { HEAP_SORT(wanted_.items(), wanted_.count(), before); }
 
     // Keeps HOST_NAME, whose DOS spelling is DOS_NAME, when its family is
     // wanted; false when there is no memory for it.

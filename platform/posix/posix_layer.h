@@ -73,7 +73,11 @@ struct search_state {
     bool listing_pending;
 };
 
-extern SEARCHES<identity, search_state> searches;
+// The searches in progress, and one of them.
+typedef SEARCHES<identity, search_state> search_records;
+typedef search_records::SEARCH record_search;
+
+extern search_records searches;
 extern int search_directory_fd;
 extern int folder_fd;
 extern KEPT_FAMILIES families;

@@ -18,7 +18,7 @@ namespace posix_layer {
 // reported.  A search for one name that exists in that very spelling
 // answers it without reading the folder; the folder is read (for other
 // spellings of the name) only if FINDNEXT is asked for more.
-SEARCHES<identity, search_state> searches;
+search_records searches;
 int search_directory_fd = -1;
 
 void end_searches() { searches.end_all(); }
@@ -31,19 +31,6 @@ const char* last_component_of(const char* name) {
 // (kept_families.h): the table's open and the members' search of each
 // take their entries from them.
 KEPT_FAMILIES families;
-
-// Starts keeping the families of SEARCH's template and of the tables that
-// the other search in progress has found; false when there is no memory
-// for them.
-bool start_keeping_families(const SEARCHES<identity, search_state>::SEARCH& search) {
-    families.forget();
-    bool fits = families.want_family_of_template(search.state.search_template);
-    searches.for_each_other_dos_name(search, [&](const char* dos_name) {
-        fits = fits && families.want_family_of(dos_name);
-    });
-    families.start_keeping();
-    return fits;
-}
 
 // The run's folder, opened once by the name it was first given: the table's
 // search, its read, the members' search and every member are opened
@@ -95,9 +82,9 @@ uint16_t dos_date_of(const struct tm& t) {
     return static_cast<uint16_t>(((t.tm_year - 80) << 9) | ((t.tm_mon + 1) << 5) | t.tm_mday);
 }
 
-SEARCHES<identity, search_state>::SEARCH::FILE_FOUND found_file(const char* dos_name, const char* host_name,
-                                             const struct stat& status) {
-    SEARCHES<identity, search_state>::SEARCH::FILE_FOUND file = {};
+record_search::FILE_FOUND found_file(const char* dos_name, const char* host_name,
+                                     const struct stat& status) {
+    record_search::FILE_FOUND file = {};
     strcpy(file.dos_name, dos_name);
     strcpy(file.host_name, host_name);   // a valid 8.3 name, as DOS_NAME is
     bool read_only = (status.st_mode & ANY_WRITE_PERMISSION) == 0;
@@ -116,7 +103,7 @@ enum ADDED { NOT_ADDED, ADDED_TO_LIST, NO_MEMORY_LEFT, NOT_READ };
 
 // Adds to SEARCH the entry HOST_NAME of the search's folder when it is a
 // regular file whose valid 8.3 name matches the search's template.
-ADDED add_if_found(SEARCHES<identity, search_state>::SEARCH& search, const char* host_name) {
+ADDED add_if_found(record_search& search, const char* host_name) {
     char dos_name[DOS_NAME_SIZE];
     struct stat status;
     if (!TO_DOS_NAME(host_name, dos_name) ||
@@ -138,7 +125,7 @@ ADDED add_if_found(SEARCHES<identity, search_state>::SEARCH& search, const char*
 // table name without wildcards and of the other search's tables for the
 // searches after it.  SEARCH_FOUND when it went well (the matches, if any,
 // are in the list), or the search's error.
-int list_matches(SEARCHES<identity, search_state>::SEARCH& search, const char* skip) {
+int list_matches(record_search& search, const char* skip) {
     ADDED trouble = NOT_ADDED;
     auto add = [&](const char* host_name) {
         if (trouble == NOT_ADDED && (skip == nullptr || strcmp(skip, host_name) != 0)) {
@@ -153,7 +140,7 @@ int list_matches(SEARCHES<identity, search_state>::SEARCH& search, const char* s
                                          : trouble == NOT_ADDED ? SEARCH_FOUND : SEARCH_FAILED;
     }
     bool keeping = NAMES_ONE_FAMILY(search_template);
-    bool fits = !keeping || start_keeping_families(search);
+    bool fits = !keeping || families.start_keeping(search_template, searches, search);
     bool read_to_end = fits && for_each_name(search_directory_fd, [&](const struct dirent& entry) {
         char dos_name[DOS_NAME_SIZE];
         if (keeping && fits && TO_DOS_NAME(entry.d_name, dos_name)) {

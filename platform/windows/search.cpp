@@ -10,7 +10,7 @@ namespace windows_layer {
 
 // The searches in progress, one for each record, and the one folder they
 // are made in (with its backslash or colon).
-SEARCHES<find_details> searches;
+search_records searches;
 char search_folder[TARGET_PATH_MAX + 1];
 
 // The families of the tables last looked at by reading the folder
@@ -37,23 +37,9 @@ bool is_no_such_name(DWORD error) {
            error == ERROR_BAD_NET_NAME;
 }
 
-// Starts keeping the families of SEARCH_TEMPLATE and of the tables that
-// the other search in progress has found; false when there is no memory
-// for them.
-bool start_keeping_families(const SEARCHES<find_details>::SEARCH& search,
-                            const char search_template[DOS_TEMPLATE_SIZE]) {
-    families.forget();
-    bool fits = families.want_family_of_template(search_template);
-    searches.for_each_other_dos_name(search, [&](const char* dos_name) {
-        fits = fits && families.want_family_of(dos_name);
-    });
-    families.start_keeping();
-    return fits;
-}
-
-SEARCHES<find_details>::SEARCH::FILE_FOUND found_file(const char* dos_name, const char* host_name,
-                                                 const WIN32_FIND_DATAW& entry) {
-    SEARCHES<find_details>::SEARCH::FILE_FOUND file = {};
+record_search::FILE_FOUND found_file(const char* dos_name, const char* host_name,
+                                     const WIN32_FIND_DATAW& entry) {
+    record_search::FILE_FOUND file = {};
     strcpy(file.dos_name, dos_name);
     strcpy(file.host_name, host_name);   // a valid 8.3 name, as DOS_NAME is
     FILETIME local;
@@ -81,7 +67,7 @@ SEARCHES<find_details>::SEARCH::FILE_FOUND found_file(const char* dos_name, cons
 // nothing; a listing that fails is a failed search.  A listing for one
 // table's names keeps, while it reads the folder, the families of that
 // table and of the other search's tables.
-int list_matches(SEARCHES<find_details>::SEARCH& search, const char* wanted,
+int list_matches(record_search& search, const char* wanted,
                  const char search_template[DOS_TEMPLATE_SIZE]) {
     WIN32_FIND_DATAW entry;
     const wchar_t* listed = windows_name_of(in_search_folder(wanted));
@@ -89,7 +75,7 @@ int list_matches(SEARCHES<find_details>::SEARCH& search, const char* wanted,
         return SEARCH_FAILED;
     }
     bool keeping = strcmp(wanted, "*") == 0 && NAMES_ONE_FAMILY(search_template);
-    bool fits = !keeping || start_keeping_families(search, search_template);
+    bool fits = !keeping || families.start_keeping(search_template, searches, search);
     HANDLE listing = fits ? KERNEL32(FindFirstFileW)(listed, &entry) : INVALID_HANDLE_VALUE;
     if (listing == INVALID_HANDLE_VALUE) {
         bool none = fits && is_no_such_name(GetLastError());
@@ -124,8 +110,7 @@ int list_matches(SEARCHES<find_details>::SEARCH& search, const char* wanted,
 
 // Adds to SEARCH the matches of its one table's kept family, each looked
 // up by its name.
-int list_kept_matches(SEARCHES<find_details>::SEARCH& search,
-                      const char search_template[DOS_TEMPLATE_SIZE]) {
+int list_kept_matches(record_search& search, const char search_template[DOS_TEMPLATE_SIZE]) {
     int listed = SEARCH_FOUND;
     families.for_each_name(search_template, [&](const char* host_name) {
         if (listed == SEARCH_FOUND) {
@@ -138,7 +123,7 @@ int list_kept_matches(SEARCHES<find_details>::SEARCH& search,
 // Starts a search in FFBLK in the folder of PATTERN, whose last component
 // is LAST: a search in another folder ends the others and forgets the
 // kept families.
-SEARCHES<find_details>::SEARCH& start_search(const char* pattern, const char* last, FFBLK* ffblk) {
+record_search& start_search(const char* pattern, const char* last, FFBLK* ffblk) {
     size_t folder_length = static_cast<size_t>(last - pattern);
     if (strlen(search_folder) != folder_length ||
         memcmp(search_folder, pattern, folder_length) != 0) {

@@ -69,7 +69,11 @@ struct find_details {
     FILETIME written;
 };
 
-extern SEARCHES<find_details> searches;
+// The searches in progress, and one of them.
+typedef SEARCHES<find_details> search_records;
+typedef search_records::SEARCH record_search;
+
+extern search_records searches;
 const char* in_search_folder(const char* name);
 
 }  // namespace windows_layer

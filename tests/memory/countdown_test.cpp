@@ -359,12 +359,17 @@ void expect_survey_invariants(const SURVEY_CASE& c, int fail_at) {
     EXPECT_TRUE(totals) << where << "\n" << after.output;
     EXPECT_EQ(after.output.find("No member of the table matched"), std::string::npos) << where;
     std::vector<std::string> found;
+    // A members' search: a table's own name (no wildcard), then the rest.
+    auto of_members = [&](const std::string& pattern) {
+        size_t name_end = pattern.size() - c.rest.size();
+        return pattern.size() > c.rest.size() && pattern.compare(name_end, c.rest.size(), c.rest) == 0 &&
+               pattern.find_first_of("*?") >= name_end;
+    };
     for (const MEMORY_SYSTEM::SEARCH_MADE& search : after.searches) {
-        const std::string& pattern = search.pattern;
-        bool of_members = pattern.size() > c.rest.size() &&
-                          pattern.compare(pattern.size() - c.rest.size(), c.rest.size(), c.rest) == 0 &&
-                          pattern.find_first_of("*?") >= pattern.size() - c.rest.size();
-        for (const std::string& name : of_members ? search.found : std::vector<std::string>{}) {
+        if (!of_members(search.pattern)) {
+            continue;
+        }
+        for (const std::string& name : search.found) {
             if (name.find('.') != std::string::npos) {
                 found.push_back(name);
             }

@@ -105,20 +105,32 @@ TEST(Searches, EachRecordKeepsItsOwnSearch) {
     EXPECT_EQ(searches.of(&third), nullptr);
 }
 
+// A table search in one record, holding TABLES, and a search just started
+// in a second: the members' search that keeps the families.
+TEST_SEARCHES::SEARCH& members_search_beside(TEST_SEARCHES& searches,
+                                             const std::vector<std::string>& tables) {
+    static FFBLK tables_record;
+    static FFBLK members_record;
+    auto& table_search = searches.start(&tables_record);
+    for (const std::string& table : tables) {
+        EXPECT_TRUE(table_search.add(found(table.c_str())));
+    }
+    table_search.first(&tables_record);
+    return searches.start(&members_record);
+}
+
 TEST(KeptFamilies, EachFamilyGetsExactlyItsOwnNames) {
     refuse_after = -1;
-    // Table names that sort next to each other, one a prefix of others,
-    // and folder entries in no order, two spellings of one among them.
-    std::vector<std::string> tables = {"AB.DB", "AB-.DB", "ABC.DB", "A.DB", "ZZZZZZZZ.DB"};
+    // The tables of the other search, whose names sort next to each other,
+    // one a prefix of others; the members' search's own family; and folder
+    // entries in no order, two spellings of one among them.
+    static TEST_SEARCHES searches;
+    auto& members = members_search_beside(searches, {"AB.DB", "AB-.DB", "ABC.DB", "A.DB"});
     std::vector<std::string> entries = {"ABC.F",  "AB.F",  "ab.r",      "A.SET",   "AB-.VAL",
                                         "ABCD.F", "B.F",   "ZZZZZZZZ.X", "AB.DB",  "a.db",
                                         "A.DB",   "AB-.F", "ABC",        "README"};
     static KEPT_FAMILIES families;
-    ASSERT_TRUE(families.want_family_of_template(template_of("AB.*")));
-    for (const std::string& table : tables) {
-        ASSERT_TRUE(families.want_family_of(table.c_str()));
-    }
-    families.start_keeping();
+    ASSERT_TRUE(families.start_keeping(template_of("ZZZZZZZZ.*"), searches, members));
     EXPECT_FALSE(families.answers(template_of("AB.*"))) << "nothing is kept before FINISH";
     for (const std::string& entry : entries) {
         char dos_name[DOS_NAME_SIZE];
@@ -144,26 +156,27 @@ TEST(KeptFamilies, EachFamilyGetsExactlyItsOwnNames) {
         EXPECT_FALSE(families.answers(template_of(pattern))) << pattern;
     }
 
-    // A reading that did not reach the folder's end keeps nothing.
-    families.forget();
-    ASSERT_TRUE(families.want_family_of("A.DB"));
-    families.start_keeping();
+    // A reading that did not reach the folder's end keeps nothing, and
+    // what was kept before it is gone too.
+    ASSERT_TRUE(families.start_keeping(template_of("A.*"), searches, members));
     ASSERT_TRUE(families.keep_if_wanted("A.DB", "A.DB"));
     families.finish(false);
     EXPECT_FALSE(families.answers(template_of("A.*")));
+    EXPECT_FALSE(families.answers(template_of("AB.*")));
 }
 
 TEST(KeptFamilies, MemoryRefusedIsSaid) {
+    refuse_after = -1;
+    static TEST_SEARCHES searches;
+    auto& members = members_search_beside(searches, {"A.DB"});
     static KEPT_FAMILIES families;
     blocks_given = 0;
     refuse_after = 0;
-    EXPECT_FALSE(families.want_family_of("A.DB"));
-    families.forget();
+    EXPECT_FALSE(families.start_keeping(template_of("B.*"), searches, members));
     blocks_given = 0;
     refuse_after = 1;   // the families wanted fit, the names do not
-    ASSERT_TRUE(families.want_family_of("A.DB"));
-    families.start_keeping();
-    EXPECT_TRUE(families.keep_if_wanted("B.F", "B.F")) << "a name of no family needs no memory";
+    ASSERT_TRUE(families.start_keeping(template_of("B.*"), searches, members));
+    EXPECT_TRUE(families.keep_if_wanted("C.F", "C.F")) << "a name of no family needs no memory";
     EXPECT_FALSE(families.keep_if_wanted("A.F", "A.F"));
     refuse_after = -1;
 }
