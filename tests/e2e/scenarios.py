@@ -276,38 +276,18 @@ SCENARIOS: List[Scenario] = (
             status=1,
             files=family(),
         ),
-        Scenario(
-            name="N ends the run before anything is read",
-            args=["CUST.*"],
-            expect=BANNER,
-            status=0,
-            files=family(),
-            keys=b"N",
-        ),
-        Scenario(
-            name="n ends the run too",
-            args=["CUST.*"],
-            expect=BANNER,
-            status=0,
-            files=family(),
-            keys=b"n",
-        ),
-        Scenario(
-            name="an extended key ends the run",
-            args=["CUST.*"],
-            expect=BANNER,
-            status=0,
-            files=family(),
-            keys=b"\x00H",
-        ),
-        Scenario(
-            name="end of input at the prompt ends the run",
-            args=["CUST.*"],
-            expect=BANNER,
-            status=0,
-            files=family(),
-            keys=b"",
-        ),
+    ]
+    + [
+        # The answers that end the run at the prompt, before anything is read.
+        Scenario(name=name, args=["CUST.*"], expect=BANNER, status=0, files=family(), keys=keys)
+        for name, keys in [
+            ("N ends the run before anything is read", b"N"),
+            ("n ends the run too", b"n"),
+            ("an extended key ends the run", b"\x00H"),
+            ("end of input at the prompt ends the run", b""),
+        ]
+    ]
+    + [
         Scenario(
             name="other keys are refused until y",
             args=["CUST.*"],
