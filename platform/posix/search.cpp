@@ -101,13 +101,12 @@ record_search::FILE_FOUND found_file(const char* dos_name, const char* host_name
 
 enum ADDED { NOT_ADDED, ADDED_TO_LIST, NO_MEMORY_LEFT, NOT_READ };
 
-// Adds to SEARCH the entry HOST_NAME of the search's folder when it is a
-// regular file whose valid 8.3 name matches the search's template.
-ADDED add_if_found(record_search& search, const char* host_name) {
-    char dos_name[DOS_NAME_SIZE];
+// Adds to SEARCH the entry HOST_NAME of the search's folder, whose valid
+// 8.3 name is DOS_NAME, when it is a regular file whose name matches the
+// search's template.
+ADDED add_if_found(record_search& search, const char* host_name, const char* dos_name) {
     struct stat status;
-    if (!TO_DOS_NAME(host_name, dos_name) ||
-        !MATCHES_TEMPLATE(search.state.search_template, dos_name)) {
+    if (!MATCHES_TEMPLATE(search.state.search_template, dos_name)) {
         return NOT_ADDED;
     }
     if (fstatat(search_directory_fd, host_name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -119,6 +118,21 @@ ADDED add_if_found(record_search& search, const char* host_name) {
     return search.add(found_file(dos_name, host_name, status)) ? ADDED_TO_LIST : NO_MEMORY_LEFT;
 }
 
+// The same for an entry named HOST_NAME, when that is a valid 8.3 name.
+ADDED add_if_found(record_search& search, const char* host_name) {
+    char dos_name[DOS_NAME_SIZE];
+    return TO_DOS_NAME(host_name, dos_name) ? add_if_found(search, host_name, dos_name) : NOT_ADDED;
+}
+
+// The search's answer when adding its matches met TROUBLE, after a listing
+// that was, or was not, READ_TO_END.
+int search_result(ADDED trouble, bool read_to_end) {
+    if (trouble == NO_MEMORY_LEFT) {
+        return SEARCH_OUT_OF_MEMORY;
+    }
+    return read_to_end && trouble == NOT_ADDED ? SEARCH_FOUND : SEARCH_FAILED;
+}
+
 // Adds to SEARCH every match but SKIP (the entry already found by its
 // name, or null): from the kept families when they hold them all, else
 // from one read of the search's folder, which keeps the families of a
@@ -127,34 +141,38 @@ ADDED add_if_found(record_search& search, const char* host_name) {
 // are in the list), or the search's error.
 int list_matches(record_search& search, const char* skip) {
     ADDED trouble = NOT_ADDED;
-    auto add = [&](const char* host_name) {
+    auto add = [&](const char* host_name, const char* dos_name) {
         if (trouble == NOT_ADDED && (skip == nullptr || strcmp(skip, host_name) != 0)) {
-            ADDED added = add_if_found(search, host_name);
+            ADDED added = add_if_found(search, host_name, dos_name);
             trouble = added == ADDED_TO_LIST ? NOT_ADDED : added;
         }
     };
     const char* search_template = search.state.search_template;
     if (families.answers(search_template)) {
-        families.for_each_name(search_template, add);
-        return trouble == NO_MEMORY_LEFT ? SEARCH_OUT_OF_MEMORY
-                                         : trouble == NOT_ADDED ? SEARCH_FOUND : SEARCH_FAILED;
+        families.for_each_name(search_template, [&](const char* host_name) {
+            char dos_name[DOS_NAME_SIZE];
+            if (TO_DOS_NAME(host_name, dos_name)) {   // as every kept name is
+                add(host_name, dos_name);
+            }
+        });
+        return search_result(trouble, true);
     }
     bool keeping = NAMES_ONE_FAMILY(search_template);
     bool fits = !keeping || families.start_keeping(search_template, searches, search);
     bool read_to_end = fits && for_each_name(search_directory_fd, [&](const struct dirent& entry) {
         char dos_name[DOS_NAME_SIZE];
-        if (keeping && fits && TO_DOS_NAME(entry.d_name, dos_name)) {
+        if (!TO_DOS_NAME(entry.d_name, dos_name)) {
+            return;   // only valid 8.3 names are kept or found
+        }
+        if (keeping && fits) {
             fits = families.keep_if_wanted(entry.d_name, dos_name);
         }
-        add(entry.d_name);
+        add(entry.d_name, dos_name);
     });
     if (keeping) {
         families.finish(fits && read_to_end);
     }
-    if (!fits || trouble == NO_MEMORY_LEFT) {
-        return SEARCH_OUT_OF_MEMORY;
-    }
-    return read_to_end && trouble == NOT_ADDED ? SEARCH_FOUND : SEARCH_FAILED;
+    return fits ? search_result(trouble, read_to_end) : SEARCH_OUT_OF_MEMORY;
 }
 
 }  // namespace posix_layer
