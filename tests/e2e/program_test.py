@@ -34,11 +34,11 @@ WINDOWS_SIZE_CAP_BUT_RESOURCES = 24 * 1024
 # 8 KiB and 5 KiB, with 256 and 512 bytes more for refusing what no DOS
 # user asked for (a second name, control characters, a disk error in a
 # search, DOS 2), the prompt written out before the key and the newcomer's
-# no-member line; and the folder survey, which did not fit in them: 720
-# and 512 bytes more (its code, its two lines and its line of help, less
-# what -Oz and the smaller split and extension saved).
-DOS_SIZE_CAP = 8 * 1024 + 256 + 720
-DOS_SIZE_CAP_BUT_TEXTS = 5 * 1024 + 512 + 512
+# no-member line; and the folder survey, which did not fit in them: 656
+# and 448 bytes more (its code, its two lines and its line of help, less
+# what -Oz, the smaller split and extension and the check's one split saved).
+DOS_SIZE_CAP = 8 * 1024 + 256 + 656
+DOS_SIZE_CAP_BUT_TEXTS = 5 * 1024 + 512 + 448
 XP = (5, 1)
 I386 = 0x14C
 CONSOLE = 3
