@@ -27,7 +27,11 @@ class Flush(unittest.TestCase):
         self.addCleanup(shutil.rmtree, self.scratch, True)
         self.environment = wine.environment(PROGRAM)
         prefix = self.scratch / "wineprefix"
-        shutil.copytree(self.environment["WINEPREFIX"], prefix, symlinks=True)
+        # The shared prefix is in use by the other Wine tests: their
+        # wineserver writes the registry through reg*.tmp files that it
+        # renames at once, which a copy made meanwhile must pass over.
+        shutil.copytree(self.environment["WINEPREFIX"], prefix, symlinks=True,
+                        ignore=shutil.ignore_patterns("reg*.tmp"))
         self.environment["WINEPREFIX"] = str(prefix)
         self.addCleanup(subprocess.run, [wine.WINESERVER, "-k"], env=self.environment,
                         stderr=subprocess.DEVNULL)
