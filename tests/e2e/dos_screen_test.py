@@ -144,6 +144,7 @@ def main():
                         help="folder holding KORVAL.COM, KEYIN.COM and SCRDUMP.COM")
     parser.add_argument("--emulator", choices=dosbox.EMULATORS, default="dosbox")
     options = parser.parse_args()
+    dosbox.skip_unless_installed(options.emulator)
     programs = Path(options.programs)
 
     scratch = Path(tempfile.mkdtemp(prefix="korval-screen-"))

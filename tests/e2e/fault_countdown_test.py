@@ -382,6 +382,7 @@ def main():
     if options.dos_programs:
         DOS_PROGRAMS = str(Path(options.dos_programs).resolve())
         DOS_EMULATOR = options.dos_emulator
+        dosbox.skip_unless_installed(DOS_EMULATOR)
         rest.append("RealDosLayer")
     elif options.windows_program:
         WINDOWS_PROGRAM = str(Path(options.windows_program).resolve())

@@ -58,6 +58,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--programs", required=True, help="the DOS build's folder")
     options, rest = parser.parse_known_args()
+    dosbox.skip_unless_installed("dosbox-x")
     PROGRAMS = str(Path(options.programs).resolve())
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
 

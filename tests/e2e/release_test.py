@@ -23,6 +23,7 @@ import zipfile
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
+import wine  # noqa: E402
 from scenarios import MATCH, member, table  # noqa: E402
 
 DIST = None
@@ -81,9 +82,7 @@ class Release(unittest.TestCase):
 
     def setUp(self):
         self.scratch = Path(tempfile.mkdtemp(prefix="korval-release-"))
-
-    def tearDown(self):
-        shutil.rmtree(self.scratch)
+        self.addCleanup(shutil.rmtree, self.scratch)
 
     def unpack(self, name, expected_names):
         archive = DIST / name
@@ -170,6 +169,8 @@ class Release(unittest.TestCase):
 
     def test_the_windows_zip_runs_under_wine(self):
         self.unpack("korval-%s-windows.zip" % VERSION, ["korval.exe", "KORVAL.TXT", "LICENSE.TXT"])
+        # The scenarios' Wine prefix is made beside the program, in the scratch folder.
+        self.addCleanup(wine.wait_for_server, wine.environment(str(self.scratch / "korval.exe")))
         status, report = run_scenarios("windows", self.scratch / "korval.exe", "whole family")
         self.assertEqual(status, 0, report)
         self.assertIn("1 passed, 0 failed", report)

@@ -471,6 +471,7 @@ def main():
                         help="for a static POSIX program of another processor: the emulator "
                              "command it runs under, such as 'qemu-aarch64 -cpu cortex-a53'")
     options = parser.parse_args()
+    dosbox.skip_unless_installed(options.emulator)
 
     program = os.path.abspath(options.program)
     if options.emulator:

@@ -21,6 +21,9 @@ import tempfile
 import unittest
 from pathlib import Path
 
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+import wine  # noqa: E402
+
 DIST = None
 VERSION = None
 SOURCE = Path(__file__).resolve().parents[2]
@@ -59,9 +62,7 @@ class SourceArchive(unittest.TestCase):
     def setUp(self):
         self.scratch = Path(tempfile.mkdtemp(prefix="korval-source-"))
         os.chmod(self.scratch, 0o755)
-
-    def tearDown(self):
-        shutil.rmtree(self.scratch)
+        self.addCleanup(shutil.rmtree, self.scratch)
 
     def test_it_carries_the_commits_time_and_no_git(self):
         tree = unpack(self.scratch)
@@ -107,6 +108,9 @@ class SourceArchive(unittest.TestCase):
                           "cmake --build --preset posix --target example </dev/null", tree, env)
         self.assertEqual(status, 0, log[-3000:])
         self.assertIn("stamped nothing", log)
+        # The Windows tests' Wine prefix is made in the tree's build, beside korval.exe.
+        self.addCleanup(wine.wait_for_server,
+                        wine.environment(str(tree / "build" / "test" / "windows" / "korval.exe")))
         # DOSBox-X for the DOS tests, as .ci/install installs it: from its lock file.
         status, log = run("npm ci --prefix tests/dosbox-x --no-audit --no-fund --loglevel=error"
                           " && cmake --workflow --preset test", tree, env)

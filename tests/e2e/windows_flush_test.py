@@ -33,8 +33,7 @@ class Flush(unittest.TestCase):
         shutil.copytree(self.environment["WINEPREFIX"], prefix, symlinks=True,
                         ignore=shutil.ignore_patterns("reg*.tmp"))
         self.environment["WINEPREFIX"] = str(prefix)
-        self.addCleanup(subprocess.run, [wine.WINESERVER, "-k"], env=self.environment,
-                        stderr=subprocess.DEVNULL)
+        self.addCleanup(wine.wait_for_server, self.environment)
         self.folder = self.scratch / "F"
         self.folder.mkdir()
         for name, content in {"CUST.DB": table(MATCH), "CUST.F": member(),

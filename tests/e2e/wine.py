@@ -25,6 +25,13 @@ def environment(program):
                 WINEDLLOVERRIDES="mscoree,mshtml=")
 
 
+def wait_for_server(environment):
+    """Wait until the Wine server of ENVIRONMENT's prefix has ended: it goes
+    on writing the prefix for a while after the last Wine program ends, so
+    a test that removes a prefix of its own waits for it first."""
+    subprocess.run([WINESERVER, "-w"], env=environment, check=True, timeout=300)
+
+
 def make_prefix(program):
     """Make (or bring up to date) PROGRAM's Wine prefix, and wait until its
     Wine server has written everything and ended."""
@@ -32,7 +39,7 @@ def make_prefix(program):
     subprocess.run([WINE, "wineboot", "--init"], env=env, check=True,
                    stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                    stderr=subprocess.DEVNULL, timeout=300)
-    subprocess.run([WINESERVER, "-w"], env=env, check=True, timeout=300)
+    wait_for_server(env)
     if not os.path.isfile(os.path.join(env["WINEPREFIX"], "system.reg")):
         sys.exit("no Wine prefix was made in " + env["WINEPREFIX"])
 
