@@ -1,8 +1,8 @@
 # Builds the other programs beside the host program, from the same
 # sources, each through its own toolchain file: the DOS and Windows
 # programs (as the presets dos and windows do on their own), the static
-# Linux program for each of five processors, and the dynamic one for the
-# Debian packages of three more architectures.
+# Linux program for each of five processors, and (with KORVAL_PACKAGING)
+# the dynamic one for the Debian packages of three more architectures.
 include(ExternalProject)
 
 function(korval_cross_build name target)
@@ -74,6 +74,8 @@ endfunction()
 foreach(architecture ${KORVAL_LINUX_ARCHITECTURES})
     korval_linux_build(linux-${architecture} ${architecture} ON)
 endforeach()
-foreach(architecture ${KORVAL_DEB_ARCHITECTURES})
-    korval_linux_build(deb-${architecture} ${architecture} OFF)
-endforeach()
+if(KORVAL_PACKAGING)
+    foreach(architecture ${KORVAL_DEB_ARCHITECTURES})
+        korval_linux_build(deb-${architecture} ${architecture} OFF)
+    endforeach()
+endif()

@@ -3,10 +3,13 @@
 # packages, the tests and the fuzz targets.
 
 # The Debian packaging (Python 3, dpkg, and git or SOURCE_DATE_EPOCH for the
-# commit's time) loads only where it is asked for: the release and the
-# builds around it.  A plain build needs a C++ compiler, CMake and make.
-option(KORVAL_CROSS_BUILDS "Also build the DOS and Windows programs, and test them" OFF)
-option(KORVAL_PACKAGING "The Debian package target, deb (needs Python 3 and dpkg)" OFF)
+# commit's time) loads only where it is asked for: the presets test and
+# release, and the Debian packages' own builds.  The programs of the other
+# systems and processors are a switch of their own, which loads nothing of
+# Debian's; the release files need both.  A plain build needs a C++
+# compiler, CMake and make.
+option(KORVAL_CROSS_BUILDS "Also build the DOS, Windows and static Linux programs, and test them" OFF)
+option(KORVAL_PACKAGING "The Debian packages: target deb, and with KORVAL_CROSS_BUILDS those of the other architectures and the release files (needs Python 3 and dpkg)" OFF)
 option(KORVAL_FULL_TESTS "The whole test suite (needs GoogleTest and Python 3); else the smoke test alone" OFF)
 
 include(GNUInstallDirs)
@@ -15,7 +18,7 @@ install(TARGETS korval RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The man page; with the Debian packaging, it and the changelog are
 # installed compressed as Debian has them (gzip), else the page as it is.
 configure_file(${PROJECT_SOURCE_DIR}/doc/korval.1.in ${PROJECT_BINARY_DIR}/korval.1 @ONLY)
-if(KORVAL_PACKAGING OR KORVAL_CROSS_BUILDS)
+if(KORVAL_PACKAGING)
     add_custom_command(OUTPUT korval.1.gz
         COMMAND gzip -9 -n -c korval.1 > korval.1.gz
         DEPENDS ${PROJECT_BINARY_DIR}/korval.1 VERBATIM)
@@ -39,7 +42,7 @@ string(REPLACE "\n\n" "\n.\n" licence "${licence}")
 string(REPLACE "\n" "\n " KORVAL_LICENCE_TEXT " ${licence}")
 configure_file(${PROJECT_SOURCE_DIR}/doc/copyright.in ${PROJECT_BINARY_DIR}/copyright @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
-if(KORVAL_PACKAGING OR KORVAL_CROSS_BUILDS)
+if(KORVAL_PACKAGING)
     install(FILES ${PROJECT_SOURCE_DIR}/doc/lintian-overrides
             DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME korval)
 endif()
@@ -63,12 +66,14 @@ add_custom_target(example
     USES_TERMINAL
     VERBATIM)
 
-if(KORVAL_PACKAGING OR KORVAL_CROSS_BUILDS)
+if(KORVAL_PACKAGING)
     include(${PROJECT_SOURCE_DIR}/cmake/deb.cmake)
 endif()
 if(KORVAL_CROSS_BUILDS)
     include(${PROJECT_SOURCE_DIR}/cmake/cross-builds.cmake)
-    include(${PROJECT_SOURCE_DIR}/cmake/dist.cmake)
+    if(KORVAL_PACKAGING)
+        include(${PROJECT_SOURCE_DIR}/cmake/dist.cmake)
+    endif()
 endif()
 
 if(BUILD_TESTING)

@@ -2,10 +2,15 @@
 """A plain build anywhere: a copy of the sources without .git, configured
 and built by CMake alone (no preset) with only a C++ compiler, the
 assembler, the linker, ar, CMake and make on the PATH, and Python hidden
-from CMake.  The configure neither loads the Debian packaging nor reads the
-commit's time; the build makes korval, and its ctest runs the smoke test."""
+from CMake: with GCC and binutils, and with clang, lld and compiler-rt.
+The configure neither loads the Debian packaging nor reads the commit's
+time; the build makes korval, and its ctest runs the smoke test.  The
+other programs' builds (KORVAL_CROSS_BUILDS) load nothing of Debian's
+either."""
 
+import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -14,7 +19,7 @@ import unittest
 from pathlib import Path
 
 SOURCE = Path(__file__).resolve().parents[2]
-TOOLS = ("c++", "g++", "as", "ld", "ar", "cmake", "ctest", "make")
+BUILD_TOOLS = ("ar", "cmake", "ctest", "make")
 # What the configure says when it loads each of them (cmake/deb.cmake,
 # cmake/epoch.cmake).
 PACKAGING_SAYS = "KORVAL: the Debian packaging"
@@ -28,6 +33,11 @@ def source_files():
                                 stdout=subprocess.PIPE).stdout.decode().split("\0")
         return [name for name in listed if name]
     return (SOURCE / "MANIFEST").read_text().split()
+
+
+def link_command(build):
+    """The command that links korval in BUILD, as CMake's makefiles hold it."""
+    return (build / "platform/posix/CMakeFiles/korval.dir/link.txt").read_text()
 
 
 class NeedCMake(unittest.TestCase):
@@ -56,6 +66,14 @@ class PlainBuild(unittest.TestCase):
         self.addCleanup(shutil.rmtree, self.scratch)
 
     def test_cmake_and_a_compiler_alone_build_and_smoke_test_korval(self):
+        build = self.build(("c++", "g++", "as", "ld"), {}, [])
+        self.assertRegex(link_command(build), r" -nodefaultlibs .* -lc (-lgcc|\S*/libgcc\.a)\s*$")
+
+    def build(self, compiler_tools, compilers, definitions):
+        """Builds korval from a copy of the tree with COMPILER_TOOLS and the
+        build tools alone on the PATH, COMPILERS (CC, CXX) in the
+        environment and DEFINITIONS given to the configure, and runs its
+        ctest; answers the build folder."""
         tree = self.scratch / "korval"
         for name in source_files():
             (tree / name).parent.mkdir(parents=True, exist_ok=True)
@@ -63,11 +81,11 @@ class PlainBuild(unittest.TestCase):
         self.assertFalse((tree / ".git").exists())
         tools = self.scratch / "tools"
         tools.mkdir()
-        for tool in TOOLS:
+        for tool in compiler_tools + BUILD_TOOLS:
             found = shutil.which(tool)
             self.assertIsNotNone(found, tool)
             (tools / tool).symlink_to(found)
-        environment = {"PATH": str(tools), "HOME": str(self.scratch), "LANG": "C"}
+        environment = dict(compilers, PATH=str(tools), HOME=str(self.scratch), LANG="C")
         build = self.scratch / "build"
 
         def run(*command):
@@ -77,7 +95,7 @@ class PlainBuild(unittest.TestCase):
             return done.stdout
 
         configure = run("cmake", "-S", str(tree), "-B", str(build),
-                        "-DCMAKE_DISABLE_FIND_PACKAGE_Python3=ON")
+                        "-DCMAKE_DISABLE_FIND_PACKAGE_Python3=ON", *definitions)
         self.assertNotIn(PACKAGING_SAYS, configure)
         self.assertNotIn(EPOCH_SAYS, configure)
         run("cmake", "--build", str(build))
@@ -87,6 +105,76 @@ class PlainBuild(unittest.TestCase):
         version = subprocess.run([str(build / "korval"), "--version"], stdout=subprocess.PIPE,
                                  check=True).stdout
         self.assertTrue(version.startswith(b"KORVAL "), version)
+        return build
+
+
+class PlainClangBuild(PlainBuild):
+    """The same plain build with LLVM's compiler, linker and run-time library,
+    as the developers' guide gives its command line."""
+
+    def test_cmake_and_a_compiler_alone_build_and_smoke_test_korval(self):
+        build = self.build(("clang", "clang++", "ld.lld"), {"CC": "clang", "CXX": "clang++"},
+                           ["-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -rtlib=compiler-rt"])
+        program = str(build / "korval")
+        # Linked by lld (no objcopy on the PATH takes its note out), with the
+        # C library and compiler-rt's builtins alone and relocations
+        # read-only, as GCC's build is with libgcc.
+        self.assertRegex(link_command(build),
+                         r" -nodefaultlibs .* -lc \S*/libclang_rt\.builtins[^/\s]*\.a\s*$")
+        notes = subprocess.run(["readelf", "-p", ".comment", program], stdout=subprocess.PIPE,
+                               text=True, check=True).stdout
+        self.assertRegex(notes, r"Linker: .*LLD")
+        self.assertIn("clang version", notes)
+        dynamic = subprocess.run(["readelf", "-d", program], stdout=subprocess.PIPE, text=True,
+                                 check=True).stdout
+        self.assertEqual(re.findall(r"\(NEEDED\)\s+Shared library: \[([^\]]+)\]", dynamic),
+                         ["libc.so.6"])
+        self.assertRegex(dynamic, r"\(FLAGS\)\s+BIND_NOW")
+
+
+class FortifyLevel(unittest.TestCase):
+    """korval's sources are compiled with _FORTIFY_SOURCE at level 2, unless
+    the flags given (a distribution's) set a level of their own, which then
+    stays as given."""
+
+    def compile_command(self, *definitions):
+        build = Path(tempfile.mkdtemp(prefix="korval-fortify-"))
+        self.addCleanup(shutil.rmtree, build)
+        subprocess.run(["cmake", "-S", str(SOURCE), "-B", str(build), "-DCMAKE_BUILD_TYPE=Release",
+                        "-DCMAKE_EXPORT_COMPILE_COMMANDS=ON"] + list(definitions),
+                       stdout=subprocess.DEVNULL, check=True)
+        commands = json.loads((build / "compile_commands.json").read_text())
+        return next(c["command"] for c in commands if c["file"].endswith("platform/posix/files.cpp"))
+
+    def test_level_2_where_none_is_given_and_the_given_level_else(self):
+        self.assertIn(" -D_FORTIFY_SOURCE=2 ", self.compile_command())
+        given = self.compile_command("-DCMAKE_CXX_FLAGS=-D_FORTIFY_SOURCE=3")
+        self.assertIn("-D_FORTIFY_SOURCE=3", given)
+        self.assertNotIn("-D_FORTIFY_SOURCE=2", given)
+        self.assertNotIn("-U_FORTIFY_SOURCE", given)
+
+
+class CrossBuildsAlone(unittest.TestCase):
+    """KORVAL_CROSS_BUILDS alone configures the other programs' builds and
+    loads nothing of Debian's: no packaging, no commit time, no deb or
+    dist target, no build of a Debian package's program."""
+
+    def test_the_other_programs_come_without_the_debian_packaging(self):
+        build = Path(tempfile.mkdtemp(prefix="korval-cross-"))
+        self.addCleanup(shutil.rmtree, build)
+        done = subprocess.run(["cmake", "-S", str(SOURCE), "-B", str(build),
+                               "-DKORVAL_CROSS_BUILDS=ON"], stdout=subprocess.PIPE,
+                              stderr=subprocess.STDOUT, text=True)
+        self.assertEqual(done.returncode, 0, done.stdout[-3000:])
+        self.assertNotIn(PACKAGING_SAYS, done.stdout)
+        self.assertNotIn(EPOCH_SAYS, done.stdout)
+        targets = subprocess.run(["cmake", "--build", str(build), "--target", "help"],
+                                 stdout=subprocess.PIPE, text=True, check=True).stdout
+        names = re.findall(r"^\.\.\. (\S+)", targets, re.M)
+        for wanted in ("korval_dos", "korval_windows", "korval_linux-armel"):
+            self.assertIn(wanted, names)
+        for unwanted in ("deb", "dist", "korval_deb-i386", "man_page"):
+            self.assertNotIn(unwanted, names)
 
 
 class ProductPresets(unittest.TestCase):
