@@ -2137,6 +2137,60 @@ SCENARIOS += (
         ]
     ]
     + [
+        # A search that DOS ends with an error of its own, no critical error
+        # before it, and not "no more files": access denied (5).  A failed
+        # search, never the end of the names, at each of the run's searches.
+        Scenario(
+            name="a search denied at the %s is a failed search" % where,
+            args=args,
+            expect=expect,
+            status=1,
+            files=THREE_MEMBERS,
+            targets=("dos",),
+            dos_helper="FAILDOS.COM %s" % fault,
+        )
+        for where, args, fault, expect in [
+            (
+                "walk's table",
+                ["CUST.*"],
+                "4EFF 1 C 05",
+                BANNER + unable_to_search("CUST.DB"),
+            ),
+            (
+                "walk's first member",
+                ["CUST.*"],
+                "4EFF 2 C 05",
+                BANNER + unable_to_search("CUST.*"),
+            ),
+            (
+                "walk's next member",
+                ["CUST.*"],
+                "4FFF 1 C 05",
+                walk(not_changing("CUST.DB"))[: -len(DONE)] + unable_to_search("CUST.*"),
+            ),
+            (
+                "check's table",
+                ["{check}", "CUST.*"],
+                "4EFF 1 C 05",
+                unable_to_search("CUST.DB"),
+            ),
+            (
+                "check's first member",
+                ["{check}", "CUST.*"],
+                "4EFF 2 C 05",
+                check_heading("CUST.*", "CUST.DB") + unable_to_search("CUST.*"),
+            ),
+            (
+                "check's next member",
+                ["{check}", "CUST.*"],
+                "4FFF 1 C 05",
+                check_heading("CUST.*", "CUST.DB")
+                + text(not_a_member("CUST.DB"))
+                + unable_to_search("CUST.*"),
+            ),
+        ]
+    ]
+    + [
         # The check opens members for reading only: an open for update (which
         # MS-DOS refuses a read-only member, error 5) is never asked for.
         Scenario(
