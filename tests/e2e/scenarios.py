@@ -1054,6 +1054,20 @@ SCENARIOS += (
                 "DATA.was/CUST.R": bytes([MATCH]) + member()[1:],
             },
         ),
+        # The table's file renamed over a member after the table's read: the
+        # member's only name is now the table's file, so its link count
+        # cannot tell; the file is still the table, and is not stamped.
+        Scenario(
+            name="a table renamed over a member after the table's read",
+            args=["CUST.*"],
+            expect=walk(cannot_open("CUST.F"), changing("CUST.R"), changing("CUST.SET")),
+            status=PARTIAL_WALK,
+            files=THREE_MEMBERS,
+            stamped=["CUST.R", "CUST.SET"],
+            targets=POSIX,
+            fault="close:CUST.DB:rename=CUST.F",
+            after={"CUST.DB": None, "CUST.F": table(MATCH)},
+        ),
         Scenario(
             name="a table swapped for a FIFO before the open",
             args=["CUST.*"],
