@@ -1068,6 +1068,24 @@ SCENARIOS += (
             fault="close:CUST.DB:rename=CUST.F",
             after={"CUST.DB": None, "CUST.F": table(MATCH)},
         ),
+        # The table found in its exact spelling and gone before its open: the
+        # open then reads the folder for another spelling, and of two it
+        # takes neither.
+        Scenario(
+            name="a table deleted before its open leaves two other spellings, neither taken",
+            args=["CUST.F"],
+            expect=BANNER + unable_to_open("CUST.DB"),
+            status=1,
+            files={
+                "CUST.DB": table(MATCH),
+                "cust.db": table(0x55),
+                "Cust.db": table(0x66),
+                "CUST.F": member(),
+            },
+            targets=POSIX,
+            fault="open:CUST.DB:delete",
+            after={"CUST.DB": None},
+        ),
         Scenario(
             name="a table swapped for a FIFO before the open",
             args=["CUST.*"],
