@@ -1055,8 +1055,8 @@ SCENARIOS += (
             },
         ),
         # The table's file renamed over a member after the table's read: the
-        # member's only name is now the table's file, so its link count
-        # cannot tell; the file is still the table, and is not stamped.
+        # member's name is then the table file's one name, which its link
+        # count cannot show; the file is the table still, and is not stamped.
         Scenario(
             name="a table renamed over a member after the table's read",
             args=["CUST.*"],
