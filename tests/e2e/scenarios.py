@@ -1054,6 +1054,38 @@ SCENARIOS += (
                 "DATA.was/CUST.R": bytes([MATCH]) + member()[1:],
             },
         ),
+        # The table's file renamed over a member after the table's read: the
+        # member's name is then the table file's one name, which its link
+        # count cannot show; the file is the table still, and is not stamped.
+        Scenario(
+            name="a table renamed over a member after the table's read",
+            args=["CUST.*"],
+            expect=walk(cannot_open("CUST.F"), changing("CUST.R"), changing("CUST.SET")),
+            status=PARTIAL_WALK,
+            files=THREE_MEMBERS,
+            stamped=["CUST.R", "CUST.SET"],
+            targets=POSIX,
+            fault="close:CUST.DB:rename=CUST.F",
+            after={"CUST.DB": None, "CUST.F": table(MATCH)},
+        ),
+        # The table found in its exact spelling and gone before its open: the
+        # open then reads the folder for another spelling, and of two it
+        # takes neither.
+        Scenario(
+            name="a table deleted before its open leaves two other spellings, neither taken",
+            args=["CUST.F"],
+            expect=BANNER + unable_to_open("CUST.DB"),
+            status=1,
+            files={
+                "CUST.DB": table(MATCH),
+                "cust.db": table(0x55),
+                "Cust.db": table(0x66),
+                "CUST.F": member(),
+            },
+            targets=POSIX,
+            fault="open:CUST.DB:delete",
+            after={"CUST.DB": None},
+        ),
         Scenario(
             name="a table swapped for a FIFO before the open",
             args=["CUST.*"],
