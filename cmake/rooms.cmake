@@ -8,7 +8,8 @@
 #                      beside its own driver/korval.h
 #   korval_rules       the core's pure rules (argument split, command line,
 #                      member kinds), built also into the unit tests
-#   korval_run         the rest of the core: driver/, repair/, screens/
+#   korval_run         the rest of the core: driver/, repair/, screens/, its
+#                      texts' blank runs packed (cmake/pack-texts.cmake)
 #   korval_names       platform/common/names.cpp: the name rules of names.h
 #   korval_textout     platform/common/textout.cpp: the text output
 #   korval_ending      platform/common/ending.cpp: the program's end, over the
@@ -32,6 +33,18 @@ function(korval_core_room room interface)
     set_target_properties(${room} PROPERTIES EXCLUDE_FROM_ALL ON)
 endfunction()
 
+# ROOM's texts stored with their blank runs packed: each source is compiled
+# through cmake/pack-texts.cmake (in front of any launcher given), and
+# again when that script changes.
+function(korval_pack_texts room)
+    set(packer ${PROJECT_SOURCE_DIR}/cmake/pack-texts.cmake)
+    set(launcher ${CMAKE_COMMAND} -DKORVAL_BLANK_RUN=${KORVAL_BLANK_RUN} -P ${packer} --
+                 ${CMAKE_CXX_COMPILER_LAUNCHER})
+    set_target_properties(${room} PROPERTIES CXX_COMPILER_LAUNCHER "${launcher}")
+    get_target_property(sources ${room} SOURCES)
+    set_property(SOURCE ${sources} APPEND PROPERTY OBJECT_DEPENDS ${packer})
+endfunction()
+
 # The interface over the os_limits.h of LIMITS (a target's name), as
 # PREFIX_interface, and the rooms that read it, as PREFIX_rules, PREFIX_run,
 # PREFIX_names and PREFIX_textout: the build's own (korval_*), or over
@@ -43,6 +56,7 @@ function(korval_limited_rooms prefix limits)
         ${PROJECT_SOURCE_DIR}/platform ${PROJECT_SOURCE_DIR}/platform/${limits})
     korval_core_room(${prefix}_rules ${interface} ${KORVAL_RULE_SOURCES})
     korval_core_room(${prefix}_run ${interface} ${KORVAL_RUN_SOURCES})
+    korval_pack_texts(${prefix}_run)
     add_library(${prefix}_names OBJECT ${PROJECT_SOURCE_DIR}/platform/common/names.cpp)
     add_library(${prefix}_textout OBJECT ${PROJECT_SOURCE_DIR}/platform/common/textout.cpp)
     add_library(${prefix}_ending OBJECT ${PROJECT_SOURCE_DIR}/platform/common/ending.cpp)
@@ -51,6 +65,7 @@ function(korval_limited_rooms prefix limits)
         set_target_properties(${room} PROPERTIES EXCLUDE_FROM_ALL ON)
     endforeach()
     target_link_libraries(${prefix}_textout PRIVATE korval_layer)
+    target_compile_definitions(${prefix}_textout PRIVATE KORVAL_BLANK_RUN=${KORVAL_BLANK_RUN})
     target_link_libraries(${prefix}_ending PRIVATE korval_layer)
 endfunction()
 

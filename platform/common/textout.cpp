@@ -1,7 +1,9 @@
 // Text output, the same on every target: "\n" becomes CR LF, "%s" takes a
-// name, and output is held in blocks of 512 bytes unless it goes to the
-// console, where every call is written through before it returns.  Each
-// layer's GETCH and CLRSCR write the block out first.
+// name, a byte of KORVAL_BLANK_RUN or more the run of blanks that the build
+// packed into it (cmake/pack-texts.cmake), and output is held in blocks of
+// 512 bytes unless it goes to the console, where every call is written
+// through before it returns.  Each layer's GETCH and CLRSCR write the block
+// out first.
 #include <string.h>
 
 #include "layer.h"
@@ -40,7 +42,12 @@ void put_name(const char* name) {
 
 void put_text(const char* text, const char* name) {
     for (const char* p = text; *p != '\0'; ++p) {
-        if (*p == '\n') {
+        unsigned char byte = static_cast<unsigned char>(*p);
+        if (byte >= KORVAL_BLANK_RUN) {
+            for (int blanks = byte - KORVAL_BLANK_RUN; blanks > 0; --blanks) {
+                put_char(' ');
+            }
+        } else if (*p == '\n') {
             put_char('\r');
             put_char('\n');
         } else if (name != nullptr && p[0] == '%' && p[1] == 's') {

@@ -31,14 +31,15 @@ POSIX = WINDOWS = DOS = None
 # relocations within 4 KiB more.
 WINDOWS_SIZE_CAP = 28 * 1024
 WINDOWS_SIZE_CAP_BUT_RESOURCES = 24 * 1024
-# 8 KiB and 5 KiB, with 256 and 512 bytes more for refusing what no DOS
-# user asked for (a second name, control characters, a disk error in a
-# search, DOS 2), the prompt written out before the key and the newcomer's
-# no-member line; and the folder survey, which did not fit in them: 656
-# and 448 bytes more (its code, its two lines and its line of help, less
-# what -Oz, the smaller split and extension and the check's one split saved).
-DOS_SIZE_CAP = 8 * 1024 + 256 + 656
-DOS_SIZE_CAP_BUT_TEXTS = 5 * 1024 + 512 + 448
+# KORVAL.COM's size, and its size without its texts, as they are: a change
+# that adds bytes to it states their cost, and these move by that alone.
+# (Once 8 KiB and 5 KiB, with 256 and 512 bytes more for refusing what no
+# DOS user asked for, the prompt written out before the key and the
+# newcomer's no-member line, and 656 and 448 more for the folder survey;
+# the compiler's size-first flags and the texts' packed blank runs then
+# took 214 and 22 bytes off.)
+DOS_SIZE_CAP = 8889
+DOS_SIZE_CAP_BUT_TEXTS = 6054
 XP = (5, 1)
 I386 = 0x14C
 CONSOLE = 3
@@ -263,10 +264,10 @@ class Dos(unittest.TestCase):
         self.assertLessEqual(len(program), DOS_SIZE_CAP)
         self.assertLessEqual(len(program) - size, DOS_SIZE_CAP_BUT_TEXTS)
         # Only texts are counted as texts: printable strings, each ended by
-        # a zero, among them the banner's; line ends written as CR LF, and
-        # the control keys that answer No (Ctrl-C, Ctrl-D, Ctrl-Z, Esc)
-        # are text too.
-        self.assertRegex(texts, rb"^(?:[\t\n\r\x03\x04\x1a\x1b\x20-\x7e]*\0)+$")
+        # a zero, among them the banner's; line ends written as CR LF, the
+        # control keys that answer No (Ctrl-C, Ctrl-D, Ctrl-Z, Esc), and
+        # the bytes from 83h on that stand for 3 or more blanks are text too.
+        self.assertRegex(texts, rb"^(?:[\t\n\r\x03\x04\x1a\x1b\x20-\x7e\x83-\xff]*\0)+$")
         self.assertIn(b"\tDo you wish to continue? (Y/N)\0", texts)
 
 
