@@ -42,9 +42,9 @@ void put_name(const char* name) {
 
 void put_text(const char* text, const char* name) {
     for (const char* p = text; *p != '\0'; ++p) {
-        unsigned char byte = static_cast<unsigned char>(*p);
-        if (byte >= KORVAL_BLANK_RUN) {
-            for (int blanks = byte - KORVAL_BLANK_RUN; blanks > 0; --blanks) {
+        int blanks = static_cast<unsigned char>(*p) - KORVAL_BLANK_RUN;   // a packed run
+        if (blanks >= 0) {
+            while (blanks-- > 0) {
                 put_char(' ');
             }
         } else if (*p == '\n') {

@@ -37,9 +37,9 @@ WINDOWS_SIZE_CAP_BUT_RESOURCES = 24 * 1024
 # DOS user asked for, the prompt written out before the key and the
 # newcomer's no-member line, and 656 and 448 more for the folder survey;
 # the compiler's size-first flags and the texts' packed blank runs then
-# took 214 and 22 bytes off.)
-DOS_SIZE_CAP = 8889
-DOS_SIZE_CAP_BUT_TEXTS = 6054
+# took it from 9103 bytes to 8885, and from 6076 to 6050 without its texts.)
+DOS_SIZE_CAP = 8885
+DOS_SIZE_CAP_BUT_TEXTS = 6050
 XP = (5, 1)
 I386 = 0x14C
 CONSOLE = 3
