@@ -31,7 +31,8 @@ endif()
 
 # The object and the source, and the compile's other arguments: those of
 # the preprocessing (dependency options included) and those of the compile
-# of its output (without them).
+# of its output (without them, nor the preprocessor's own: the include
+# folders and definitions, which clang takes for unused there).
 set(object "")
 set(source "")
 set(preprocess "")
@@ -42,7 +43,7 @@ foreach(argument IN LISTS command)
         set(object "${argument}")
     elseif(next STREQUAL "source")
         set(source "${argument}")
-    elseif(next STREQUAL "dependency")
+    elseif(next STREQUAL "preprocessor")
         list(APPEND preprocess "${argument}")
     elseif(argument STREQUAL "-o")
         set(next "object")
@@ -50,11 +51,11 @@ foreach(argument IN LISTS command)
     elseif(argument STREQUAL "-c")
         set(next "source")
         continue()
-    elseif(argument MATCHES "^-M[TFQ]$")
+    elseif(argument MATCHES "^(-M[TFQ]|-[IDU]|-isystem|-iquote|-idirafter|-include|-imacros)$")
         list(APPEND preprocess "${argument}")
-        set(next "dependency")
+        set(next "preprocessor")
         continue()
-    elseif(argument MATCHES "^-M")
+    elseif(argument MATCHES "^(-M|-[IDU].|-isystem.|-iquote.|-idirafter.)")
         list(APPEND preprocess "${argument}")
     else()
         list(APPEND preprocess "${argument}")

@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """The texts' packed blank runs (cmake/pack-texts.cmake), as the core's run
-is compiled: a small program compiled through the script with the host's
-compiler writes out the bytes of its literals, which must be those of the
-sources with every run of three or more blanks as one byte, the run's
-length plus KORVAL_BLANK_RUN, whatever stands around it (escapes, digits,
-a quote as a character, a header's text); the dependency file names the
-header; a text that holds a byte of 80h or more is refused."""
+is compiled: a small program compiled through the script, with the host's
+compiler and with clang, warnings as errors, writes out the bytes of its
+literals, which must be those of the sources with every run of three or
+more blanks as one byte, the run's length plus KORVAL_BLANK_RUN, whatever
+stands around it (escapes, digits, a quote as a character, a header's
+text); the dependency file names the header; a text that holds a byte of
+80h or more is refused."""
 
 import argparse
 import shutil
@@ -16,7 +17,8 @@ import unittest
 from pathlib import Path
 
 SCRIPT = Path(__file__).resolve().parents[2] / "cmake" / "pack-texts.cmake"
-CMAKE = COMPILER = BLANK_RUN = None
+CMAKE = BLANK_RUN = None
+COMPILERS = []   # the host's compiler, and clang
 
 
 def cases(longest):
@@ -34,14 +36,16 @@ def cases(longest):
         ('"a;   [b]"', lambda run: b"a;" + run(3) + b"[b]"),
         ('"%s' + " " * (longest + 73) + '|"', lambda run: b"%s" + run(longest) + run(73) + b"|"),
         ('"x' + " " * (longest + 2) + 'y"', lambda run: b"x" + run(longest) + b"  y"),
-        ('"one   " "two   three"', lambda run: b"one" + run(3) + b"two" + run(3) + b"three"),
+        ('("one   " "two   three")', lambda run: b"one" + run(3) + b"two" + run(3) + b"three"),
     ]
 
 
 PROGRAM = """#include <stdio.h>
 #include "texts.h"
 // A quote as a character, and an apostrophe, ahead of the texts.
+#if QUOTES
 static const char quote = '"', apostrophe = '\\'';
+#endif
 static const char* const texts[] = {%s, HEADER_TEXT};
 int main() {
     for (const char* text : texts) {
@@ -62,35 +66,40 @@ class BlankRuns(unittest.TestCase):
         self.scratch = Path(tempfile.mkdtemp(prefix="korval-blank-runs-"))
         self.addCleanup(shutil.rmtree, self.scratch)
 
-    def compile(self, literals):
-        """Compiles the program with LITERALS through the script; answers the
-        script's run."""
+    def compile(self, literals, compiler=None):
+        """Compiles the program with LITERALS through the script, with
+        COMPILER (the host's by default) and its options as CMake gives
+        them, warnings as errors; answers the script's run."""
         (self.scratch / "texts.h").write_text(HEADER, encoding="utf-8")
         (self.scratch / "program.cpp").write_text(PROGRAM % ", ".join(literals), encoding="utf-8")
         return subprocess.run(
-            [CMAKE, "-DKORVAL_BLANK_RUN=%d" % BLANK_RUN, "-P", str(SCRIPT), "--", COMPILER,
-             "-I", str(self.scratch), "-MD", "-MT", "program.o", "-MF", "program.o.d",
-             "-o", "program.o", "-c", str(self.scratch / "program.cpp")],
+            [CMAKE, "-DKORVAL_BLANK_RUN=%d" % BLANK_RUN, "-P", str(SCRIPT), "--",
+             compiler or COMPILERS[0], "-DQUOTES=1", "-I" + str(self.scratch), "-isystem",
+             str(self.scratch), "-Wall", "-Wextra", "-Werror", "-MD", "-MT", "program.o",
+             "-MF", "program.o.d", "-o", "program.o", "-c", str(self.scratch / "program.cpp")],
             cwd=self.scratch, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
 
     def test_each_run_of_three_blanks_or_more_is_one_byte(self):
         table = cases(255 - BLANK_RUN)
-        done = self.compile([literal for literal, _ in table])
-        self.assertEqual(done.returncode, 0, done.stdout)
-        subprocess.run([COMPILER, "program.o", "-o", "program"], cwd=self.scratch, check=True)
-        written = subprocess.run([str(self.scratch / "program")], stdout=subprocess.PIPE,
-                                 text=True, check=True).stdout.split()
 
         def run(blanks):
             return bytes([BLANK_RUN + blanks])
         wanted = [packed(run) for _, packed in table] + [b"Usage:" + run(5) + b"KORVAL"]
-        for (literal, _), text, bytes_wanted in zip(table + [(HEADER, None)], written, wanted):
-            with self.subTest(literal=literal):
-                self.assertEqual(bytes.fromhex(text), bytes_wanted)
-        self.assertEqual(len(written), len(wanted))
-        dependencies = (self.scratch / "program.o.d").read_text()
-        self.assertIn("texts.h", dependencies)
-        self.assertIn("program.cpp", dependencies)
+        for compiler in COMPILERS:
+            with self.subTest(compiler=compiler):
+                done = self.compile([literal for literal, _ in table], compiler)
+                self.assertEqual(done.returncode, 0, done.stdout)
+                self.assertEqual(done.stdout, "")
+                subprocess.run([compiler, "program.o", "-o", "program"], cwd=self.scratch, check=True)
+                written = subprocess.run([str(self.scratch / "program")], stdout=subprocess.PIPE,
+                                         text=True, check=True).stdout.split()
+                for (literal, _), text, bytes_wanted in zip(table + [(HEADER, None)], written, wanted):
+                    with self.subTest(literal=literal):
+                        self.assertEqual(bytes.fromhex(text), bytes_wanted)
+                self.assertEqual(len(written), len(wanted))
+                dependencies = (self.scratch / "program.o.d").read_text()
+                self.assertIn("texts.h", dependencies)
+                self.assertIn("program.cpp", dependencies)
 
     def test_a_text_with_a_byte_of_80h_or_more_is_refused(self):
         for literal in ('"caf\\xe9"', '"caf\\351"', '"caf\u00e9"', '"\\x80"'):
@@ -109,13 +118,14 @@ class BlankRuns(unittest.TestCase):
 
 
 def main():
-    global CMAKE, COMPILER, BLANK_RUN
+    global CMAKE, BLANK_RUN
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--cmake", required=True)
-    parser.add_argument("--compiler", required=True)
+    parser.add_argument("--compiler", required=True, help="the host's")
     parser.add_argument("--blank-run", type=int, required=True, help="KORVAL_BLANK_RUN")
     options, rest = parser.parse_known_args()
-    CMAKE, COMPILER, BLANK_RUN = options.cmake, options.compiler, options.blank_run
+    CMAKE, BLANK_RUN = options.cmake, options.blank_run
+    COMPILERS.extend([options.compiler, "clang++"])
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
 
 
