@@ -7,8 +7,10 @@
 // With KORVAL_COUNTDOWN_EVENT set to a console event's number, the Nth call
 // does not fail: the program's console handler gets that event on a
 // thread of its own, as Windows calls it, and the call goes on.
-// KORVAL_FAULT=open:NAME:hardlink=PATH or open:NAME:replace swaps a member
-// after its listing, as the fault library's open faults do on POSIX.
+// KORVAL_FAULT=open:NAME:hardlink=PATH, open:NAME:replace (or one of its
+// kinds, countdown_calls.cpp) swaps a member after its listing, and
+// close:NAME:rename=OTHER renames a file over another after its close, as
+// the fault library's faults of those names do on POSIX.
 #ifndef KORVAL_TESTS_WINDOWS_COUNTDOWN_CALLS_H
 #define KORVAL_TESTS_WINDOWS_COUNTDOWN_CALLS_H
 
