@@ -80,15 +80,27 @@ DWORD WINAPI call_console_handler(LPVOID) {
     return static_cast<DWORD>(handled);
 }
 
-// As Windows does, the handler runs on a thread of its own; the call goes on
-// once it has returned, or after a while when it does not.
+// Set by the handler's wait for the walk (COUNTDOWN_Sleep) once it waits.
+HANDLE handler_waits = nullptr;
+
+// Bounds that no load of the test machine reaches: the handler's wait for
+// the walk, and the call's wait for the handler.
+enum { WALK_WAIT_MS = 60000, HANDLER_WAIT_MS = 60000 };
+
+// As Windows does, the handler runs on a thread of its own.  The call goes on
+// only once the handler has returned or waits for the walk, so that the
+// event comes at this call however slowly the handler's thread is run: a
+// handler that ends the program ends it here, and one that holds the break
+// has marked it held before the walk goes on.
 void send_console_event() {
-    enum { HANDLER_WAIT_MS = 200 };
+    handler_waits = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     HANDLE thread = CreateThread(nullptr, 0, call_console_handler, nullptr, 0, nullptr);
-    if (thread != nullptr) {
-        WaitForSingleObject(thread, HANDLER_WAIT_MS);
-        CloseHandle(thread);
+    if (thread == nullptr || handler_waits == nullptr) {
+        ExitProcess(3);   // no event could be sent: the test sees no count
     }
+    HANDLE ends[] = {thread, handler_waits};
+    WaitForMultipleObjects(2, ends, FALSE, HANDLER_WAIT_MS);
+    CloseHandle(thread);
 }
 
 // True when this call is the one to fail; the error is then set.
@@ -416,6 +428,18 @@ BOOL WINAPI COUNTDOWN_SetConsoleMode(HANDLE console, DWORD mode) {
         return FALSE;
     }
     return SetConsoleMode(console, mode);
+}
+
+// The console handler's wait for the walk to stop after a console closed:
+// here a minute, whatever the layer asks, after telling the call that sent
+// the event that the handler waits.  The walk then ends the run from its
+// own thread, with every line; a walk that does not ends it after that
+// minute, without them.
+VOID WINAPI COUNTDOWN_Sleep(DWORD) {
+    if (handler_waits != nullptr) {
+        SetEvent(handler_waits);
+    }
+    Sleep(WALK_WAIT_MS);
 }
 
 BOOL WINAPI COUNTDOWN_SetConsoleCtrlHandler(PHANDLER_ROUTINE handler, BOOL add) {
