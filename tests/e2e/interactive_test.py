@@ -463,11 +463,11 @@ class WindowsConsole(TerminalCase):
             for name in list(counting) + ["KORVAL_COUNTDOWN_EVENT"]:
                 os.environ.pop(name, None)
 
-    def test_a_console_event_before_the_walk_gives_the_console_back_as_found(self):
+    def test_a_console_event_at_any_call_of_a_run_answered_n_gives_the_console_back_as_found(self):
         # The countdown build calls the console handler with a Ctrl-C, or
-        # closes the console, at each call from the start to the prompt's
-        # read of its key: while the banner shows (after the screen was
-        # cleared to grey on black) and then in key mode, breaks not held.
+        # closes the console, at each call of a run answered N: while the
+        # banner shows (after the screen was cleared to grey on black), in
+        # key mode, as the key mode is left and after, breaks not held.
         # The handler ends the program itself, from its own thread, and
         # gives the console back first.  (At the first call the handler is
         # not set yet: a Ctrl-C then reaches none, and N answers.)
@@ -479,6 +479,7 @@ class WindowsConsole(TerminalCase):
             calls = int(log.read_text().split()[0])
             for event in (0, 2):   # CTRL_C_EVENT, CTRL_CLOSE_EVENT
                 os.environ["KORVAL_COUNTDOWN_EVENT"] = str(event)
+                calls_met = set()
                 for n in range(1, calls + 1):
                     os.environ["KORVAL_COUNTDOWN"] = str(n)
                     status = self.run_with_keys(["6E"], "korval-countdown.exe")
@@ -489,10 +490,8 @@ class WindowsConsole(TerminalCase):
                     self.assertEqual((self.attribute, self.input_mode),
                                      (CONSOLE_FOUND_ATTRIBUTE, CONSOLE_FOUND_INPUT_MODE), where)
                     self.assert_untouched()
-                    if call == "ReadConsoleInputW":
-                        break
-                else:
-                    self.fail("console event %d: the prompt never read a key" % event)
+                    calls_met.add(call)
+                self.assertIn("ReadConsoleInputW", calls_met, "console event %d" % event)
         finally:
             for name in list(counting) + ["KORVAL_COUNTDOWN_EVENT"]:
                 os.environ.pop(name, None)
