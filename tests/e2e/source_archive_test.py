@@ -8,7 +8,8 @@ itself).  There:
   zone and locale, with another umask and (when the test runs as root) as
   another user; every release file must have the same bytes as build/release/dist/'s;
   on a difference, diffoscope (when installed) shows where;
-- the README's build command and the test workflow pass.
+- the README's build command and the test workflow pass;
+- no configure of either warns, the builds inside them included.
 """
 
 import argparse
@@ -85,6 +86,8 @@ class SourceArchive(unittest.TestCase):
                           "cmake --build --preset release --target dist", tree,
                           environment(self.scratch, **OTHER_ENVIRONMENT), user, OTHER_UMASK)
         self.assertEqual(status, 0, log[-3000:])
+        # No configure warns, those of the builds inside the release included.
+        self.assertNotIn("CMake Warning", log)
         rebuilt = tree / "build" / "release" / "dist"
         names = sorted(p.name for p in DIST.iterdir())
         self.assertEqual(sorted(p.name for p in rebuilt.iterdir()), names)
@@ -112,6 +115,7 @@ class SourceArchive(unittest.TestCase):
                           " && cmake --workflow --preset test", tree, env)
         self.assertEqual(status, 0, log[-6000:])
         self.assertIn("100% tests passed", log)
+        self.assertNotIn("CMake Warning", log)
 
 
 def main():
