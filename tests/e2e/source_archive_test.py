@@ -40,6 +40,11 @@ def unpack(into):
     return into / ("korval-%s" % VERSION)
 
 
+def files_in(folder):
+    """Every file under FOLDER, as folder/name."""
+    return sorted(p.relative_to(folder).as_posix() for p in folder.rglob("*") if p.is_file())
+
+
 def environment(home, **extra):
     """The environment of a build from the archive: the caller's, without a
     SOURCE_DATE_EPOCH of its own, so that the archive's is the one used."""
@@ -89,8 +94,8 @@ class SourceArchive(unittest.TestCase):
         # No configure warns, those of the builds inside the release included.
         self.assertNotIn("CMake Warning", log)
         rebuilt = tree / "build" / "release" / "dist"
-        names = sorted(p.name for p in DIST.iterdir())
-        self.assertEqual(sorted(p.name for p in rebuilt.iterdir()), names)
+        names = files_in(DIST)
+        self.assertEqual(files_in(rebuilt), names)
         differing = [n for n in names if (DIST / n).read_bytes() != (rebuilt / n).read_bytes()]
         shown = ""
         if differing and shutil.which("diffoscope"):
