@@ -40,6 +40,12 @@ def unpack(into):
     return into / ("korval-%s" % VERSION)
 
 
+def cmake_warnings(log):
+    """Each CMake warning in LOG, with the lines that say what it is."""
+    lines = log.splitlines()
+    return ["\n".join(lines[i:i + 6]) for i, line in enumerate(lines) if "CMake Warning" in line]
+
+
 def files_in(folder):
     """Every file under FOLDER, as folder/name."""
     return sorted(p.relative_to(folder).as_posix() for p in folder.rglob("*") if p.is_file())
@@ -92,7 +98,7 @@ class SourceArchive(unittest.TestCase):
                           environment(self.scratch, **OTHER_ENVIRONMENT), user, OTHER_UMASK)
         self.assertEqual(status, 0, log[-3000:])
         # No configure warns, those of the builds inside the release included.
-        self.assertNotIn("CMake Warning", log)
+        self.assertEqual(cmake_warnings(log), [])
         rebuilt = tree / "build" / "release" / "dist"
         names = files_in(DIST)
         self.assertEqual(files_in(rebuilt), names)
@@ -120,7 +126,7 @@ class SourceArchive(unittest.TestCase):
                           " && cmake --workflow --preset test", tree, env)
         self.assertEqual(status, 0, log[-6000:])
         self.assertIn("100% tests passed", log)
-        self.assertNotIn("CMake Warning", log)
+        self.assertEqual(cmake_warnings(log), [])
 
 
 def main():
