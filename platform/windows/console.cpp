@@ -75,7 +75,7 @@ BOOL WINAPI on_console_break(DWORD event) {
         if (!is_closing_event(event)) {
             return TRUE;
         }
-        Sleep(CLOSING_WAIT_MS);
+        KERNEL32(Sleep)(CLOSING_WAIT_MS);
     }
     restore_console();
     KERNEL32(ExitProcess)(static_cast<UINT>(STATUS_CONTROL_C_EXIT));

@@ -23,6 +23,7 @@ from typing import Callable, Dict, List, Optional, Sequence
 ALL = ("posix", "dos", "windows")
 HOSTED = ("posix", "windows")
 POSIX = ("posix",)
+WINDOWS = ("windows",)
 DOS_NAMES = ("dos", "windows")  # targets that take backslash and colon
 
 
@@ -974,6 +975,8 @@ THREE_MEMBERS = {
     "OUTSIDE/SECRET": member(0x33),
     "OTHER.DB": table(0x66),
 }
+# The countdown build's replacement of a member of 300 bytes by one of its size.
+ANOTHER_FILE_OF_300 = (b"another file" * 25)[:300]
 SYMLINK = "special 120000"
 FIFO = "special 10000"
 
@@ -1027,6 +1030,38 @@ SCENARIOS += (
             fault="open:CUST.R:replace",
             after={"CUST.R": b"another file"},
         ),
+    ]
+    + [
+        # Windows's listing gives no file index: the member found is told by
+        # its size and last write time, each of which alone refuses another
+        # file (the countdown build's replacements).
+        Scenario(
+            name="a member replaced by another file " + what,
+            args=["CUST.*"],
+            expect=walk(
+                not_changing("CUST.DB"),
+                changing("CUST.F"),
+                cannot_open("CUST.R"),
+                changing("CUST.SET"),
+            ),
+            status=PARTIAL_WALK,
+            files=THREE_MEMBERS,
+            stamped=["CUST.F", "CUST.SET"],
+            targets=WINDOWS,
+            fault="open:CUST.R:" + action,
+            after={"CUST.R": replacement},
+        )
+        for what, action, replacement in [
+            ("of another size at the listed time", "replace-keeping-time", b"another file"),
+            ("of the listed size written later", "replace-keeping-size", ANOTHER_FILE_OF_300),
+            (
+                "of the listed size a second apart, in the time's low half alone",
+                "replace-a-second-apart",
+                ANOTHER_FILE_OF_300,
+            ),
+        ]
+    ]
+    + [
         Scenario(
             name="a member replaced by a second name of a file outside",
             args=["CUST.*"],
@@ -1081,7 +1116,7 @@ SCENARIOS += (
             status=PARTIAL_WALK,
             files=THREE_MEMBERS,
             stamped=["CUST.R", "CUST.SET"],
-            targets=POSIX,
+            targets=HOSTED,
             fault="close:CUST.DB:rename=CUST.F",
             after={"CUST.DB": None, "CUST.F": table(MATCH)},
         ),
@@ -2478,7 +2513,6 @@ def windows_attributes(attributes):
     return prepare
 
 
-WINDOWS = ("windows",)
 SCENARIOS += [
     Scenario(
         name="hidden and system members are not found",
