@@ -6,6 +6,7 @@ from CMake.  The configure neither loads the Debian packaging nor reads the
 commit's time; the build makes korval, and its ctest runs the smoke test."""
 
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -14,6 +15,7 @@ import unittest
 from pathlib import Path
 
 SOURCE = Path(__file__).resolve().parents[2]
+README = SOURCE / "README.md"
 TOOLS = ("c++", "g++", "as", "ld", "ar", "cmake", "ctest", "make")
 # What the configure says when it loads each of them (cmake/deb.cmake,
 # cmake/epoch.cmake).
@@ -47,6 +49,29 @@ class NeedCMake(unittest.TestCase):
                 self.assertEqual(done.returncode != 0, refused, done.stdout)
                 if refused:
                     self.assertIn("KORVAL needs CMake 3.25 or later, not %s" % version, done.stdout)
+                    self.assertEqual(commands_printed(done.stdout), readme_plain_route())
+
+    def test_the_commands_it_prints_are_the_readmes(self):
+        printed = commands_printed(self.check("-DKORVAL_CMAKE_VERSION=3.18.4").stdout)
+        self.assertIn("cmake --install build", printed)
+        self.assertEqual(printed, readme_plain_route())
+
+
+def commands_printed(output):
+    """The commands that the check prints for the plain build: its lines
+    indented by four blanks, without the blanks."""
+    return "\n".join(line.strip() for line in output.splitlines() if line.startswith("    "))
+
+
+def readme_plain_route():
+    """The README's commands of the plain build for an older CMake: its
+    shell block that configures with "-S . -B build", each line without
+    its leading blanks."""
+    blocks = re.findall(r"^```sh\n(.*?)^```$", README.read_text(), re.M | re.S)
+    route = [block for block in blocks if "cmake -S . -B build" in block]
+    if len(route) != 1:
+        raise AssertionError("the README has %d blocks of the plain build" % len(route))
+    return "\n".join(line.strip() for line in route[0].splitlines())
 
 
 class PlainBuild(unittest.TestCase):
@@ -54,39 +79,61 @@ class PlainBuild(unittest.TestCase):
     def setUp(self):
         self.scratch = Path(tempfile.mkdtemp(prefix="korval-plain-"))
         self.addCleanup(shutil.rmtree, self.scratch)
-
-    def test_cmake_and_a_compiler_alone_build_and_smoke_test_korval(self):
-        tree = self.scratch / "korval"
+        self.tree = self.scratch / "korval"
         for name in source_files():
-            (tree / name).parent.mkdir(parents=True, exist_ok=True)
-            shutil.copy2(SOURCE / name, tree / name)
-        self.assertFalse((tree / ".git").exists())
+            (self.tree / name).parent.mkdir(parents=True, exist_ok=True)
+            shutil.copy2(SOURCE / name, self.tree / name)
+        self.assertFalse((self.tree / ".git").exists())
         tools = self.scratch / "tools"
         tools.mkdir()
         for tool in TOOLS:
             found = shutil.which(tool)
             self.assertIsNotNone(found, tool)
             (tools / tool).symlink_to(found)
-        environment = {"PATH": str(tools), "HOME": str(self.scratch), "LANG": "C"}
+        self.environment = {"PATH": str(tools), "HOME": str(self.scratch), "LANG": "C"}
+
+    def run_in(self, folder, *command, **options):
+        done = subprocess.run(command, cwd=folder, env=dict(self.environment, **options.pop("env", {})),
+                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, **options)
+        self.assertEqual(done.returncode, 0, done.stdout[-3000:])
+        return done.stdout
+
+    def test_cmake_and_a_compiler_alone_build_and_smoke_test_korval(self):
+        tree = self.tree
         build = self.scratch / "build"
 
         def run(*command):
-            done = subprocess.run(command, cwd=self.scratch, env=environment,
-                                  stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-            self.assertEqual(done.returncode, 0, done.stdout[-3000:])
-            return done.stdout
+            return self.run_in(self.scratch, *command)
 
         configure = run("cmake", "-S", str(tree), "-B", str(build),
                         "-DCMAKE_DISABLE_FIND_PACKAGE_Python3=ON")
         self.assertNotIn(PACKAGING_SAYS, configure)
         self.assertNotIn(EPOCH_SAYS, configure)
         run("cmake", "--build", str(build))
-        tested = run("ctest", "--test-dir", str(build), "--output-on-failure")
+        # The guide's test command, which CMake 3.18 takes too.
+        tested = self.run_in(build, "ctest", "--output-on-failure")
         self.assertIn("100% tests passed", tested)
         self.assertIn("smoke", tested)
         version = subprocess.run([str(build / "korval"), "--version"], stdout=subprocess.PIPE,
                                  check=True).stdout
         self.assertTrue(version.startswith(b"KORVAL "), version)
+
+    def test_the_readmes_commands_for_an_older_cmake_build_run_the_example_and_install(self):
+        # As the README prints them, in the unpacked tree; as the user who
+        # runs the test (no sudo), into a scratch DESTDIR; the example
+        # answered N.
+        route = readme_plain_route().replace("sudo ", "")
+        root = self.scratch / "root"
+        said = self.run_in(self.tree, "/bin/sh", "-c", route, input="N",
+                           env={"DESTDIR": str(root)})
+        self.assertIn("stamped nothing", said)
+        installed = sorted("/" + str(p.relative_to(root)) for p in root.rglob("*") if p.is_file())
+        self.assertEqual(installed, ["/usr/local/bin/korval", "/usr/local/share/doc/korval/copyright",
+                                     "/usr/local/share/man/man1/korval.1"])
+        # The guide's test command, and nothing of CTest's left in the tree.
+        tested = self.run_in(self.tree / "build", "ctest")
+        self.assertIn("100% tests passed", tested)
+        self.assertFalse((self.tree / "Testing").exists())
 
 
 class ProductPresets(unittest.TestCase):

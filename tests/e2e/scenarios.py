@@ -54,15 +54,23 @@ BANNER = text(
     "\n\n\n\tDo you wish to continue? (Y/N)"
 )
 
-USAGE = text(
+USAGE_ABOVE_LAST_LINE = (
     "\n\nKORVAL " + VERSION + " - Paradox Family Member Repair\n\n"
     "Copyright (C) 2026 the KORVAL developers\n"
     "Free software under the MIT License.\n\n"
     "News of other KORVAL tools comes with its guide, KORVAL.TXT or man korval.\n\n\n"
     "Usage:     KORVAL table.object\n"
     "   or:     KORVAL table.*\n\n"
-    "Example:   KORVAL customer.f2\n\n\n\n\n\n\n\n\n\n"
+    "Example:   KORVAL customer.f2\n\n\n\n\n\n\n\n\n"
 )
+# DOS and Windows end the screen with an empty line; POSIX, whose shell
+# splits an unquoted pattern, with how to quote one, the screen as high.
+USAGE = {
+    "posix": text(USAGE_ABOVE_LAST_LINE
+                  + "Quote a pattern: korval 'CUST.*'; korval --help says more.\n"),
+    "dos": text(USAGE_ABOVE_LAST_LINE + "\n"),
+    "windows": text(USAGE_ABOVE_LAST_LINE + "\n"),
+}
 
 HEADER = text("\n" + RULE + "\n" + "\n   KORVAL is processing\n\n")
 DONE = text("\n\n   Done!\n\n\n")
@@ -276,6 +284,15 @@ SCENARIOS: List[Scenario] = (
             expect=USAGE,
             status=1,
             files=family(),
+        ),
+        # An unquoted CUST.* reaches the program as the shell expands it.
+        Scenario(
+            name="an unquoted pattern that the shell expanded shows the usage screen",
+            args=sorted(name for name in family() if name.startswith("CUST.")),
+            expect=USAGE,
+            status=1,
+            files=family(),
+            targets=POSIX,
         ),
     ]
     + [
