@@ -63,13 +63,15 @@ function(korval_linux_build name architecture static)
     else()
         set(toolchain linux-toolchain.cmake)
         set(build_type Release)
-        set(library -DKORVAL_PACKAGING=ON -DCMAKE_EXE_LINKER_FLAGS=-static-libgcc)
+        # The package's architecture: only the packaging reads it.
+        set(library -DKORVAL_PACKAGING=ON -DCMAKE_EXE_LINKER_FLAGS=-static-libgcc
+                    -DKORVAL_DEB_ARCHITECTURE=${architecture})
     endif()
     korval_cross_build(${name} posix
         -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/${toolchain}
         -DCMAKE_BUILD_TYPE=${build_type} -DBUILD_TESTING=OFF
         -DKORVAL_LINUX_TRIPLE=${KORVAL_TRIPLE_${architecture}} -DKORVAL_STATIC=${static} ${library}
-        -DKORVAL_DEB_ARCHITECTURE=${architecture} -DCMAKE_INSTALL_PREFIX=/usr)
+        -DCMAKE_INSTALL_PREFIX=/usr)
 endfunction()
 foreach(architecture ${KORVAL_LINUX_ARCHITECTURES})
     korval_linux_build(linux-${architecture} ${architecture} ON)

@@ -8,6 +8,8 @@
 #                                  page, the licence and musl's, for amd64,
 #                                  i386, arm64, armhf and armel
 #   korval-VERSION-dos.zip         KORVAL.COM, the guide KORVAL.TXT and LICENSE.TXT
+#   korval-VERSION-dos/            the same three as plain files, for a DOS
+#                                  without UNZIP
 #   KORVAL.ZIP                     the FreeDOS package: the same KORVAL.COM
 #                                  and guide, the LSM and the source archive
 #   korval-VERSION-windows.zip     korval.exe, the same guide and licence
@@ -94,6 +96,9 @@ add_custom_target(dist
             -DVERSION=${PROJECT_VERSION} -DEPOCH=${epoch} -P ${PROJECT_SOURCE_DIR}/cmake/crlf.cmake
     COMMAND ${pack} zip ${KORVAL_DIST_DIR}/korval-${PROJECT_VERSION}-dos.zip ${epoch}
             KORVAL.COM=${KORVAL_DOS_DIR}/KORVAL.COM KORVAL.TXT=${guide} LICENSE.TXT=${licence}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${KORVAL_DIST_DIR}/korval-${PROJECT_VERSION}-dos
+    COMMAND ${CMAKE_COMMAND} -E copy ${KORVAL_DOS_DIR}/KORVAL.COM ${guide} ${licence}
+            ${KORVAL_DIST_DIR}/korval-${PROJECT_VERSION}-dos
     COMMAND ${pack} zip ${KORVAL_DIST_DIR}/korval-${PROJECT_VERSION}-windows.zip ${epoch}
             korval.exe=${KORVAL_WINDOWS_DIR}/korval.exe KORVAL.TXT=${guide} LICENSE.TXT=${licence}
     # The FreeDOS package: APPINFO, BIN, DOC\KORVAL and SOURCE\KORVAL, every

@@ -13,6 +13,16 @@ option(KORVAL_PACKAGING "The Debian packages: target deb, and with KORVAL_CROSS_
 option(KORVAL_FULL_TESTS "The whole test suite (needs GoogleTest and Python 3); else the smoke test alone" OFF)
 
 include(GNUInstallDirs)
+# First of all, the install lists the folders it is about to make
+# (install_folders.txt, beside the manifest; cmake/install-folders.cmake).
+set(install_folders ${PROJECT_BINARY_DIR}/install_folders.txt)
+set(install_destinations ${CMAKE_INSTALL_BINDIR} ${CMAKE_INSTALL_MANDIR}/man1 ${CMAKE_INSTALL_DOCDIR})
+if(KORVAL_PACKAGING)
+    list(APPEND install_destinations ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides)
+endif()
+install(CODE "set(KORVAL_FOLDERS \"${install_destinations}\")
+    set(KORVAL_FOLDERS_LIST \"${install_folders}\")
+    include(\"${PROJECT_SOURCE_DIR}/cmake/install-folders.cmake\")")
 install(TARGETS korval RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # The man page; with the Debian packaging, it and the changelog are
@@ -47,14 +57,15 @@ if(KORVAL_PACKAGING)
             DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME korval)
 endif()
 
-# The list of installed files, which cmake --install rewrites, made by the
-# build as the user who builds: so that "sudo cmake --install" leaves no
-# file of root's in the build folder.  "xargs rm < install_manifest.txt"
-# takes the installed files away again.
+# The list of installed files and that of the folders the install made,
+# which cmake --install rewrites, made by the build as the user who builds:
+# so that "sudo cmake --install" leaves no file of root's in the build
+# folder.  "xargs rm < install_manifest.txt" takes the installed files away
+# again, and rmdir over install_folders.txt the folders left empty.
 set(install_manifest ${PROJECT_BINARY_DIR}/install_manifest.txt)
-add_custom_command(OUTPUT ${install_manifest}
-    COMMAND ${CMAKE_COMMAND} -E touch ${install_manifest} VERBATIM)
-add_custom_target(install_manifest ALL DEPENDS ${install_manifest})
+add_custom_command(OUTPUT ${install_manifest} ${install_folders}
+    COMMAND ${CMAKE_COMMAND} -E touch ${install_manifest} ${install_folders} VERBATIM)
+add_custom_target(install_manifest ALL DEPENDS ${install_manifest} ${install_folders})
 
 # Runs KORVAL on a fresh copy of the bundled example family, then says
 # what became of the copy (cmake/example.cmake).

@@ -43,6 +43,10 @@ set(CMAKE_CXX_FLAGS_INIT "${specs}")
 # (The compiler's flags, with the specs, go to every link too.)
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-nodefaultlibs")
 set(CMAKE_CXX_STANDARD_LIBRARIES_INIT "-Wl,--start-group -lc -lgcc -lgcc_eh -Wl,--end-group")
+# CMake's own check of the compiler links without those libraries and so
+# fails, leaving the pointer size unknown, from which GNUInstallDirs would
+# pick the library folder; the static program installs no library.
+set(CMAKE_INSTALL_LIBDIR lib)
 
 # musl's start-up of a static program relocates it but makes no part of it
 # read-only afterwards (it calls no mprotect): no RELRO segment, which could

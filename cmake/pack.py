@@ -19,7 +19,8 @@ it, never the working tree's edits.
                                                its Architecture, Installed-Size
                                                and Depends (read off usr/bin/korval
                                                with OBJDUMP)
-  pack.py sums FOLDER                          FOLDER/SHA256SUMS of its files
+  pack.py sums FOLDER                          FOLDER/SHA256SUMS of its files,
+                                               those of its folders included
 """
 
 import gzip
@@ -210,11 +211,13 @@ def pack_deb(package, epoch, root, control, architecture, objdump):
 
 
 def write_sums(folder):
+    """FOLDER/SHA256SUMS: a line for each file, those in its folders too
+    (named folder/file, as sha256sum -c reads them), in name order."""
     folder = Path(folder)
-    lines = []
-    for path in sorted(folder.iterdir()):
-        if path.is_file() and path.name != "SHA256SUMS":
-            lines.append("%s  %s\n" % (hashlib.sha256(path.read_bytes()).hexdigest(), path.name))
+    names = sorted(path.relative_to(folder).as_posix() for path in folder.rglob("*")
+                   if path.is_file())
+    lines = ["%s  %s\n" % (hashlib.sha256((folder / name).read_bytes()).hexdigest(), name)
+             for name in names if name != "SHA256SUMS"]
     (folder / "SHA256SUMS").write_text("".join(lines))
 
 

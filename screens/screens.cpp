@@ -73,7 +73,8 @@ void COPYRIGHT_AND_SYNTAX() {
           "News of other KORVAL tools comes with its guide, KORVAL.TXT or man korval.\n\n\n"
           "Usage:     KORVAL table.object\n"
           "   or:     KORVAL table.*\n\n"
-          "Example:   KORVAL customer.f2\n\n\n\n\n\n\n\n\n\n");
+          "Example:   KORVAL customer.f2\n\n\n\n\n\n\n\n\n");
+    PRINT(TARGET_USAGE_LAST_LINE);   // the screen's last line: empty, or the system's hint
 }
 
 void HELP_SCREEN() {

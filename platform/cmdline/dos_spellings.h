@@ -25,4 +25,6 @@ inline constexpr char TARGET_HELP_COMMANDS[] =
     "At the prompt Y goes on; N, Esc, Ctrl-Z, a function or cursor key, or the\n"
     "end of input stops before any file is read; other keys beep.  Ctrl-C and\n"
     "Ctrl-Break stop at once at the prompt, during a walk after the member in hand.\n";
+// The usage screen's last line: an empty one, as DOS's screen has it.
+inline constexpr char TARGET_USAGE_LAST_LINE[] = "\n";
 inline constexpr char TARGET_HELP_GUIDE[] = "The guide: KORVAL.TXT beside the program\n";

@@ -20,7 +20,7 @@ SECTIONS
        names, and the help texts that the layer's headers give as arrays)
        in a section of their own, so that their bytes can be told from the
        code's and the tables'. */
-    .texts : { *(.rodata.str* .rodata.*.str* .rodata.*TARGET_HELP_*) }
+    .texts : { *(.rodata.str* .rodata.*.str* .rodata.*TARGET_HELP_* .rodata.*TARGET_USAGE_*) }
     .rodata : { *(.rodata .rodata.*) }
     .data : { *(.data .data.*) }
     __bss_start = .;

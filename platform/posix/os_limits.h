@@ -36,6 +36,10 @@ inline constexpr char TARGET_HELP_COMMANDS[] =
     "At the prompt Y goes on; N, Esc, Ctrl-D, a function or cursor key, or the\n"
     "end of input stops before any file is read; other keys beep.  Ctrl-C stops\n"
     "KORVAL at once at the prompt, and during a walk after the member in hand.\n";
+// The usage screen's last line: a shell splits an unquoted CUST.* into
+// many words and an unquoted blank into two, either of which brings the
+// usage screen, so it says how to quote and where help is.
+inline constexpr char TARGET_USAGE_LAST_LINE[] = "Quote a pattern: korval 'CUST.*'; korval --help says more.\n";
 // As a user of the Debian package or of the tarball finds the manual.
 inline constexpr char TARGET_HELP_GUIDE[] = "The guide: man korval, or man ./korval.1 from the tarball\n";
 

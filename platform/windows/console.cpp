@@ -28,17 +28,25 @@ char console_pending[UTF8_CARRY_MAX + CONSOLE_CHUNK];
 size_t console_carried = 0;
 wchar_t console_wide[UTF8_CARRY_MAX + CONSOLE_CHUNK];
 
+// The flag says "the mode may be changed" for as long as it may be, so that
+// the break handler, which gives the console back from its own thread, never
+// finds it clear while the mode is still the key mode: it is set before the
+// key mode is entered and cleared only after the found mode is back.  Setting
+// the found mode twice does no harm.
 void leave_key_mode() {
-    if (InterlockedExchange(&input_in_key_mode, 0) != 0) {
+    if (input_in_key_mode != 0) {
         KERNEL32(SetConsoleMode)(standard_input, input_mode_found);
+        InterlockedExchange(&input_in_key_mode, 0);
     }
 }
 
 void enter_key_mode() {
     // No line input, no echo, and Ctrl-C as an ordinary key.
-    if (input_is_console && input_in_key_mode == 0 &&
-        KERNEL32(SetConsoleMode)(standard_input, 0)) {
-        input_in_key_mode = 1;
+    if (input_is_console && input_in_key_mode == 0) {
+        InterlockedExchange(&input_in_key_mode, 1);
+        if (!KERNEL32(SetConsoleMode)(standard_input, 0)) {
+            InterlockedExchange(&input_in_key_mode, 0);
+        }
     }
 }
 
@@ -75,7 +83,7 @@ BOOL WINAPI on_console_break(DWORD event) {
         if (!is_closing_event(event)) {
             return TRUE;
         }
-        Sleep(CLOSING_WAIT_MS);
+        KERNEL32(Sleep)(CLOSING_WAIT_MS);
     }
     restore_console();
     KERNEL32(ExitProcess)(static_cast<UINT>(STATUS_CONTROL_C_EXIT));

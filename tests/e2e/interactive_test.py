@@ -33,7 +33,10 @@ BELL = b"\x07"
 CLEAR = b"\x1b[H\x1b[2J"
 OWN_COLOURS = b"\x1b[0m"   # light grey on black, as the terminal's default colours
 STATUS_CONTROL_C_EXIT = 0xC000013A
-CONSOLE_FOUND_ATTRIBUTE = 0x1E   # what CONKEYS.EXE sets before it starts the program
+# What CONKEYS.EXE sets before it starts the program: the text attribute
+# (yellow on blue) and the input mode (processed, line and echo input).
+CONSOLE_FOUND_ATTRIBUTE = 0x1E
+CONSOLE_FOUND_INPUT_MODE = 0x7
 CURSOR_HIDDEN_OR_SHOWN = re.compile(rb"\x1b\[\?25[lh]")
 
 
@@ -413,8 +416,8 @@ class WindowsConsole(TerminalCase):
     def run_with_keys(self, keys, program=None):
         """korval.exe (or PROGRAM beside it) run by CONKEYS.EXE, which types
         KEYS as console key events once the prompt waits; answers its exit
-        status.  The console's text attribute after it goes to
-        self.attribute."""
+        status.  The console's text attribute and input mode after it go to
+        self.attribute and self.input_mode."""
         korval = os.environ["KORVAL_WINDOWS_PROGRAM"]
         program = os.path.join(os.path.dirname(korval), program) if program else korval
         os.environ.update(wine.environment(korval))
@@ -426,6 +429,8 @@ class WindowsConsole(TerminalCase):
         self.assertIsNotNone(found, terminal.shown()[-300:])
         attribute = re.search(rb"ATTRIBUTE\[([0-9a-f]+)\]", terminal.shown())
         self.attribute = int(attribute.group(1), 16) if attribute else None
+        input_mode = re.search(rb"INPUT\[([0-9a-f]+)\]", terminal.shown())
+        self.input_mode = int(input_mode.group(1), 16) if input_mode else None
         return int(found.group(1))
 
     def test_ctrl_c_and_ctrl_break_end_as_the_console_ends_a_program(self):
@@ -452,7 +457,41 @@ class WindowsConsole(TerminalCase):
             os.environ.update(KORVAL_COUNTDOWN=str(calls - 3), KORVAL_COUNTDOWN_EVENT="0")
             self.assertEqual(self.run_with_keys(["79"], "korval-countdown.exe"),
                              STATUS_CONTROL_C_EXIT)
-            self.assertEqual(self.attribute, CONSOLE_FOUND_ATTRIBUTE)
+            self.assertEqual((self.attribute, self.input_mode),
+                             (CONSOLE_FOUND_ATTRIBUTE, CONSOLE_FOUND_INPUT_MODE))
+        finally:
+            for name in list(counting) + ["KORVAL_COUNTDOWN_EVENT"]:
+                os.environ.pop(name, None)
+
+    def test_a_console_event_at_any_call_of_a_run_answered_n_gives_the_console_back_as_found(self):
+        # The countdown build calls the console handler with a Ctrl-C, or
+        # closes the console, at each call of a run answered N: while the
+        # banner shows (after the screen was cleared to grey on black), in
+        # key mode, as the key mode is left and after, breaks not held.
+        # The handler ends the program itself, from its own thread, and
+        # gives the console back first.  (At the first call the handler is
+        # not set yet: a Ctrl-C then reaches none, and N answers.)
+        log = self.folder / "COUNT.LOG"
+        counting = {"KORVAL_COUNTDOWN": "0", "KORVAL_COUNT_LOG": "Z:" + str(log).replace("/", "\\")}
+        os.environ.update(counting)
+        try:
+            self.assertEqual(self.run_with_keys(["6E"], "korval-countdown.exe"), 0)
+            calls = int(log.read_text().split()[0])
+            for event in (0, 2):   # CTRL_C_EVENT, CTRL_CLOSE_EVENT
+                os.environ["KORVAL_COUNTDOWN_EVENT"] = str(event)
+                calls_met = set()
+                for n in range(1, calls + 1):
+                    os.environ["KORVAL_COUNTDOWN"] = str(n)
+                    status = self.run_with_keys(["6E"], "korval-countdown.exe")
+                    call = log.read_text().split()[1]
+                    where = "console event %d at call %d (%s)" % (event, n, call)
+                    self.assertIn(status, (0, STATUS_CONTROL_C_EXIT), where)
+                    self.assertEqual(status == 0, event == 0 and n == 1, where)
+                    self.assertEqual((self.attribute, self.input_mode),
+                                     (CONSOLE_FOUND_ATTRIBUTE, CONSOLE_FOUND_INPUT_MODE), where)
+                    self.assert_untouched()
+                    calls_met.add(call)
+                self.assertIn("ReadConsoleInputW", calls_met, "console event %d" % event)
         finally:
             for name in list(counting) + ["KORVAL_COUNTDOWN_EVENT"]:
                 os.environ.pop(name, None)

@@ -124,6 +124,17 @@ class BatchLines(unittest.TestCase):
                     self.assertIsNone(re.search(r"[<>|]", line), line)
 
 
+class RenderedPage(unittest.TestCase):
+    """The page as man shows it: each switch stands apart from the quoted
+    pattern after it (.BR alternates its words without a blank)."""
+
+    def test_no_switch_runs_into_its_pattern(self):
+        rendered = subprocess.run(["groff", "-man", "-Tascii", "-P-cbou", str(MAN_PAGE)],
+                                  stdout=subprocess.PIPE, check=True, text=True).stdout
+        self.assertIn("--check '*.*'", rendered)
+        self.assertEqual(re.findall(r"(?<![\w-])--?[a-z]+['\"]\S*", rendered), [])
+
+
 def main():
     global PROGRAM
     parser = argparse.ArgumentParser(description=__doc__)

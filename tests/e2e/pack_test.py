@@ -104,6 +104,18 @@ class Packer(unittest.TestCase):
             self.assertEqual((info.external_attr >> 16) & 0o777, self.expected_mode(info.filename),
                              info.filename)
 
+    def test_the_sums_cover_the_files_in_folders_too_and_hold(self):
+        tree = self.scratch / "dist"
+        self.make_tree(tree, 0o022)
+        subprocess.run([sys.executable, str(PACK), "sums", str(tree)], check=True)
+        listed = [line.split("  ", 1)[1] for line in (tree / "SHA256SUMS").read_text().splitlines()]
+        self.assertEqual(listed, sorted(NAMES))
+        checked = subprocess.run(["sha256sum", "-c", "--strict", "SHA256SUMS"], cwd=tree,
+                                 stdout=subprocess.PIPE, text=True)
+        self.assertEqual(checked.returncode, 0, checked.stdout)
+        # Made again, it lists no file twice and not itself.
+        subprocess.run([sys.executable, str(PACK), "sums", str(tree)], check=True)
+        self.assertEqual(len((tree / "SHA256SUMS").read_text().splitlines()), len(NAMES))
 
     def test_a_source_archive_holds_the_commit_with_git_s_modes(self):
         # A clone with a script committed as 100755, and edits not committed:

@@ -19,11 +19,17 @@ import unittest
 from pathlib import Path
 
 SOURCE = Path(__file__).resolve().parents[2]
+README = SOURCE / "README.md"
 BUILD_TOOLS = ("ar", "cmake", "ctest", "make")
 # What the configure says when it loads each of them (cmake/deb.cmake,
 # cmake/epoch.cmake).
 PACKAGING_SAYS = "KORVAL: the Debian packaging"
 EPOCH_SAYS = "KORVAL: the release files' time"
+
+
+def link_command(build):
+    """The command that links korval in BUILD, as CMake's makefiles hold it."""
+    return (build / "platform/posix/CMakeFiles/korval.dir/link.txt").read_text()
 
 
 def source_files():
@@ -33,11 +39,6 @@ def source_files():
                                 stdout=subprocess.PIPE).stdout.decode().split("\0")
         return [name for name in listed if name]
     return (SOURCE / "MANIFEST").read_text().split()
-
-
-def link_command(build):
-    """The command that links korval in BUILD, as CMake's makefiles hold it."""
-    return (build / "platform/posix/CMakeFiles/korval.dir/link.txt").read_text()
 
 
 class NeedCMake(unittest.TestCase):
@@ -57,49 +58,76 @@ class NeedCMake(unittest.TestCase):
                 self.assertEqual(done.returncode != 0, refused, done.stdout)
                 if refused:
                     self.assertIn("KORVAL needs CMake 3.25 or later, not %s" % version, done.stdout)
+                    self.assertEqual(commands_printed(done.stdout), readme_plain_route())
+
+    def test_the_commands_it_prints_are_the_readmes(self):
+        printed = commands_printed(self.check("-DKORVAL_CMAKE_VERSION=3.18.4").stdout)
+        self.assertIn("cmake --install build", printed)
+        self.assertEqual(printed, readme_plain_route())
 
 
-class PlainBuild(unittest.TestCase):
+def commands_printed(output):
+    """The commands that the check prints for the plain build: its lines
+    indented by four blanks, without the blanks."""
+    return "\n".join(line.strip() for line in output.splitlines() if line.startswith("    "))
+
+
+def readme_plain_route():
+    """The README's commands of the plain build for an older CMake: its
+    shell block that configures with "-S . -B build", each line without
+    its leading blanks."""
+    blocks = re.findall(r"^```sh\n(.*?)^```$", README.read_text(), re.M | re.S)
+    route = [block for block in blocks if "cmake -S . -B build" in block]
+    if len(route) != 1:
+        raise AssertionError("the README has %d blocks of the plain build" % len(route))
+    return "\n".join(line.strip() for line in route[0].splitlines())
+
+
+class PlainTree(unittest.TestCase):
+    """A copy of the tree in a scratch folder, with COMPILER_TOOLS and the
+    build tools alone on the PATH and COMPILERS (CC, CXX) in the
+    environment."""
+    COMPILER_TOOLS = ("c++", "g++", "as", "ld")
+    COMPILERS = {}
 
     def setUp(self):
         self.scratch = Path(tempfile.mkdtemp(prefix="korval-plain-"))
         self.addCleanup(shutil.rmtree, self.scratch)
-
-    def test_cmake_and_a_compiler_alone_build_and_smoke_test_korval(self):
-        build = self.build(("c++", "g++", "as", "ld"), {}, [])
-        self.assertRegex(link_command(build), r" -nodefaultlibs .* -lc (-lgcc|\S*/libgcc\.a)\s*$")
-
-    def build(self, compiler_tools, compilers, definitions):
-        """Builds korval from a copy of the tree with COMPILER_TOOLS and the
-        build tools alone on the PATH, COMPILERS (CC, CXX) in the
-        environment and DEFINITIONS given to the configure, and runs its
-        ctest; answers the build folder."""
-        tree = self.scratch / "korval"
+        self.tree = self.scratch / "korval"
         for name in source_files():
-            (tree / name).parent.mkdir(parents=True, exist_ok=True)
-            shutil.copy2(SOURCE / name, tree / name)
-        self.assertFalse((tree / ".git").exists())
+            (self.tree / name).parent.mkdir(parents=True, exist_ok=True)
+            shutil.copy2(SOURCE / name, self.tree / name)
+        self.assertFalse((self.tree / ".git").exists())
         tools = self.scratch / "tools"
         tools.mkdir()
-        for tool in compiler_tools + BUILD_TOOLS:
+        for tool in self.COMPILER_TOOLS + BUILD_TOOLS:
             found = shutil.which(tool)
             self.assertIsNotNone(found, tool)
             (tools / tool).symlink_to(found)
-        environment = dict(compilers, PATH=str(tools), HOME=str(self.scratch), LANG="C")
+        self.environment = dict(self.COMPILERS, PATH=str(tools), HOME=str(self.scratch), LANG="C")
+
+    def run_in(self, folder, *command, **options):
+        done = subprocess.run(command, cwd=folder, env=dict(self.environment, **options.pop("env", {})),
+                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, **options)
+        self.assertEqual(done.returncode, 0, done.stdout[-3000:])
+        return done.stdout
+
+    def build_and_smoke_test(self, *definitions):
+        """Configures the copy with DEFINITIONS, builds it and runs its
+        ctest; answers the build folder."""
+        tree = self.tree
         build = self.scratch / "build"
 
         def run(*command):
-            done = subprocess.run(command, cwd=self.scratch, env=environment,
-                                  stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-            self.assertEqual(done.returncode, 0, done.stdout[-3000:])
-            return done.stdout
+            return self.run_in(self.scratch, *command)
 
         configure = run("cmake", "-S", str(tree), "-B", str(build),
                         "-DCMAKE_DISABLE_FIND_PACKAGE_Python3=ON", *definitions)
         self.assertNotIn(PACKAGING_SAYS, configure)
         self.assertNotIn(EPOCH_SAYS, configure)
         run("cmake", "--build", str(build))
-        tested = run("ctest", "--test-dir", str(build), "--output-on-failure")
+        # The guide's test command, which CMake 3.18 takes too.
+        tested = self.run_in(build, "ctest", "--output-on-failure")
         self.assertIn("100% tests passed", tested)
         self.assertIn("smoke", tested)
         version = subprocess.run([str(build / "korval"), "--version"], stdout=subprocess.PIPE,
@@ -108,13 +136,39 @@ class PlainBuild(unittest.TestCase):
         return build
 
 
-class PlainClangBuild(PlainBuild):
-    """The same plain build with LLVM's compiler, linker and run-time library,
-    as the developers' guide gives its command line."""
+class PlainBuild(PlainTree):
+    """With GCC and binutils."""
 
     def test_cmake_and_a_compiler_alone_build_and_smoke_test_korval(self):
-        build = self.build(("clang", "clang++", "ld.lld"), {"CC": "clang", "CXX": "clang++"},
-                           ["-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -rtlib=compiler-rt"])
+        build = self.build_and_smoke_test()
+        self.assertRegex(link_command(build), r" -nodefaultlibs .* -lc (-lgcc|\S*/libgcc\.a)\s*$")
+
+    def test_the_readmes_commands_for_an_older_cmake_build_run_the_example_and_install(self):
+        # As the README prints them, in the unpacked tree; as the user who
+        # runs the test (no sudo), into a scratch DESTDIR; the example
+        # answered N.
+        route = readme_plain_route().replace("sudo ", "")
+        root = self.scratch / "root"
+        said = self.run_in(self.tree, "/bin/sh", "-c", route, input="N",
+                           env={"DESTDIR": str(root)})
+        self.assertIn("stamped nothing", said)
+        installed = sorted("/" + str(p.relative_to(root)) for p in root.rglob("*") if p.is_file())
+        self.assertEqual(installed, ["/usr/local/bin/korval", "/usr/local/share/doc/korval/copyright",
+                                     "/usr/local/share/man/man1/korval.1"])
+        # The guide's test command, and nothing of CTest's left in the tree.
+        tested = self.run_in(self.tree / "build", "ctest")
+        self.assertIn("100% tests passed", tested)
+        self.assertFalse((self.tree / "Testing").exists())
+
+
+class PlainClangBuild(PlainTree):
+    """The same plain build with LLVM's compiler, linker and run-time library,
+    as the developers' guide gives its command line."""
+    COMPILER_TOOLS = ("clang", "clang++", "ld.lld")
+    COMPILERS = {"CC": "clang", "CXX": "clang++"}
+
+    def test_cmake_and_a_compiler_alone_build_and_smoke_test_korval(self):
+        build = self.build_and_smoke_test("-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -rtlib=compiler-rt")
         program = str(build / "korval")
         # Linked by lld (no objcopy on the PATH takes its note out), with the
         # C library and compiler-rt's builtins alone and relocations

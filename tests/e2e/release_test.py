@@ -34,6 +34,14 @@ PACKAGES = []   # the Debian architectures with a package
 DOS_HELPERS = None   # the folder of the DOS test helpers, which the ZIPs do not hold
 HERE = Path(__file__).resolve().parent
 FLOPPY_BYTES = 360 * 1024
+# A 360 KiB floppy's data area: 708 sectors of 512 bytes in 354 clusters
+# of two, after its boot sector, two FATs and its root directory.
+FLOPPY_DATA_CLUSTERS = 354
+
+
+def release_files():
+    """Every file of the release, those in its folders too, as folder/name."""
+    return sorted(p.relative_to(DIST).as_posix() for p in DIST.rglob("*") if p.is_file())
 
 
 ELF_MACHINES = {"amd64": "Advanced Micro Devices X86-64", "i386": "Intel 80386",
@@ -99,7 +107,8 @@ class Release(unittest.TestCase):
     def test_the_checksums_cover_every_release_file_and_hold(self):
         listed = sorted(line.split("  ", 1)[1] for line in
                         (DIST / "SHA256SUMS").read_text().splitlines())
-        self.assertEqual(listed, sorted(p.name for p in DIST.iterdir() if p.name != "SHA256SUMS"))
+        self.assertEqual(listed, sorted(name for name in release_files() if name != "SHA256SUMS"))
+        self.assertIn("korval-%s-dos/KORVAL.COM" % VERSION, listed)
         checked = subprocess.run(["sha256sum", "-c", "SHA256SUMS"], cwd=DIST,
                                  stdout=subprocess.PIPE, text=True)
         self.assertEqual(checked.returncode, 0, checked.stdout)
@@ -108,6 +117,22 @@ class Release(unittest.TestCase):
         archive = self.unpack("korval-%s-dos.zip" % VERSION, ["KORVAL.COM", "KORVAL.TXT", "LICENSE.TXT"])
         self.assertLess(archive.stat().st_size, FLOPPY_BYTES)
         status, report = run_scenarios("dos", self.scratch / "KORVAL.COM", "whole family")
+        self.assertEqual(status, 0, report)
+        self.assertIn("1 passed, 0 failed", report)
+
+    def test_the_dos_folder_holds_the_zips_files_plain_on_one_floppy(self):
+        """korval-VERSION-dos/, for a DOS without UNZIP: the ZIP's three
+        files, byte for byte, which fit one 360 KiB floppy together (in its
+        1 KiB clusters), and whose program runs under DOSBox."""
+        folder = DIST / ("korval-%s-dos" % VERSION)
+        self.unpack("korval-%s-dos.zip" % VERSION, ["KORVAL.COM", "KORVAL.TXT", "LICENSE.TXT"])
+        self.assertEqual(sorted(p.name for p in folder.iterdir()),
+                         ["KORVAL.COM", "KORVAL.TXT", "LICENSE.TXT"])
+        for name in ("KORVAL.COM", "KORVAL.TXT", "LICENSE.TXT"):
+            self.assertEqual((folder / name).read_bytes(), (self.scratch / name).read_bytes(), name)
+        clusters = sum(-(-p.stat().st_size // 1024) for p in folder.iterdir())
+        self.assertLessEqual(clusters, FLOPPY_DATA_CLUSTERS)
+        status, report = run_scenarios("dos", folder / "KORVAL.COM", "whole family")
         self.assertEqual(status, 0, report)
         self.assertIn("1 passed, 0 failed", report)
 
@@ -168,6 +193,42 @@ class Release(unittest.TestCase):
         status, report = run_scenarios("windows", self.scratch / "korval.exe", "whole family")
         self.assertEqual(status, 0, report)
         self.assertIn("1 passed, 0 failed", report)
+
+    def test_the_readmes_tarball_commands_install_for_a_new_account(self):
+        """The README's commands for a tarball, as written, in a folder that
+        holds the download, for an account as new as Debian makes one (a
+        home with /etc/skel's files alone, no ~/.local); then its shell
+        finds korval and man finds the manual after . ~/.profile; and the
+        README's rm takes both away."""
+        readme = (HERE.parents[1] / "README.md").read_text()
+        tarball = "korval-%s-linux-amd64.tar.gz" % VERSION
+        blocks = [b for b in re.findall(r"^```sh\n(.*?)^```$", readme, re.M | re.S)
+                  if b.startswith("tar xzf ")]
+        self.assertEqual(len(blocks), 1, "the README's tarball commands")
+        self.assertIn(tarball, blocks[0])
+        home, downloads = self.scratch / "home", self.scratch / "downloads"
+        shutil.copytree("/etc/skel", home)
+        downloads.mkdir()
+        shutil.copy(DIST / tarball, downloads)
+        login = {"HOME": str(home), "PATH": "/usr/local/bin:/usr/bin:/bin", "LANG": "C"}
+
+        def shell(command, cwd=home):
+            return subprocess.run(["bash", "-c", command], cwd=cwd, env=login,
+                                  stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+
+        done = shell("set -e\n" + blocks[0], downloads)
+        self.assertEqual(done.returncode, 0, done.stdout)
+        self.assertNotEqual(shell("command -v korval").returncode, 0, "on the PATH before the login")
+        done = shell(". ~/.profile && command -v korval && korval --version && man -w korval")
+        self.assertEqual(done.returncode, 0, done.stdout)
+        self.assertEqual(done.stdout.splitlines(),
+                         [str(home / ".local/bin/korval"), "KORVAL %s" % VERSION,
+                          str(home / ".local/share/man/man1/korval.1")])
+        removal = re.search(r"`(rm ~/\.local/bin/korval\s+~/\.local/share/man/man1/korval\.1)`", readme)
+        self.assertIsNotNone(removal, "the README's removal of a tarball's install")
+        done = shell(" ".join(removal.group(1).split()))   # as Markdown shows it, on one line
+        self.assertEqual(done.returncode, 0, done.stdout)
+        self.assertEqual([p for p in (home / ".local").rglob("*") if p.is_file()], [])
 
     def stamp_a_family(self, command):
         """Runs COMMAND (a program and what it runs under) on a new family,

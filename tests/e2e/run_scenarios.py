@@ -318,20 +318,21 @@ class WineRunner(PosixRunner):
         os.environ["KORVAL_WINDOWS_PROGRAM"] = program   # for the scenarios' file holders
 
     @staticmethod
-    def swaps_a_member(case):
-        """Whether CASE swaps a member after its listing: the countdown build
-        does that (tests/windows/countdown_calls.cpp), as the fault library
-        does on POSIX."""
-        return (case.scenario.fault or "").startswith("open:")
+    def swaps_a_file(case):
+        """Whether CASE swaps a member after its listing, or the table after
+        its read: the countdown build does that
+        (tests/windows/countdown_calls.cpp), as the fault library does on
+        POSIX."""
+        return (case.scenario.fault or "").startswith(("open:", "close:"))
 
     def command(self, args, case):
         program = self.program
-        if self.swaps_a_member(case):
+        if self.swaps_a_file(case):
             program = str(Path(program).parent / "korval-countdown.exe")
         return [wine.WINE, program] + args
 
     def environment(self, case, n, step):
-        if self.swaps_a_member(case):
+        if self.swaps_a_file(case):
             return dict(self.wine_environment, KORVAL_FAULT=case.scenario.fault)
         return self.wine_environment
 

@@ -23,6 +23,7 @@ from typing import Callable, Dict, List, Optional, Sequence
 ALL = ("posix", "dos", "windows")
 HOSTED = ("posix", "windows")
 POSIX = ("posix",)
+WINDOWS = ("windows",)
 DOS_NAMES = ("dos", "windows")  # targets that take backslash and colon
 
 
@@ -53,15 +54,23 @@ BANNER = text(
     "\n\n\n\tDo you wish to continue? (Y/N)"
 )
 
-USAGE = text(
+USAGE_ABOVE_LAST_LINE = (
     "\n\nKORVAL " + VERSION + " - Paradox Family Member Repair\n\n"
     "Copyright (C) 2026 the KORVAL developers\n"
     "Free software under the MIT License.\n\n"
     "News of other KORVAL tools comes with its guide, KORVAL.TXT or man korval.\n\n\n"
     "Usage:     KORVAL table.object\n"
     "   or:     KORVAL table.*\n\n"
-    "Example:   KORVAL customer.f2\n\n\n\n\n\n\n\n\n\n"
+    "Example:   KORVAL customer.f2\n\n\n\n\n\n\n\n\n"
 )
+# DOS and Windows end the screen with an empty line; POSIX, whose shell
+# splits an unquoted pattern, with how to quote one, the screen as high.
+USAGE = {
+    "posix": text(USAGE_ABOVE_LAST_LINE
+                  + "Quote a pattern: korval 'CUST.*'; korval --help says more.\n"),
+    "dos": text(USAGE_ABOVE_LAST_LINE + "\n"),
+    "windows": text(USAGE_ABOVE_LAST_LINE + "\n"),
+}
 
 HEADER = text("\n" + RULE + "\n" + "\n   KORVAL is processing\n\n")
 DONE = text("\n\n   Done!\n\n\n")
@@ -275,6 +284,15 @@ SCENARIOS: List[Scenario] = (
             expect=USAGE,
             status=1,
             files=family(),
+        ),
+        # An unquoted CUST.* reaches the program as the shell expands it.
+        Scenario(
+            name="an unquoted pattern that the shell expanded shows the usage screen",
+            args=sorted(name for name in family() if name.startswith("CUST.")),
+            expect=USAGE,
+            status=1,
+            files=family(),
+            targets=POSIX,
         ),
     ]
     + [
@@ -957,6 +975,8 @@ THREE_MEMBERS = {
     "OUTSIDE/SECRET": member(0x33),
     "OTHER.DB": table(0x66),
 }
+# The countdown build's replacement of a member of 300 bytes by one of its size.
+ANOTHER_FILE_OF_300 = (b"another file" * 25)[:300]
 SYMLINK = "special 120000"
 FIFO = "special 10000"
 
@@ -1010,6 +1030,38 @@ SCENARIOS += (
             fault="open:CUST.R:replace",
             after={"CUST.R": b"another file"},
         ),
+    ]
+    + [
+        # Windows's listing gives no file index: the member found is told by
+        # its size and last write time, each of which alone refuses another
+        # file (the countdown build's replacements).
+        Scenario(
+            name="a member replaced by another file " + what,
+            args=["CUST.*"],
+            expect=walk(
+                not_changing("CUST.DB"),
+                changing("CUST.F"),
+                cannot_open("CUST.R"),
+                changing("CUST.SET"),
+            ),
+            status=PARTIAL_WALK,
+            files=THREE_MEMBERS,
+            stamped=["CUST.F", "CUST.SET"],
+            targets=WINDOWS,
+            fault="open:CUST.R:" + action,
+            after={"CUST.R": replacement},
+        )
+        for what, action, replacement in [
+            ("of another size at the listed time", "replace-keeping-time", b"another file"),
+            ("of the listed size written later", "replace-keeping-size", ANOTHER_FILE_OF_300),
+            (
+                "of the listed size a second apart, in the time's low half alone",
+                "replace-a-second-apart",
+                ANOTHER_FILE_OF_300,
+            ),
+        ]
+    ]
+    + [
         Scenario(
             name="a member replaced by a second name of a file outside",
             args=["CUST.*"],
@@ -1064,7 +1116,7 @@ SCENARIOS += (
             status=PARTIAL_WALK,
             files=THREE_MEMBERS,
             stamped=["CUST.R", "CUST.SET"],
-            targets=POSIX,
+            targets=HOSTED,
             fault="close:CUST.DB:rename=CUST.F",
             after={"CUST.DB": None, "CUST.F": table(MATCH)},
         ),
@@ -2461,7 +2513,6 @@ def windows_attributes(attributes):
     return prepare
 
 
-WINDOWS = ("windows",)
 SCENARIOS += [
     Scenario(
         name="hidden and system members are not found",

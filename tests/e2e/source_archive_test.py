@@ -8,7 +8,8 @@ itself).  There:
   zone and locale, with another umask and (when the test runs as root) as
   another user; every release file must have the same bytes as build/release/dist/'s;
   on a difference, diffoscope (when installed) shows where;
-- the README's build command and the test workflow pass.
+- the README's build command and the test workflow pass;
+- no configure of either warns, the builds inside them included.
 """
 
 import argparse
@@ -40,6 +41,17 @@ def unpack(into):
     with tarfile.open(DIST / ("korval-%s-src.tar.gz" % VERSION)) as archive:
         archive.extractall(into)
     return into / ("korval-%s" % VERSION)
+
+
+def cmake_warnings(log):
+    """Each CMake warning in LOG, with the lines that say what it is."""
+    lines = log.splitlines()
+    return ["\n".join(lines[i:i + 6]) for i, line in enumerate(lines) if "CMake Warning" in line]
+
+
+def files_in(folder):
+    """Every file under FOLDER, as folder/name."""
+    return sorted(p.relative_to(folder).as_posix() for p in folder.rglob("*") if p.is_file())
 
 
 def environment(home, **extra):
@@ -86,9 +98,11 @@ class SourceArchive(unittest.TestCase):
                           "cmake --build --preset release --target dist", tree,
                           environment(self.scratch, **OTHER_ENVIRONMENT), user, OTHER_UMASK)
         self.assertEqual(status, 0, log[-3000:])
+        # No configure warns, those of the builds inside the release included.
+        self.assertEqual(cmake_warnings(log), [])
         rebuilt = tree / "build" / "release" / "dist"
-        names = sorted(p.name for p in DIST.iterdir())
-        self.assertEqual(sorted(p.name for p in rebuilt.iterdir()), names)
+        names = files_in(DIST)
+        self.assertEqual(files_in(rebuilt), names)
         differing = [n for n in names if (DIST / n).read_bytes() != (rebuilt / n).read_bytes()]
         shown = ""
         if differing and shutil.which("diffoscope"):
@@ -116,6 +130,7 @@ class SourceArchive(unittest.TestCase):
                           " && cmake --workflow --preset test", tree, env)
         self.assertEqual(status, 0, log[-6000:])
         self.assertIn("100% tests passed", log)
+        self.assertEqual(cmake_warnings(log), [])
 
 
 def main():

@@ -1,11 +1,13 @@
 // CONKEYS KEY... -- PROGRAM ARGUMENT...: runs PROGRAM on this console, and
 // once it waits for keys (the console's processed input turned off) types
 // KEYs as key events (WriteConsoleInputW); then prints "STATUS[n]" with its
-// exit status and "ATTRIBUTE[x]" with the console's text attribute, in hex,
-// which it sets to 1E (yellow on blue) before the program starts, so that
-// one the program left behind shows.  A key is given as two hex digits
-// of its character (03 is Ctrl-C, 1B Esc, 1A Ctrl-Z, 79 y), or BREAK for
-// Ctrl-Break.  A test helper for korval.exe under Wine: a terminal would
+// exit status, "ATTRIBUTE[x]" with the console's text attribute and
+// "INPUT[x]" with the console's input mode, in hex, which it sets to 1E
+// (yellow on blue) and 7 (processed, line and echo input) before the
+// program starts, so that one the program left behind shows.  A program
+// that ends before it waits for keys gets none.  A key is given as two hex
+// digits of its character (03 is Ctrl-C, 1B Esc, 1A Ctrl-Z, 79 y), or BREAK
+// for Ctrl-Break.  A test helper for korval.exe under Wine: a terminal would
 // turn Ctrl-C into a signal that ends Wine itself.
 #include <windows.h>
 
@@ -54,14 +56,17 @@ static PROCESS_INFORMATION start(wchar_t** words, int count) {
 }
 
 // Waits (at most ten seconds) until the program has turned the console's
-// processed input off, as a program does that reads keys one at a time.
-static void wait_for_key_mode(HANDLE input) {
+// processed input off, as a program does that reads keys one at a time;
+// false when the program ended first.
+static bool wait_for_key_mode(HANDLE input, HANDLE program) {
     for (int tries = 0; tries < 1000; ++tries) {
         DWORD mode = 0;
         if (GetConsoleMode(input, &mode) && (mode & ENABLE_PROCESSED_INPUT) == 0) {
-            return;
+            return true;
         }
-        Sleep(10);
+        if (WaitForSingleObject(program, 10) == WAIT_OBJECT_0) {
+            return false;
+        }
     }
     fprintf(stderr, "CONKEYS: the program never waited for a key\n");
     exit(3);
@@ -85,14 +90,19 @@ int wmain(int argc, wchar_t** argv) {
         fprintf(stderr, "usage: CONKEYS KEY... -- PROGRAM ARGUMENT...\n");
         return 3;
     }
-    enum { FOUND_ATTRIBUTE = 0x1E };
+    enum { FOUND_ATTRIBUTE = 0x1E,
+           FOUND_INPUT_MODE = ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT };
     HANDLE output = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
                                 nullptr);
     SetConsoleTextAttribute(output, FOUND_ATTRIBUTE);
+    if (!SetConsoleMode(input, FOUND_INPUT_MODE)) {
+        fprintf(stderr, "CONKEYS: cannot set the console input mode\n");
+        return 3;
+    }
     PROCESS_INFORMATION process = start(argv + i + 1, argc - i - 1);
-    wait_for_key_mode(input);
-    for (i = keys; i < argc && wcscmp(argv[i], L"--") != 0; ++i) {
+    bool waits = wait_for_key_mode(input, process.hProcess);
+    for (i = keys; waits && i < argc && wcscmp(argv[i], L"--") != 0; ++i) {
         if (wcscmp(argv[i], L"BREAK") == 0) {
             type_key(input, VK_CANCEL, 0, LEFT_CTRL_PRESSED);
             continue;
@@ -109,7 +119,11 @@ int wmain(int argc, wchar_t** argv) {
     GetExitCodeProcess(process.hProcess, &status);
     CONSOLE_SCREEN_BUFFER_INFO info = {};
     GetConsoleScreenBufferInfo(output, &info);
-    printf("STATUS[%lu]\n", static_cast<unsigned long>(status));
+    // From a line of its own: the program may have left the cursor anywhere.
+    printf("\nSTATUS[%lu]\n", static_cast<unsigned long>(status));
     printf("ATTRIBUTE[%x]\n", static_cast<unsigned>(info.wAttributes));
+    DWORD mode = 0;
+    GetConsoleMode(input, &mode);
+    printf("INPUT[%lx]\n", static_cast<unsigned long>(mode));
     return 0;
 }

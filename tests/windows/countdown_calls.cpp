@@ -35,15 +35,22 @@ void append(char* text, size_t size, const char* more) {
     text[used] = '\0';
 }
 
-// The last component of the file that HANDLE is open on, or "-".
-void name_of(HANDLE handle, char* name, size_t size) {
+// The full name of the file that HANDLE is open on, in PATH of 1024
+// characters; its length, or 0 when it has none.
+DWORD path_of(HANDLE handle, wchar_t* path) {
     using FINAL_PATH = DWORD(WINAPI*)(HANDLE, LPWSTR, DWORD, DWORD);
     auto final_path = reinterpret_cast<FINAL_PATH>(reinterpret_cast<void*>(
         GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "GetFinalPathNameByHandleW")));
-    wchar_t path[1024];
     DWORD length = final_path != nullptr ? final_path(handle, path, 1024, 0) : 0;
+    return length < 1024 ? length : 0;
+}
+
+// The last component of the file that HANDLE is open on, or "-".
+void name_of(HANDLE handle, char* name, size_t size) {
+    wchar_t path[1024];
+    DWORD length = path_of(handle, path);
     name[0] = '\0';
-    if (length == 0 || length >= 1024) {
+    if (length == 0) {
         append(name, size, "-");
         return;
     }
@@ -73,15 +80,27 @@ DWORD WINAPI call_console_handler(LPVOID) {
     return static_cast<DWORD>(handled);
 }
 
-// As Windows does, the handler runs on a thread of its own; the call goes on
-// once it has returned, or after a while when it does not.
+// Set by the handler's wait for the walk (COUNTDOWN_Sleep) once it waits.
+HANDLE handler_waits = nullptr;
+
+// Bounds that no load of the test machine reaches: the handler's wait for
+// the walk, and the call's wait for the handler.
+enum { WALK_WAIT_MS = 60000, HANDLER_WAIT_MS = 60000 };
+
+// As Windows does, the handler runs on a thread of its own.  The call goes on
+// only once the handler has returned or waits for the walk, so that the
+// event comes at this call however slowly the handler's thread is run: a
+// handler that ends the program ends it here, and one that holds the break
+// has marked it held before the walk goes on.
 void send_console_event() {
-    enum { HANDLER_WAIT_MS = 200 };
+    handler_waits = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     HANDLE thread = CreateThread(nullptr, 0, call_console_handler, nullptr, 0, nullptr);
-    if (thread != nullptr) {
-        WaitForSingleObject(thread, HANDLER_WAIT_MS);
-        CloseHandle(thread);
+    if (thread == nullptr || handler_waits == nullptr) {
+        ExitProcess(3);   // no event could be sent: the test sees no count
     }
+    HANDLE ends[] = {thread, handler_waits};
+    WaitForMultipleObjects(2, ends, FALSE, HANDLER_WAIT_MS);
+    CloseHandle(thread);
 }
 
 // True when this call is the one to fail; the error is then set.
@@ -115,11 +134,10 @@ bool fails(const char* call, HANDLE handle, DWORD error, DWORD second) {
 
 bool second() { return second_error; }
 
-// The swap of the fault library's open faults, KORVAL_FAULT=open:NAME:ACTION:
-// just before the layer first looks at NAME again after its listing (by its
-// attributes), NAME becomes a second name of PATH (ACTION hardlink=PATH) or
-// another file (ACTION replace), once.
-bool swap_done = false;
+// The scenarios' faults, KORVAL_FAULT=KIND:NAME:ACTION, as the fault
+// library takes them on POSIX; each happens once.
+bool fault_done = false;
+wchar_t fault[512];
 
 bool ends_with_name(const wchar_t* path, const wchar_t* name, size_t name_length) {
     size_t length = 0;
@@ -138,39 +156,118 @@ bool ends_with_name(const wchar_t* path, const wchar_t* name, size_t name_length
     return true;
 }
 
-void swap_if_faulty(LPCWSTR path) {
-    wchar_t fault[512];
-    DWORD length = GetEnvironmentVariableW(L"KORVAL_FAULT", fault, 512);
-    if (swap_done || length == 0 || length >= 512 || fault[0] != L'o' || fault[1] != L'p' ||
-        fault[2] != L'e' || fault[3] != L'n' || fault[4] != L':') {
-        return;
+bool starts_with(const wchar_t* text, const wchar_t* start) {
+    for (; *start != L'\0'; ++text, ++start) {
+        if (*text != *start) {
+            return false;
+        }
     }
-    const wchar_t* name = fault + 5;
+    return true;
+}
+
+// Whether KORVAL_FAULT, read into FAULT, is a fault of KIND ("open:" or
+// "close:") not taken yet.
+bool fault_pending(const wchar_t* kind) {
+    DWORD length = GetEnvironmentVariableW(L"KORVAL_FAULT", fault, 512);
+    return !fault_done && length > 0 && length < 512 && starts_with(fault, kind);
+}
+
+// The ACTION of a fault of KIND on the file PATH, now taken, or null when
+// KORVAL_FAULT names no such fault of that file (or it was taken already).
+const wchar_t* fault_action(const wchar_t* kind, LPCWSTR path) {
+    if (!fault_pending(kind)) {
+        return nullptr;
+    }
+    const wchar_t* name = fault;
+    while (*kind++ != L'\0') {
+        ++name;
+    }
     size_t name_length = 0;
     while (name[name_length] != L'\0' && name[name_length] != L':') {
         ++name_length;
     }
     if (name[name_length] != L':' || !ends_with_name(path, name, name_length)) {
+        return nullptr;
+    }
+    fault_done = true;
+    return name + name_length + 1;
+}
+
+// A new file PATH of SIZE bytes of "another file" over and over, with the
+// last write time WRITTEN, or the time of its write when that is null.
+void make_another_file(LPCWSTR path, DWORD size, const FILETIME* written) {
+    HANDLE other = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    if (other == INVALID_HANDLE_VALUE) {
         return;
     }
-    swap_done = true;
-    const wchar_t* action = name + name_length + 1;
-    static const wchar_t hardlink[] = L"hardlink=";
-    bool is_link = true;
-    for (int i = 0; hardlink[i] != L'\0'; ++i) {
-        is_link = is_link && action[i] == hardlink[i];
+    static const char text[] = "another file";
+    for (DWORD i = 0; i < size; ++i) {
+        DWORD written_now = 0;
+        WriteFile(other, text + i % (sizeof text - 1), 1, &written_now, nullptr);
     }
+    if (written != nullptr) {
+        SetFileTime(other, nullptr, nullptr, written);
+    }
+    CloseHandle(other);
+}
+
+// The swap of the fault library's open faults, KORVAL_FAULT=open:NAME:ACTION:
+// just before the layer first looks at NAME again after its listing (by its
+// attributes), NAME becomes a second name of PATH (ACTION hardlink=PATH) or
+// another file, once.  That file is "another file" written then (replace);
+// of another size with the listed last write time (replace-keeping-time);
+// of the listed size written then (replace-keeping-size); or of the listed
+// size with the listed time and one second, in its low 32 bits alone
+// (replace-a-second-apart: a second later, or earlier where later would
+// carry into the high half).
+void swap_if_faulty(LPCWSTR path) {
+    const wchar_t* action = fault_action(L"open:", path);
+    if (action == nullptr) {
+        return;
+    }
+    WIN32_FILE_ATTRIBUTE_DATA listed = {};
+    GetFileAttributesExW(path, GetFileExInfoStandard, &listed);
     DeleteFileW(path);
-    if (is_link) {
+    if (starts_with(action, L"hardlink=")) {
         CreateHardLinkW(path, action + 9, nullptr);
         return;
     }
-    HANDLE other = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
-    if (other != INVALID_HANDLE_VALUE) {
-        DWORD written = 0;
-        WriteFile(other, "another file", 12, &written, nullptr);
-        CloseHandle(other);
+    enum : DWORD { ANOTHER_FILE_SIZE = 12, SECOND = 10000000 };   // FILETIME counts 100 ns
+    FILETIME time = listed.ftLastWriteTime;
+    if (starts_with(action, L"replace-keeping-time")) {
+        make_another_file(path, ANOTHER_FILE_SIZE, &time);
+    } else if (starts_with(action, L"replace-keeping-size")) {
+        make_another_file(path, listed.nFileSizeLow, nullptr);
+    } else if (starts_with(action, L"replace-a-second-apart")) {
+        bool later_carries = time.dwLowDateTime > 0xFFFFFFFFu - SECOND;
+        time.dwLowDateTime = later_carries ? time.dwLowDateTime - SECOND : time.dwLowDateTime + SECOND;
+        make_another_file(path, listed.nFileSizeLow, &time);
+    } else {
+        make_another_file(path, ANOTHER_FILE_SIZE, nullptr);
     }
+}
+
+// The fault library's close fault, KORVAL_FAULT=close:NAME:rename=OTHER: just
+// after NAME is closed, it is renamed OTHER in its folder, over the file
+// OTHER was, once.  PATH: the full name of the file that was closed.
+void rename_if_faulty(const wchar_t* path) {
+    const wchar_t* action = fault_action(L"close:", path);
+    if (action == nullptr || !starts_with(action, L"rename=")) {
+        return;
+    }
+    wchar_t other[1024];
+    size_t length = 0;
+    size_t folder = 0;
+    for (; path[length] != L'\0' && length < 1000; ++length) {
+        other[length] = path[length];
+        folder = path[length] == L'\\' || path[length] == L'/' ? length + 1 : folder;
+    }
+    size_t end = folder;
+    for (const wchar_t* name = action + 7; *name != L'\0' && end < 1023; ++name) {
+        other[end++] = *name;
+    }
+    other[end] = L'\0';
+    MoveFileExW(path, other, MOVEFILE_REPLACE_EXISTING);
 }
 
 }  // namespace
@@ -213,8 +310,15 @@ BOOL WINAPI COUNTDOWN_FlushFileBuffers(HANDLE file) {
 
 // Fails after the handle is closed, as a close that could not write out does.
 BOOL WINAPI COUNTDOWN_CloseHandle(HANDLE handle) {
+    wchar_t path[1024] = L"";
+    if (fault_pending(L"close:")) {
+        path[path_of(handle, path)] = L'\0';
+    }
     bool fail = fails("CloseHandle", handle, ERROR_WRITE_FAULT, ERROR_DISK_FULL);
     BOOL closed = CloseHandle(handle);
+    if (path[0] != L'\0') {
+        rename_if_faulty(path);
+    }
     return fail ? FALSE : closed;
 }
 
@@ -324,6 +428,18 @@ BOOL WINAPI COUNTDOWN_SetConsoleMode(HANDLE console, DWORD mode) {
         return FALSE;
     }
     return SetConsoleMode(console, mode);
+}
+
+// The console handler's wait for the walk to stop after a console closed:
+// here a minute, whatever the layer asks, after telling the call that sent
+// the event that the handler waits.  The walk then ends the run from its
+// own thread, with every line; a walk that does not ends it after that
+// minute, without them.
+VOID WINAPI COUNTDOWN_Sleep(DWORD) {
+    if (handler_waits != nullptr) {
+        SetEvent(handler_waits);
+    }
+    Sleep(WALK_WAIT_MS);
 }
 
 BOOL WINAPI COUNTDOWN_SetConsoleCtrlHandler(PHANDLER_ROUTINE handler, BOOL add) {

@@ -6,9 +6,15 @@
 // count and the call that failed to the file KORVAL_COUNT_LOG first.
 // With KORVAL_COUNTDOWN_EVENT set to a console event's number, the Nth call
 // does not fail: the program's console handler gets that event on a
-// thread of its own, as Windows calls it, and the call goes on.
-// KORVAL_FAULT=open:NAME:hardlink=PATH or open:NAME:replace swaps a member
-// after its listing, as the fault library's open faults do on POSIX.
+// thread of its own, as Windows calls it, and the call goes on once the
+// handler has returned or waits for the walk.  That wait lasts a minute
+// here, longer than any load of the test machine can keep the walk from
+// ending the run itself: which of the two ends it does not depend on the
+// machine's speed.
+// KORVAL_FAULT=open:NAME:hardlink=PATH, open:NAME:replace (or one of its
+// kinds, countdown_calls.cpp) swaps a member after its listing, and
+// close:NAME:rename=OTHER renames a file over another after its close, as
+// the fault library's faults of those names do on POSIX.
 #ifndef KORVAL_TESTS_WINDOWS_COUNTDOWN_CALLS_H
 #define KORVAL_TESTS_WINDOWS_COUNTDOWN_CALLS_H
 
@@ -16,11 +22,12 @@
 
 #include "kernel32_calls.h"
 
-// A stand-in of the same type as each failable call, and of the two that
-// the countdown follows.
+// A stand-in of the same type as each failable call, and of the three that
+// the countdown follows or stretches.
 #define KORVAL_DECLARE_STAND_IN(call) decltype(call) COUNTDOWN_##call;
 KORVAL_FAILABLE_KERNEL32_CALLS(KORVAL_DECLARE_STAND_IN)
 KORVAL_DECLARE_STAND_IN(SetConsoleCtrlHandler)
+KORVAL_DECLARE_STAND_IN(Sleep)
 #undef KORVAL_DECLARE_STAND_IN
 [[noreturn]] void COUNTDOWN_ExitProcess(UINT status);
 
