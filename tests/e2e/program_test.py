@@ -35,11 +35,12 @@ WINDOWS_SIZE_CAP_BUT_RESOURCES = 24 * 1024
 # that adds bytes to it states their cost, and these move by that alone.
 # (Once 8 KiB and 5 KiB, with 256 and 512 bytes more for refusing what no
 # DOS user asked for, the prompt written out before the key and the
-# newcomer's no-member line, and 656 and 448 more for the folder survey;
-# the compiler's size-first flags and the texts' packed blank runs then
-# took it from 9103 bytes to 8885, and from 6076 to 6050 without its texts.)
-DOS_SIZE_CAP = 8885
-DOS_SIZE_CAP_BUT_TEXTS = 6050
+# newcomer's no-member line, 656 and 448 more for the folder survey, and 32
+# more for the usage screen's last line printed on its own: 9135 bytes, 6108
+# without its texts; the compiler's size-first flags and the texts' packed
+# blank runs then took it to 8897, and to 6061 without its texts.)
+DOS_SIZE_CAP = 8897
+DOS_SIZE_CAP_BUT_TEXTS = 6061
 XP = (5, 1)
 I386 = 0x14C
 CONSOLE = 3
