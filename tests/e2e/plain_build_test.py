@@ -123,6 +123,7 @@ class PlainTree(unittest.TestCase):
 
         configure = run("cmake", "-S", str(tree), "-B", str(build),
                         "-DCMAKE_DISABLE_FIND_PACKAGE_Python3=ON", *definitions)
+        self.configure_says = configure
         self.assertNotIn(PACKAGING_SAYS, configure)
         self.assertNotIn(EPOCH_SAYS, configure)
         run("cmake", "--build", str(build))
@@ -184,6 +185,44 @@ class PlainClangBuild(PlainTree):
         self.assertEqual(re.findall(r"\(NEEDED\)\s+Shared library: \[([^\]]+)\]", dynamic),
                          ["libc.so.6"])
         self.assertRegex(dynamic, r"\(FLAGS\)\s+BIND_NOW")
+
+
+class PlainLesserToolchainBuild(PlainTree):
+    """The same plain build with GCC behind a wrapper that has no libgcc to
+    link (naming no file for it, as GCC does where it is not installed) and
+    refuses -z relro (a linker without it): korval links with the
+    compiler's default libraries and without -z relro, and the configure
+    says both."""
+    WRAPPER = """#!/bin/sh
+for argument; do
+    case $argument in
+    -print-libgcc-file-name) echo libgcc.a; exit 0 ;;
+    -lgcc|*/libgcc.a|libgcc.a) echo "ld: cannot find -lgcc" >&2; exit 1 ;;
+    *-z,relro*) echo "ld: unknown option: -z relro" >&2; exit 1 ;;
+    esac
+done
+exec %s "$@"
+"""
+
+    def setUp(self):
+        super().setUp()
+        compiler = self.scratch / "tools" / "c++"
+        real = compiler.resolve()
+        compiler.unlink()
+        compiler.write_text(self.WRAPPER % real)
+        compiler.chmod(0o755)
+        self.environment["CXX"] = "c++"
+
+    def test_cmake_and_a_compiler_alone_build_and_smoke_test_korval(self):
+        build = self.build_and_smoke_test()
+        self.assertIn("KORVAL: the compiler links no program with the C library and its "
+                      "run-time library alone, so korval has its default libraries",
+                      self.configure_says)
+        self.assertIn("KORVAL: the linker has no -z relro, so korval's relocations stay writable",
+                      self.configure_says)
+        link = link_command(build)
+        self.assertNotIn("-nodefaultlibs", link)
+        self.assertNotIn("relro", link)
 
 
 class FortifyLevel(unittest.TestCase):
