@@ -74,11 +74,19 @@ bool lock_for_update(int fd) {
     return fcntl(fd, F_SETLK, &whole_file) == 0 || keeps_no_locks(errno);
 }
 
+// Why open_found failed last (FOUND_FILE_TROUBLE).
+int found_trouble = TROUBLE_NONE;
+
 // Opens the entry that the search reported in FOUND, with FLAGS, when it is
-// still the regular file that was found.
+// still the regular file that was found and the only one of its DOS name.
 int open_found(const FFBLK* found, int flags) {
     const auto* entry = searches.described_by(found);
+    found_trouble = TROUBLE_NONE;
     if (entry == nullptr) {
+        return -1;
+    }
+    if (searches.shares_dos_name(found)) {
+        found_trouble = TROUBLE_TWO_FILES;
         return -1;
     }
     int fd = openat(search_directory_fd, entry->host_name, flags | OPEN_FLAGS);
@@ -199,3 +207,5 @@ int CLOSE_FILE(FILE_HANDLE file) {
     forget_read_ahead();
     return close(static_cast<int>(file)) == 0 ? OP_OK : OP_FAILED;
 }
+
+int FOUND_FILE_TROUBLE() { return found_trouble; }

@@ -66,11 +66,9 @@ struct identity {
     mode_t mode;
 };
 
-// What the search keeps of itself: its template, and whether the folder is
-// yet to be read for the names after the one found by its name.
+// What the search keeps of itself: its template.
 struct search_state {
     char search_template[DOS_TEMPLATE_SIZE];
-    bool listing_pending;
 };
 
 // The searches in progress, and one of them.

@@ -15,9 +15,8 @@ namespace posix_layer {
 
 // The searches in progress, one for each record, made in the run's
 // folder, so the member stamp opens the very entry that the search
-// reported.  A search for one name that exists in that very spelling
-// answers it without reading the folder; the folder is read (for other
-// spellings of the name) only if FINDNEXT is asked for more.
+// reported.  A search for one name reads the folder too: every spelling
+// of the name is found, so that two of them are seen as two.
 search_records searches;
 int search_directory_fd = -1;
 
@@ -118,12 +117,6 @@ ADDED add_if_found(record_search& search, const char* host_name, const char* dos
     return search.add(found_file(dos_name, host_name, status)) ? ADDED_TO_LIST : NO_MEMORY_LEFT;
 }
 
-// The same for an entry named HOST_NAME, when that is a valid 8.3 name.
-ADDED add_if_found(record_search& search, const char* host_name) {
-    char dos_name[DOS_NAME_SIZE];
-    return TO_DOS_NAME(host_name, dos_name) ? add_if_found(search, host_name, dos_name) : NOT_ADDED;
-}
-
 // The search's answer when adding its matches met TROUBLE, after a listing
 // that was, or was not, READ_TO_END.
 int search_result(ADDED trouble, bool read_to_end) {
@@ -133,16 +126,15 @@ int search_result(ADDED trouble, bool read_to_end) {
     return read_to_end && trouble == NOT_ADDED ? SEARCH_FOUND : SEARCH_FAILED;
 }
 
-// Adds to SEARCH every match but SKIP (the entry already found by its
-// name, or null): from the kept families when they hold them all, else
+// Adds to SEARCH every match: from the kept families when they hold them all, else
 // from one read of the search's folder, which keeps the families of a
 // table name without wildcards and of the other search's tables for the
 // searches after it.  SEARCH_FOUND when it went well (the matches, if any,
 // are in the list), or the search's error.
-int list_matches(record_search& search, const char* skip) {
+int list_matches(record_search& search) {
     ADDED trouble = NOT_ADDED;
     auto add = [&](const char* host_name, const char* dos_name) {
-        if (trouble == NOT_ADDED && (skip == nullptr || strcmp(skip, host_name) != 0)) {
+        if (trouble == NOT_ADDED) {
             ADDED added = add_if_found(search, host_name, dos_name);
             trouble = added == ADDED_TO_LIST ? NOT_ADDED : added;
         }
@@ -192,38 +184,16 @@ int FINDFIRST(const char* pattern, FFBLK* ffblk, int /* attrib: normal files onl
         // there and cannot be read is a failed search.
         return errno == ENOENT || errno == ENOTDIR ? SEARCH_NONE : SEARCH_FAILED;
     }
-    if (NAMES_ONE_FILE(pattern)) {
-        ADDED exact = add_if_found(search, last);
-        if (exact == NO_MEMORY_LEFT) {
-            return SEARCH_OUT_OF_MEMORY;
-        }
-        if (exact == NOT_READ) {
-            return SEARCH_FAILED;
-        }
-        if (exact == ADDED_TO_LIST) {
-            search.state.listing_pending = true;   // other spellings only if more is asked for
-            return search.first(ffblk);
-        }
-    }
-    int listed = list_matches(search, nullptr);
+    int listed = list_matches(search);
     return listed != SEARCH_FOUND ? listed : search.first(ffblk);
 }
 
 int FINDNEXT(FFBLK* ffblk) {
     auto* search = searches.of(ffblk);
-    if (search == nullptr) {
-        return SEARCH_NONE;
-    }
-    if (search->state.listing_pending) {
-        search->state.listing_pending = false;
-        int listed = list_matches(*search, search->described_by(ffblk)->host_name);
-        if (listed != SEARCH_FOUND) {
-            return listed;
-        }
-        search->sort_after_first();
-    }
-    return search->next(ffblk);
+    return search == nullptr ? SEARCH_NONE : search->next(ffblk);
 }
+
+const char* FOUND_SPELLING(const FFBLK* found) { return searches.spelling(found); }
 
 // The match list's memory.
 void* LAYER_RESIZE_MEMORY(void* block, size_t bytes) { return realloc(block, bytes); }

@@ -147,19 +147,9 @@ int FINDFIRST(const char* pattern, FFBLK* ffblk, int /* attrib: normal files onl
         return SEARCH_NONE;
     }
     auto& search = start_search(pattern, last, ffblk);
-    // A name without wildcards is looked up by itself, not by reading the
-    // folder: Windows matches names without regard to case, so it finds
-    // the one file of that name.  Where that finds nothing that DOS's rule
-    // takes (CUST.FORM, which DOS reads as CUST.FOR), the folder is read.
-    if (NAMES_ONE_FILE(pattern)) {
-        int listed = list_matches(search, last, search_template);
-        if (listed != SEARCH_FOUND) {
-            return listed;
-        }
-        if (search.first(ffblk) == SEARCH_FOUND) {
-            return SEARCH_FOUND;
-        }
-    }
+    // A name without wildcards is found by reading the folder too, not by
+    // a look-up of the name: in a case-sensitive folder the look-up would
+    // find one of two files that DOS's rule takes for one name.
     int listed = families.answers(search_template) ? list_kept_matches(search, search_template)
                                                    : list_matches(search, "*", search_template);
     return listed != SEARCH_FOUND ? listed : search.first(ffblk);
@@ -169,6 +159,8 @@ int FINDNEXT(FFBLK* ffblk) {
     auto* search = searches.of(ffblk);
     return search == nullptr ? SEARCH_NONE : search->next(ffblk);
 }
+
+const char* FOUND_SPELLING(const FFBLK* found) { return searches.spelling(found); }
 
 // The match list's memory.
 void* LAYER_RESIZE_MEMORY(void* block, size_t bytes) {

@@ -88,6 +88,15 @@ def unable_to_search(name):
     return text("\n\n   ERROR: Unable to search for %s\n\n\n\n" % name)
 
 
+def more_than_one_table(name, *spellings):
+    """The refusal of a table name that more than one file answers to."""
+    return text(
+        "\n\n   ERROR: More than one file is table %s:\n" % name
+        + "".join("   %s\n" % spelling for spelling in spellings)
+        + "\n\n\n"
+    )
+
+
 def changing(name):
     return text("\n   Changing/fixing %s" % name)
 
@@ -863,43 +872,43 @@ SCENARIOS += (
             stamped=["CUST.F"],
             targets=POSIX,
         ),
+    ]
+    + [
+        # Two files that DOS's rule takes for one member name (POSIX, and
+        # Windows in a case-sensitive folder, as Wine's folders are): either
+        # could be the member, so neither is stamped, whichever spelling was
+        # typed.  DOSBox shows DOS one file of the two, which DOS takes as
+        # the one file of that name.
         Scenario(
-            name="two spellings of one name are both stamped",
-            args=["CUST.F"],
-            expect=walk(changing("CUST.F"), changing("CUST.F")),
-            status=0,
+            name="two files of one member name typed as %s are both refused" % typed,
+            args=[typed],
+            expect=walk(cannot_open("CUST.F"), cannot_open("CUST.F")),
+            status=PARTIAL_WALK,
             files={"CUST.DB": table(MATCH), "CUST.F": member(), "cust.f": member()},
-            stamped=["CUST.F", "cust.f"],
-            targets=POSIX,
-        ),
-        # Typed in the other spelling: the name found first is handed out first,
-        # and the listing after it gives only the other one.
+            targets=HOSTED,
+        )
+        for typed in ("CUST.F", "cust.f")
+    ]
+    + [
+        # Two files for the table's name: which of them the members belong to
+        # cannot be told, so the run stamps nothing, whichever spelling was typed.
         Scenario(
-            name="two spellings of one name typed as the other are both stamped",
-            args=["cust.f"],
-            expect=walk(changing("CUST.F"), changing("CUST.F")),
-            status=0,
-            files={"CUST.DB": table(MATCH), "CUST.F": member(), "cust.f": member()},
-            stamped=["CUST.F", "cust.f"],
-            targets=POSIX,
-        ),
-        Scenario(
-            name="the exact spelling of the table wins",
-            args=["CUST.F"],
-            expect=walk(changing("CUST.F")),
-            status=0,
-            files={"CUST.DB": table(MATCH), "cust.db": table(0x55), "CUST.F": member()},
-            stamped=["CUST.F"],
-            targets=POSIX,
-        ),
-        Scenario(
-            name="two spellings of the table and neither exact do not open",
-            args=["cust.f"],
-            expect=BANNER + unable_to_open("cust.DB"),
+            name="two files for the table's name typed as %s are refused" % typed,
+            args=[typed],
+            expect=BANNER + more_than_one_table(typed.split(".")[0] + ".DB", *spellings),
             status=1,
-            files={"Cust.db": table(MATCH), "cuST.db": table(0x55), "CUST.F": member()},
-            targets=POSIX,
-        ),
+            files=dict({name: table(MATCH + i) for i, name in enumerate(spellings)},
+                       **{"CUST.F": member(), "cust.f": member()}),
+            targets=HOSTED,
+        )
+        for typed, spellings in [
+            ("CUST.*", ["CUST.DB", "cust.db"]),
+            ("cust.*", ["CUST.DB", "cust.db"]),
+            ("cust.f", ["Cust.db", "cuST.db"]),
+            ("CUST.F", ["CUST.DB", "CUST.db", "cust.DB"]),
+        ]
+    ]
+    + [
         Scenario(
             name="a table that is a FIFO does not open and does not hang",
             args=["CUST.F"],
@@ -1144,34 +1153,27 @@ SCENARIOS += (
             fault="flock:*:EIO",
         ),
         # A folder that cannot be read is a failed search, never a finished walk.
+    ]
+    + [
+        # The folder is read for the table's search, which sees every
+        # spelling of the table's name: a read that fails ends the run or the
+        # check there, before any member is opened.
         Scenario(
-            name="a folder read that fails ends the walk with an error",
-            args=["CUST.*"],
-            expect=BANNER + unable_to_search("CUST.*"),
+            name="a folder read that fails ends %s with an error" % what,
+            args=args,
+            expect=expect + unable_to_search("CUST.DB"),
             status=1,
             files=THREE_MEMBERS,
             targets=POSIX,
             fault="readdir:*:EIO",
-        ),
-        Scenario(
-            name="a folder read that fails after the first member ends with an error",
-            args=["CUST.F"],
-            expect=walk(changing("CUST.F"))[: -len(DONE)] + unable_to_search("CUST.F"),
-            status=1,
-            files=THREE_MEMBERS,
-            stamped=["CUST.F"],
-            targets=POSIX,
-            fault="readdir:*:EIO",
-        ),
-        Scenario(
-            name="a folder read that fails ends a check with an error",
-            args=["{check}", "CUST.*"],
-            expect=check_heading("CUST.*", "CUST.DB") + unable_to_search("CUST.*"),
-            status=1,
-            files=THREE_MEMBERS,
-            targets=POSIX,
-            fault="readdir:*:EIO",
-        ),
+        )
+        for what, args, expect in [
+            ("the walk", ["CUST.*"], BANNER),
+            ("the walk of one member", ["CUST.F"], BANNER),
+            ("a check", ["{check}", "CUST.*"], b""),
+        ]
+    ]
+    + [
         # A found name that cannot be looked at (its inode unreadable) is a
         # failed search too, not a name skipped.
         Scenario(
@@ -1297,8 +1299,8 @@ def empty(name):
     return "   empty             %s\n" % name
 
 
-def unreadable(name):
-    return "   unreadable        %s\n" % name
+def unreadable(name, reason=None):
+    return "   unreadable        %s%s\n" % (name, "  (%s)" % reason if reason else "")
 
 
 def not_a_member(name):
@@ -1371,6 +1373,35 @@ SCENARIOS += [
         expect=checked("CUST.S*", "CUST.DB", MATCH, in_step("CUST.SET"), counts=(1, 0, 0, 0)),
         status=0,
         files=MIXED_STEPS,
+        fault=NO_WRITING,
+    ),
+    # Two files of one name: the check names them once, with the reason the
+    # repair will refuse both; two files for the table's name are refused
+    # as the run refuses them, without a clear or a beep.
+    Scenario(
+        name="a check names two files of one member name once, with the reason",
+        args=["{check}", "CUST.*"],
+        expect=checked(
+            "CUST.*",
+            "CUST.DB",
+            MATCH,
+            not_a_member("CUST.DB"),
+            unreadable("CUST.F", "two files for one name"),
+            out_of_step("CUST.R", 0x99),
+            counts=(0, 1, 0, 1),
+        ),
+        status=2,
+        files={"CUST.DB": table(MATCH), "CUST.F": member(MATCH), "cust.f": member(), "CUST.R": member()},
+        targets=HOSTED,
+        fault=NO_WRITING,
+    ),
+    Scenario(
+        name="a check refuses two files for the table's name",
+        args=["{check}", "cust.*"],
+        expect=more_than_one_table("cust.DB", "CUST.DB", "cust.db"),
+        status=1,
+        files={"CUST.DB": table(MATCH), "cust.db": table(0x99), "CUST.F": member(MATCH)},
+        targets=HOSTED,
         fault=NO_WRITING,
     ),
     # A check that finds no member says so, with status 1: a mistyped name
@@ -2105,7 +2136,8 @@ SCENARIOS += (
     + [
         # FreeDOS's find next answers "no more files" once the floppy is gone and
         # the error was answered Fail (FAILDOS.COM does so too): still a failed
-        # search, never a finished walk.
+        # search, never a finished walk.  The table's search makes the first
+        # find next (a second file of the table's name is looked for).
         Scenario(
             name="a floppy taken out during a %s is a failed search" % what,
             args=args,
@@ -2120,7 +2152,7 @@ SCENARIOS += (
             (
                 "walk",
                 ["CUST.*"],
-                "4FFF 2 F 02",
+                "4FFF 3 F 02",
                 walk(not_changing("CUST.DB"), changing("CUST.F"))[: -len(DONE)]
                 + unable_to_search("CUST.*"),
                 ["CUST.F"],
@@ -2128,7 +2160,7 @@ SCENARIOS += (
             (
                 "check",
                 ["{check}", "CUST.*"],
-                "4FFF 1 F 02",
+                "4FFF 2 F 02",
                 check_heading("CUST.*", "CUST.DB")
                 + text(not_a_member("CUST.DB"))
                 + unable_to_search("CUST.*"),
@@ -2459,11 +2491,6 @@ def out_of_memory(pattern):
     return text("\n\n   ERROR: Not enough memory to list %s\n\n\n\n" % pattern)
 
 
-EVERY_SPELLING = [
-    "".join(c.lower() if bits >> i & 1 else c for i, c in enumerate("CUST.F"))
-    for bits in range(64)
-    if not bits & 16
-]  # the period has one case
 TWENTY_MEMBERS = dict({"CUST.DB": table(MATCH)}, **{"CUST.F%d" % i: member() for i in range(20)})
 SCENARIOS += [
     Scenario(
@@ -2475,6 +2502,10 @@ SCENARIOS += [
         targets=POSIX,
         fault="realloc:*:0",
     ),
+    # The table's listing keeps the family: the table names wanted, and its
+    # 21 host names in two blocks (they outgrow the first room of 16), then
+    # the table's search; the members' search takes over the table search's
+    # room, and outgrows it.
     Scenario(
         name="no memory for the walk's list of matches",
         args=["CUST.*"],
@@ -2482,20 +2513,16 @@ SCENARIOS += [
         status=1,
         files=TWENTY_MEMBERS,
         targets=POSIX,
-        fault="realloc:*:1",
+        fault="realloc:*:4",
     ),
-    # One member by name is found without a listing, in the room for 16
-    # matches that the table's search made; the listing of its 31 other
-    # spellings then runs out of memory, after the member is stamped.
     Scenario(
-        name="no memory for the walk's other spellings of one name",
+        name="no memory for the family kept from the table's listing",
         args=["CUST.F"],
-        expect=walk(changing("CUST.F"))[: -len(DONE)] + out_of_memory("CUST.F"),
+        expect=BANNER + out_of_memory("CUST.DB"),
         status=1,
-        files=dict({"CUST.DB": table(MATCH)}, **{name: member() for name in EVERY_SPELLING}),
-        stamped=["CUST.F"],
+        files=TWENTY_MEMBERS,
         targets=POSIX,
-        fault="realloc:*:1",
+        fault="realloc:*:2",
     ),
     Scenario(
         name="no memory for the check's list of matches",
@@ -2504,10 +2531,9 @@ SCENARIOS += [
         status=1,
         files=TWENTY_MEMBERS,
         targets=POSIX,
-        fault="realloc:*:1",
+        fault="realloc:*:4",
     ),
-    # Four blocks: the table's search, the kept family's table names and its
-    # host names, and the members' search; at three the search fails.
+    # Four blocks, as above: the eleven members take the table search's room.
     Scenario(
         name="twenty members fit when memory does",
         args=["{check}", "CUST.F1*"],
@@ -2616,7 +2642,7 @@ SCENARIOS += (
                 "the folder cannot be read",
                 "CUST.*",
                 unable_to_search,
-                "CUST.*",
+                "CUST.DB",
                 family(),
                 "readdir:*:EIO",
             ),
@@ -2784,27 +2810,26 @@ SCENARIOS += [
         listings=2,
         fault=NO_WRITING,
     ),
-    # Two spellings of one table are one table, checked as its one-table
-    # check checks it.
+    # Two files for one table's name: that table has its refusal in place of
+    # its check, and the survey goes on; the status tells of it.
     Scenario(
-        name="a survey checks a table of two spellings once",
+        name="a survey refuses a table of two files and goes on",
         args=["{check}", "*.*"],
         expect=survey(
-            checked(
-                "CUST.*",
-                "CUST.DB",
-                MATCH,
-                not_a_member("CUST.DB"),
-                not_a_member("CUST.DB"),
-                in_step("CUST.F"),
-                counts=(1, 0, 0, 0),
-            ),
+            more_than_one_table("CUST.DB", "CUST.DB", "cust.db"),
+            surveyed_customer(),
             tables=1,
             counts=(1, 0, 0, 0),
         ),
-        status=0,
-        files={"CUST.DB": table(MATCH), "cust.db": table(0x99), "CUST.F": member(MATCH)},
-        targets=POSIX,
+        status=1,
+        files={
+            "CUST.DB": table(MATCH),
+            "cust.db": table(0x99),
+            "CUST.F": member(MATCH),
+            "CUSTOMER.DB": table(0x72),
+            "CUSTOMER.F": member(0x72),
+        },
+        targets=HOSTED,
         listings=2,
         fault=NO_WRITING,
     ),
@@ -2847,7 +2872,7 @@ SCENARIOS += [
         status=1,
         files=SURVEYED,
         targets=("dos",),
-        dos_helper="FAILDOS.COM 4FFF 4 F 02",
+        dos_helper="FAILDOS.COM 4FFF 5 F 02",
     ),
     Scenario(
         name="a survey to a full device is lost and says so",

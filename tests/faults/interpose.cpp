@@ -429,6 +429,12 @@ int openat64(int dirfd, const char* name, int flags, ...) {
     return open_at("openat64", dirfd, name, flags, mode);
 }
 
+// What glibc's fortified headers call for an openat whose flags the
+// compiler cannot see (never with O_CREAT, which needs a mode): the same.
+int __openat_2(int dirfd, const char* name, int flags) {
+    return open_at("openat", dirfd, name, flags, 0);
+}
+
 int open(const char* name, int flags, ...) {
     va_list arguments;
     va_start(arguments, flags);
