@@ -114,6 +114,10 @@ int FINDNEXT(FFBLK* ffblk);
 // spells it (DOS: FF_NAME itself), so that two files that DOS would take
 // for one name can be told apart.
 const char* FOUND_SPELLING(const FFBLK* found);
+// True when another match of FOUND's search has the DOS name of the one it
+// just reported (POSIX: CUST.F beside cust.f); such matches come one after
+// the other.  Never on DOS, which keeps one file to a name.
+bool FOUND_HAS_TWIN(const FFBLK* found);
 
 // ---- files -----------------------------------------------------------------
 

@@ -118,20 +118,20 @@ namespace {
 // beside cust.db): which of them the members belong to cannot be told.
 // Each spelling found is named; a search that fails ends the program.
 bool table_has_twin(const char* table_name) {
-    FFBLK other = F_INFO;
-    int found = FINDNEXT(&other);
-    if (SHOW_SEARCH_ERROR(found, table_name)) {
-        EXIT_PROGRAM(1);
-    }
-    if (found != SEARCH_FOUND || strcmp(other.FF_NAME, F_INFO.FF_NAME) != 0) {
-        return false;   // another table of a name with wildcards opens no table anyway
+    if (!FOUND_HAS_TWIN(&F_INFO)) {
+        return false;
     }
     START_ERROR(CLEAR_SCREEN);
     PRINT_NAME("\n\n   ERROR: More than one file is table %s:\n", table_name);
     PRINT_NAME("   %s\n", FOUND_SPELLING(&F_INFO));
+    FFBLK other = F_INFO;
+    int found = FINDNEXT(&other);
     while (found == SEARCH_FOUND && strcmp(other.FF_NAME, F_INFO.FF_NAME) == 0) {
         PRINT_NAME("   %s\n", FOUND_SPELLING(&other));
         found = FINDNEXT(&other);
+    }
+    if (SHOW_SEARCH_ERROR(found, table_name)) {
+        EXIT_PROGRAM(1);
     }
     PRINT("\n\n\n");
     END_ERROR();

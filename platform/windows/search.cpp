@@ -109,11 +109,14 @@ int list_matches(record_search& search, const char* wanted,
 }
 
 // Adds to SEARCH the matches of its one table's kept family, each looked
-// up by its name.
+// up by its name; a kept name that the template does not match is not
+// looked up.
 int list_kept_matches(record_search& search, const char search_template[DOS_TEMPLATE_SIZE]) {
     int listed = SEARCH_FOUND;
     families.for_each_name(search_template, [&](const char* host_name) {
-        if (listed == SEARCH_FOUND) {
+        char dos_name[DOS_NAME_SIZE];
+        if (listed == SEARCH_FOUND && TO_DOS_NAME(host_name, dos_name) &&
+            MATCHES_TEMPLATE(search_template, dos_name)) {
             listed = list_matches(search, host_name, search_template);
         }
     });
@@ -161,6 +164,8 @@ int FINDNEXT(FFBLK* ffblk) {
 }
 
 const char* FOUND_SPELLING(const FFBLK* found) { return searches.spelling(found); }
+
+bool FOUND_HAS_TWIN(const FFBLK* found) { return searches.shares_dos_name(found); }
 
 // The match list's memory.
 void* LAYER_RESIZE_MEMORY(void* block, size_t bytes) {

@@ -2136,8 +2136,7 @@ SCENARIOS += (
     + [
         # FreeDOS's find next answers "no more files" once the floppy is gone and
         # the error was answered Fail (FAILDOS.COM does so too): still a failed
-        # search, never a finished walk.  The table's search makes the first
-        # find next (a second file of the table's name is looked for).
+        # search, never a finished walk.
         Scenario(
             name="a floppy taken out during a %s is a failed search" % what,
             args=args,
@@ -2152,7 +2151,7 @@ SCENARIOS += (
             (
                 "walk",
                 ["CUST.*"],
-                "4FFF 3 F 02",
+                "4FFF 2 F 02",
                 walk(not_changing("CUST.DB"), changing("CUST.F"))[: -len(DONE)]
                 + unable_to_search("CUST.*"),
                 ["CUST.F"],
@@ -2160,7 +2159,7 @@ SCENARIOS += (
             (
                 "check",
                 ["{check}", "CUST.*"],
-                "4FFF 2 F 02",
+                "4FFF 1 F 02",
                 check_heading("CUST.*", "CUST.DB")
                 + text(not_a_member("CUST.DB"))
                 + unable_to_search("CUST.*"),
@@ -2872,7 +2871,7 @@ SCENARIOS += [
         status=1,
         files=SURVEYED,
         targets=("dos",),
-        dos_helper="FAILDOS.COM 4FFF 5 F 02",
+        dos_helper="FAILDOS.COM 4FFF 4 F 02",
     ),
     Scenario(
         name="a survey to a full device is lost and says so",
