@@ -46,6 +46,13 @@
 //
 //   KORVAL_LISTING_LOG=PATH              each reading of a folder (opendir,
 //                                        fdopendir) adds a line to PATH
+//
+//   KORVAL_FILE_SYSTEM=overlay           every file system is an overlay (fstatfs
+//                                        says so) whose listings give numbers
+//                                        (d_ino) that are not the files' own
+//   KORVAL_FILE_SYSTEM=untyped           every listing gives each entry's
+//                                        type as unknown (DT_UNKNOWN), as
+//                                        some file systems do
 #include <dirent.h>
 #include <dlfcn.h>
 #include <errno.h>
@@ -55,6 +62,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -296,6 +304,18 @@ int open_path(const char* symbol, const char* name, int flags, mode_t mode) {
     return real_open(name, flags, mode);
 }
 
+// The file system that KORVAL_FILE_SYSTEM models ("overlay", "untyped"),
+// or empty; and the overlay's type, as fstatfs gives it.
+const std::string& modelled_file_system() {
+    static const std::string modelled = [] {
+        const char* setting = getenv("KORVAL_FILE_SYSTEM");
+        return std::string(setting != nullptr ? setting : "");
+    }();
+    return modelled;
+}
+
+const long OVERLAY_MAGIC = 0x794c7630;
+
 // Adds a line to the listing log, if there is one.
 void log_listing() {
     const char* log = getenv("KORVAL_LISTING_LOG");
@@ -408,7 +428,9 @@ int fcntl(int fd, int command, ...) {
 }
 
 // Every reading of a folder fails with ERRNO (after the entries "." and
-// "..", as a disk error met inside a folder would).
+// "..", as a disk error met inside a folder would).  On the file system
+// that KORVAL_FILE_SYSTEM models, each entry's number or type is changed
+// as that file system's listing would give it.
 struct dirent* readdir(DIR* listing) {
     using READDIR = struct dirent* (*)(DIR*);
     static READDIR real_readdir = real<READDIR>("readdir");
@@ -422,7 +444,33 @@ struct dirent* readdir(DIR* listing) {
         errno = errno_named(f.action);
         return nullptr;
     }
+    if (entry != nullptr && modelled_file_system() == "overlay") {
+        entry->d_ino ^= 0x5a5a5;   // a number of the overlay's making, never the file's
+    } else if (entry != nullptr && modelled_file_system() == "untyped") {
+        entry->d_type = DT_UNKNOWN;
+    }
     return entry;
+}
+
+// An overlay file system, when KORVAL_FILE_SYSTEM models one.
+int fstatfs(int fd, struct statfs* file_system) {
+    using FSTATFS = int (*)(int, struct statfs*);
+    static FSTATFS real_fstatfs = real<FSTATFS>("fstatfs");
+    int result = real_fstatfs(fd, file_system);
+    if (result == 0 && modelled_file_system() == "overlay") {
+        file_system->f_type = OVERLAY_MAGIC;
+    }
+    return result;
+}
+
+int fstatfs64(int fd, struct statfs64* file_system) {
+    using FSTATFS64 = int (*)(int, struct statfs64*);
+    static FSTATFS64 real_fstatfs64 = real<FSTATFS64>("fstatfs64");
+    int result = real_fstatfs64(fd, file_system);
+    if (result == 0 && modelled_file_system() == "overlay") {
+        file_system->f_type = OVERLAY_MAGIC;
+    }
+    return result;
 }
 
 int openat(int dirfd, const char* name, int flags, ...) {
