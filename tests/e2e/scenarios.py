@@ -2832,6 +2832,40 @@ def no_table(pattern):
     return text("   No table matched %s\n" % pattern)
 
 
+# A survey whose report outgrows the blocks it is written in: a signal that
+# comes while a member is read ends it after that member's line, with every
+# line before it written out and none cut.
+MANY_TABLES = dict(
+    kv
+    for n in range(1, 121)
+    for kv in (("T%03d.DB" % n, table(MATCH)), ("T%03d.F" % n, member(MATCH)))
+)
+
+
+def surveyed_many_tables(last):
+    return [
+        checked("T%03d.*" % n, "T%03d.DB" % n, MATCH, not_a_member("T%03d.DB" % n),
+                in_step("T%03d.F" % n), counts=(1, 0, 0, 0))
+        for n in range(1, last)
+    ]
+
+
+SCENARIOS += [
+    Scenario(
+        name="a survey stopped by %s ends after the member in hand, at its line's end" % signal,
+        args=["{check}", "*.*"],
+        expect=b"".join(block + text("\n") for block in surveyed_many_tables(100))
+        + check_heading("T100.*", "T100.DB")
+        + text(not_a_member("T100.DB") + in_step("T100.F")),
+        status=-number,
+        files=MANY_TABLES,
+        targets=POSIX,
+        fault="read:T100.F:%s" % signal,
+    )
+    for signal, number in [("SIGTERM", 15), ("SIGINT", 2), ("SIGHUP", 1)]
+]
+
+
 SURVEYED = {
     "CUST.DB": table(MATCH),
     "CUST.F": member(MATCH),

@@ -12,6 +12,8 @@
 //                                        outside /dev, ends the program
 //                                        at once with status 99
 //   KORVAL_FAULT=read:NAME:ERRNO         reading from NAME fails (EIO)
+//   KORVAL_FAULT=read:NAME:SIGTERM       the program gets SIGTERM (or SIGINT,
+//                                        SIGHUP) just before NAME is read
 //   KORVAL_FAULT=realloc:*:N             realloc succeeds N times, then
 //                                        fails with ENOMEM (not in a
 //                                        build with AddressSanitizer)
@@ -57,6 +59,7 @@
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -128,6 +131,14 @@ int errno_named(const std::string& name) {
     if (name == "ENOLCK") return ENOLCK;
     if (name == "EOPNOTSUPP") return EOPNOTSUPP;
     return EIO;
+}
+
+// The signal NAME names (SIGTERM, SIGINT, SIGHUP), or 0.
+int signal_named(const std::string& name) {
+    if (name == "SIGTERM") return SIGTERM;
+    if (name == "SIGINT") return SIGINT;
+    if (name == "SIGHUP") return SIGHUP;
+    return 0;
 }
 
 // Makes PATH.held, so that the test knows the write has begun, then waits
@@ -535,6 +546,11 @@ ssize_t read(int fd, void* bytes, size_t count) {
     using READ = ssize_t (*)(int, void*, size_t);
     static READ real_read = real<READ>("read");
     if (fd > 2 && is_faulty("read", path_of_fd(fd))) {
+        int signal_number = signal_named(fault().action);
+        if (signal_number != 0) {
+            kill(getpid(), signal_number);   // handled, or held, before the read goes on
+            return real_read(fd, bytes, count);
+        }
         errno = errno_named(fault().action);
         return -1;
     }
