@@ -200,6 +200,11 @@ char FAMILY_PATTERN[MEMBER_NAME_SIZE];
 // found none (files that are no members, as the table, do not count).
 [[noreturn]] void check(const char* pattern) {
     CHECK_MODE = true;
+    // The report goes out in large blocks; a Ctrl-C or a signal ends the
+    // check, as the walk, only after the member in hand, with the report
+    // written out to the end of its line.
+    REPORT_IN_BLOCKS();
+    HOLD_BREAKS();
     GET_PATH(pattern);
     if (strchr(FAMILY_NAME, '*') != nullptr || strchr(FAMILY_NAME, '?') != nullptr) {
         survey(pattern);

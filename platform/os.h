@@ -50,6 +50,11 @@ void CLRSCR();
 void PRINT(const char* text);
 void PRINT_NAME(const char* text, const char* name);
 
+// Output that does not go to the console is held in blocks of 512 bytes;
+// from REPORT_IN_BLOCKS on (the check's report), in blocks of the target's
+// TARGET_REPORT_BLOCK_SIZE.
+void REPORT_IN_BLOCKS();
+
 // ---- keys ------------------------------------------------------------------
 
 // GETCH's answer when standard input holds no more data or cannot be read;

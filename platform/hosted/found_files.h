@@ -53,6 +53,8 @@ public:
     }
 
     void clear() { count_ = 0; }
+    // Keeps the first COUNT items alone (COUNT at most count()).
+    void cut(size_t count) { count_ = count; }
     size_t count() const { return count_; }
     ITEM* items() const { return items_; }
 

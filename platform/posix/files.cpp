@@ -146,10 +146,31 @@ int READ_BYTE(FILE_HANDLE file, unsigned char* byte) {
     return BYTE_READ;
 }
 
+namespace {
+
+// The mode of the match ENTRY as the search looked at it, or, for a match
+// taken from the listing alone, as a look now finds it, while the entry is
+// still the file listed: the stamp looks before it opens for writing.  0
+// when it cannot be looked at or is no longer that regular file.
+mode_t mode_before_update(const record_search::FILE_FOUND& entry) {
+    if (entry.host.mode != 0) {
+        return entry.host.mode;
+    }
+    struct stat status;
+    if (fstatat(search_directory_fd, entry.host_name, &status, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(status.st_mode) || status.st_dev != entry.host.device ||
+        status.st_ino != entry.host.inode) {
+        return 0;
+    }
+    return status.st_mode;
+}
+
+}  // namespace
+
 int OPEN_FOUND_FOR_UPDATE(const char* /* name: the search's entry is used */, const FFBLK* found,
                           FILE_HANDLE* file) {
     const auto* entry = searches.described_by(found);
-    if (entry == nullptr || (entry->host.mode & ANY_WRITE_PERMISSION) == 0) {
+    if (entry == nullptr || (mode_before_update(*entry) & ANY_WRITE_PERMISSION) == 0) {
         return OP_FAILED;   // read-only stays read-only, also for root
     }
     int fd = open_found(found, O_RDWR);

@@ -11,6 +11,10 @@ enum {
     TARGET_TABLE_NAME_MAX = TARGET_MEMBER_NAME_MAX,
 };
 
+// The check's report goes to a file or a pipe in blocks of this size: few
+// writes for a survey of many tables.
+inline constexpr unsigned TARGET_REPORT_BLOCK_SIZE = 8192;
+
 // Names are shown as UTF-8: a byte that is part of no valid sequence is
 // shown as "?", as a control character is.
 inline constexpr bool TARGET_NAMES_IN_UTF8 = true;

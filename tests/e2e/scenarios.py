@@ -196,6 +196,10 @@ class Scenario:
     dos_helper: Optional[str] = None  # DOS: a test program of tests/dos (and its words)
     # run just before
     listings: Optional[int] = None  # POSIX: how often the run may read a folder
+    # POSIX: the file system that the fault library models ("overlay":
+    # listings whose numbers are not the files' own; "untyped": listings
+    # that give no entry's type).
+    file_system: Optional[str] = None
 
     def steps(self):
         return [
@@ -1066,10 +1070,17 @@ SCENARIOS += (
         # The table's file renamed over a member after the table's read: the
         # member's name is then the table file's one name, which its link
         # count cannot show; the file is the table still, and is not stamped.
+        # The members are those the folder's one listing gave, CUST.DB among
+        # them: a name that is no member is named, not looked at.
         Scenario(
             name="a table renamed over a member after the table's read",
             args=["CUST.*"],
-            expect=walk(cannot_open("CUST.F"), changing("CUST.R"), changing("CUST.SET")),
+            expect=walk(
+                not_changing("CUST.DB"),
+                cannot_open("CUST.F"),
+                changing("CUST.R"),
+                changing("CUST.SET"),
+            ),
             status=PARTIAL_WALK,
             files=THREE_MEMBERS,
             stamped=["CUST.R", "CUST.SET"],
@@ -1206,7 +1217,9 @@ SCENARIOS += (
     ]
     + [
         # A found name that cannot be looked at (its inode unreadable) is a
-        # failed search too, not a name skipped.
+        # failed search too, not a name skipped: where the search looks at
+        # each name, as on a file system whose listing's numbers are not
+        # the files' own.
         Scenario(
             name="a member that cannot be looked at ends the walk with an error",
             args=["CUST.*"],
@@ -1215,6 +1228,7 @@ SCENARIOS += (
             files=THREE_MEMBERS,
             targets=POSIX,
             fault="fstatat:CUST.R:EIO",
+            file_system="overlay",
         ),
         Scenario(
             name="a member that cannot be looked at ends a check with an error",
@@ -1224,6 +1238,7 @@ SCENARIOS += (
             files=THREE_MEMBERS,
             targets=POSIX,
             fault="fstatat:CUST.R:EACCES",
+            file_system="overlay",
         ),
         Scenario(
             name="a table that cannot be looked at is a failed search",
@@ -1233,6 +1248,7 @@ SCENARIOS += (
             files=THREE_MEMBERS,
             targets=POSIX,
             fault="fstatat:CUST.DB:EIO",
+            file_system="overlay",
         ),
     ]
     + [
@@ -1976,6 +1992,60 @@ SCENARIOS += (
         ),
     ]
 )
+
+# Where a folder's listing gives numbers that are not the files' own (an
+# overlay file system, modelled by the fault library) or no entry's type,
+# each match is looked at as it is listed, and the open is compared with
+# that look: every member is still found, read and stamped, and a member
+# swapped after its listing is still refused.
+LISTINGS_OF_OTHER_FILE_SYSTEMS = [
+    ("overlay", "numbers not the files' own"),
+    ("untyped", "no entry's type"),
+]
+SCENARIOS += [
+    scenario
+    for file_system, gives in LISTINGS_OF_OTHER_FILE_SYSTEMS
+    for scenario in [
+        Scenario(
+            name="a run where the listing gives %s stamps every member" % gives,
+            args=["CUST.*"],
+            expect=WHOLE_WALK,
+            status=0,
+            files=family(),
+            stamped=MEMBERS,
+            targets=POSIX,
+            listings=1,
+            file_system=file_system,
+        ),
+        Scenario(
+            name="a check where the listing gives %s reads every member" % gives,
+            args=["{check}", "CUST.*"],
+            expect=EVERY_MEMBER_IN_STEP,
+            status=0,
+            files=family(**{m: member(MATCH) for m in MEMBERS}),
+            targets=POSIX,
+            listings=1,
+            file_system=file_system,
+        ),
+        Scenario(
+            name="a member replaced by another file where the listing gives %s" % gives,
+            args=["CUST.*"],
+            expect=walk(
+                not_changing("CUST.DB"),
+                changing("CUST.F"),
+                cannot_open("CUST.R"),
+                changing("CUST.SET"),
+            ),
+            status=PARTIAL_WALK,
+            files=THREE_MEMBERS,
+            stamped=["CUST.F", "CUST.SET"],
+            targets=POSIX,
+            fault="open:CUST.R:replace",
+            after={"CUST.R": b"another file"},
+            file_system=file_system,
+        ),
+    ]
+]
 
 # DOS on a real FAT file system (floppy images), and DOS devices.
 FAT = ("fat",)
@@ -2760,6 +2830,40 @@ def no_table(pattern):
     return text("   No table matched %s\n" % pattern)
 
 
+# A survey whose report outgrows the blocks it is written in: a signal that
+# comes while a member is read ends it after that member's line, with every
+# line before it written out and none cut.
+MANY_TABLES = dict(
+    kv
+    for n in range(1, 121)
+    for kv in (("T%03d.DB" % n, table(MATCH)), ("T%03d.F" % n, member(MATCH)))
+)
+
+
+def surveyed_many_tables(last):
+    return [
+        checked("T%03d.*" % n, "T%03d.DB" % n, MATCH, not_a_member("T%03d.DB" % n),
+                in_step("T%03d.F" % n), counts=(1, 0, 0, 0))
+        for n in range(1, last)
+    ]
+
+
+SCENARIOS += [
+    Scenario(
+        name="a survey stopped by %s ends after the member in hand, at its line's end" % signal,
+        args=["{check}", "*.*"],
+        expect=b"".join(block + text("\n") for block in surveyed_many_tables(100))
+        + check_heading("T100.*", "T100.DB")
+        + text(not_a_member("T100.DB") + in_step("T100.F")),
+        status=-number,
+        files=MANY_TABLES,
+        targets=POSIX,
+        fault="read:T100.F:%s" % signal,
+    )
+    for signal, number in [("SIGTERM", 15), ("SIGINT", 2), ("SIGHUP", 1)]
+]
+
+
 SURVEYED = {
     "CUST.DB": table(MATCH),
     "CUST.F": member(MATCH),
@@ -2829,7 +2933,7 @@ SCENARIOS += [
         expect=survey(*surveyed_folder(), tables=4, counts=(4, 1, 0, 0)),
         status=NOT_IN_STEP,
         files=SURVEYED,
-        listings=2,
+        listings=1,
         fault=NO_WRITING,
     ),
     Scenario(
@@ -2838,7 +2942,7 @@ SCENARIOS += [
         expect=survey(*surveyed_folder(extension="F*"), tables=4, counts=(3, 0, 0, 0)),
         status=0,
         files=SURVEYED,
-        listings=2,
+        listings=1,
         fault=NO_WRITING,
     ),
     Scenario(
@@ -2855,7 +2959,7 @@ SCENARIOS += [
         expect=survey(*surveyed_folder("DATA{sep}"), tables=4, counts=(4, 1, 0, 0)),
         status=NOT_IN_STEP,
         files={"DATA/" + name: content for name, content in SURVEYED.items()},
-        listings=2,
+        listings=1,
         fault=NO_WRITING,
     ),
     Scenario(
@@ -2882,16 +2986,16 @@ SCENARIOS += [
         files={"PARTS.DB": table(0x61), "PARTS.PX": member(0x11)},
         fault=NO_WRITING,
     ),
-    # A survey is read from the folder twice, whatever the spelling on the
-    # disk: once for the tables, once for all their members.
+    # A survey reads the folder once, whatever the spelling on the disk:
+    # the tables' search keeps all their members.
     Scenario(
-        name="a survey of a folder in lower case reads it twice",
+        name="a survey of a folder in lower case reads it once",
         args=["{check}", "*.*"],
         expect=survey(*surveyed_folder(), tables=4, counts=(4, 1, 0, 0)),
         status=NOT_IN_STEP,
         files={name.lower(): content for name, content in SURVEYED.items()},
         targets=POSIX,
-        listings=2,
+        listings=1,
         fault=NO_WRITING,
     ),
     # Two files for one table's name: that table has its refusal in place of
@@ -2914,7 +3018,7 @@ SCENARIOS += [
             "CUSTOMER.F": member(0x72),
         },
         targets=HOSTED,
-        listings=2,
+        listings=1,
         fault=NO_WRITING,
     ),
     # A table that cannot be read has its error in place of its check, and
@@ -2948,6 +3052,7 @@ SCENARIOS += [
         files=SURVEYED,
         targets=POSIX,
         fault="fstatat:ORDERS.F:EIO",
+        file_system="overlay",
     ),
     Scenario(
         name="a survey whose search for tables fails part-way ends with its error",
