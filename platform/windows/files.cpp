@@ -6,6 +6,17 @@ using namespace windows_layer;
 
 namespace {
 
+// What READ_BYTE has read ahead of the one open file: the table's first 47
+// bytes come in one ReadFile.
+unsigned char read_ahead[512];
+DWORD read_ahead_used = 0;
+DWORD read_ahead_length = 0;
+
+void forget_read_ahead() {
+    read_ahead_used = 0;
+    read_ahead_length = 0;
+}
+
 // The table, as OPEN_FOR_READING opened it: its volume and file index,
 // which no member may share.
 DWORD table_volume = 0;
@@ -94,10 +105,13 @@ bool is_the_member_found(const BY_HANDLE_FILE_INFORMATION& information, const fi
 }
 
 // Opens the entry that the search reported in FOUND, unless it is one of
-// two files of one DOS name or has, as found or as it is now, one of the
-// attributes REFUSED; for an update (OWN_FILE), only when it is still that
-// very file and a file of its own.  Once it has opened the file for
-// reading, FOUND_FILE_TROUBLE tells what an update would refuse in it.
+// two files of one DOS name or has, as listed or as it is now, one of the
+// attributes REFUSED.  For an update (OWN_FILE) the attributes are looked
+// at before the open, which is made only when the file is still that very
+// file and a file of its own; for a read, the open file's own attributes
+// are looked at, in the open's one look at the file.
+// Once it has opened the file for reading, FOUND_FILE_TROUBLE tells what
+// an update would refuse in it; when it fails, why.
 int open_found(const FFBLK* found, DWORD refused, DWORD access, DWORD sharing, bool own_file,
                FILE_HANDLE* file) {
     const auto* entry = searches.described_by(found);
@@ -109,22 +123,26 @@ int open_found(const FFBLK* found, DWORD refused, DWORD access, DWORD sharing, b
         found_trouble = TROUBLE_TWO_FILES;   // two files of one name in a case-sensitive folder
         return OP_FAILED;
     }
-    const char* name = in_search_folder(entry->host_name);
-    const wchar_t* wide = windows_name_of(name);
-    DWORD attributes = wide != nullptr ? KERNEL32(GetFileAttributesW)(wide) : INVALID_FILE_ATTRIBUTES;
-    if (attributes == INVALID_FILE_ATTRIBUTES) {
-        found_trouble = wide != nullptr ? trouble_of_error(GetLastError()) : TROUBLE_READ_ERROR;
+    if ((entry->host.attributes & refused) != 0) {
+        found_trouble = TROUBLE_NOT_PLAIN_FILE;   // never here for a read: never listed
         return OP_FAILED;
     }
-    if (((attributes | entry->host.attributes) & refused) != 0) {
-        found_trouble = TROUBLE_NOT_PLAIN_FILE;   // a folder, a link, a hidden or system file now
-        return OP_FAILED;
+    const char* name = in_search_folder(entry->host_name);
+    if (own_file) {
+        const wchar_t* wide = windows_name_of(name);
+        DWORD attributes =
+            wide != nullptr ? KERNEL32(GetFileAttributesW)(wide) : INVALID_FILE_ATTRIBUTES;
+        if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & refused) != 0) {
+            return OP_FAILED;
+        }
     }
     BY_HANDLE_FILE_INFORMATION information;
     if (open_file(name, access, sharing, file, &information) != OP_OK) {
         return OP_FAILED;
     }
-    if (own_file && !is_the_member_found(information, entry->host)) {
+    if ((information.dwFileAttributes & refused) != 0 ||
+        (own_file && !is_the_member_found(information, entry->host))) {
+        found_trouble = TROUBLE_NOT_PLAIN_FILE;   // a folder, a link, a hidden or system file now
         KERNEL32(CloseHandle)(reinterpret_cast<HANDLE>(*file));
         return OP_FAILED;
     }
@@ -148,15 +166,24 @@ int OPEN_FOR_READING(const char* name, FILE_HANDLE* file) {
     table_volume = information.dwVolumeSerialNumber;
     table_index_high = information.nFileIndexHigh;
     table_index_low = information.nFileIndexLow;
+    forget_read_ahead();
     return OP_OK;
 }
 
 int READ_BYTE(FILE_HANDLE file, unsigned char* byte) {
-    DWORD read = 0;
-    if (!KERNEL32(ReadFile)(handle_of(file), byte, 1, &read, nullptr)) {
-        return OP_FAILED;
+    if (read_ahead_used == read_ahead_length) {
+        DWORD read = 0;
+        if (!KERNEL32(ReadFile)(handle_of(file), read_ahead, sizeof read_ahead, &read, nullptr)) {
+            return OP_FAILED;
+        }
+        if (read == 0) {
+            return END_OF_FILE;
+        }
+        read_ahead_used = 0;
+        read_ahead_length = read;
     }
-    return read == 1 ? BYTE_READ : END_OF_FILE;
+    *byte = read_ahead[read_ahead_used++];
+    return BYTE_READ;
 }
 
 int OPEN_FOUND_FOR_UPDATE(const char* /* name: the search's entry is used */, const FFBLK* found,
@@ -171,6 +198,7 @@ int OPEN_FOUND_FOR_UPDATE(const char* /* name: the search's entry is used */, co
 int OPEN_FOUND_FOR_READING(const char* /* name: the search's entry is used */, const FFBLK* found,
                            FILE_HANDLE* file) {
     // Full sharing: a check never stands in the way of another program.
+    forget_read_ahead();
     return open_found(found, NEVER_FOUND, GENERIC_READ,
                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, false, file);
 }
@@ -187,6 +215,7 @@ int COMMIT_FILE(FILE_HANDLE file) {
 }
 
 int CLOSE_FILE(FILE_HANDLE file) {
+    forget_read_ahead();
     return KERNEL32(CloseHandle)(handle_of(file)) ? OP_OK : OP_FAILED;
 }
 
