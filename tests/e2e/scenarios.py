@@ -142,9 +142,17 @@ def member(first_byte: int = 0x99, size: int = 300) -> bytes:
 MATCH = 0x42
 
 
-def check_heading(pattern, table_name, match_byte=MATCH):
+def check_heading(pattern, table_name, match_byte=MATCH, folder=None):
+    """The heading, then the folder read in full: the case's folder (the
+    runner's {folder}), then the prefix's folders; by default those of the
+    table's name."""
+    if folder is None:
+        folder = table_name.replace("{sep}", "/").replace("\\", "/").rpartition("/")[0]
+        folder = folder[2:] if folder[1:2] == ":" else folder   # a drive's: the case's too
+    where = "{folder}" + "".join("{sep}" + part for part in folder.split("/") if part)
     return text(
-        "KORVAL check of %s against %s, match byte %02X\n\n" % (pattern, table_name, match_byte)
+        "KORVAL check of %s against %s, match byte %02X\n   in %s\n\n"
+        % (pattern, table_name, match_byte, where)
     )
 
 
