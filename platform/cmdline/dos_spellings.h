@@ -9,6 +9,9 @@
 // the drive's colon.
 inline constexpr char TARGET_PREFIX_SEPARATORS[] = "\\:";
 
+// The program's name as a user types it.
+inline constexpr char TARGET_PROGRAM_NAME[] = "KORVAL";
+
 inline constexpr SWITCH_SPELLINGS TARGET_SWITCHES = {
     {"/C", nullptr}, {"/?", "/H"}, {"/V", nullptr}, true};
 
