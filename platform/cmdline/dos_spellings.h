@@ -28,4 +28,5 @@ inline constexpr char TARGET_HELP_COMMANDS[] =
     "At the prompt Y goes on; N, Esc, Ctrl-Z, a function or cursor key, or the\n"
     "end of input stops before any file is read; other keys beep.  Ctrl-C and\n"
     "Ctrl-Break stop at once at the prompt, during a walk after the member in hand.\n";
-inline constexpr char TARGET_HELP_GUIDE[] = "The guide: KORVAL.TXT beside the program\n";
+inline constexpr char TARGET_HELP_GUIDE[] =
+    "The guide: KORVAL.TXT beside the program, the check's words in THE CHECK\n";

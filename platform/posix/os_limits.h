@@ -49,6 +49,7 @@ inline constexpr char TARGET_HELP_COMMANDS[] =
     "end of input stops before any file is read; other keys beep.  Ctrl-C stops\n"
     "KORVAL at once at the prompt, and during a walk after the member in hand.\n";
 // As a user of the Debian package or of the tarball finds the manual.
-inline constexpr char TARGET_HELP_GUIDE[] = "The guide: man korval, or man ./korval.1 from the tarball\n";
+inline constexpr char TARGET_HELP_GUIDE[] =
+    "The guide: man korval, or man ./korval.1 in a tarball; the check's words: CHECK\n";
 
 #endif

@@ -1307,7 +1307,7 @@ HELP_DOS = text(
     "end of input stops before any file is read; other keys beep.  Ctrl-C and\n"
     "Ctrl-Break stop at once at the prompt, during a walk after the member in hand.\n"
     + HELP_TAIL
-    + "The guide: KORVAL.TXT beside the program\n"
+    + "The guide: KORVAL.TXT beside the program, the check's words in THE CHECK\n"
 )
 HELP = {
     "posix": text(
@@ -1322,7 +1322,7 @@ HELP = {
         "end of input stops before any file is read; other keys beep.  Ctrl-C stops\n"
         "KORVAL at once at the prompt, and during a walk after the member in hand.\n"
         + HELP_TAIL
-        + "The guide: man korval, or man ./korval.1 from the tarball\n"
+        + "The guide: man korval, or man ./korval.1 in a tarball; the check's words: CHECK\n"
     ),
     "dos": HELP_DOS,
     "windows": HELP_DOS,
