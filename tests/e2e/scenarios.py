@@ -3496,4 +3496,5 @@ SCENARIOS += [
         targets=targets,
     )
     for what, folder, shown, targets in FORGED_FOLDERS[2:3] + FORGED_FOLDERS[3:4]
+    + [("a C1 control", "b\u0085ll", "b?ll", ("windows",))]
 ]
