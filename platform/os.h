@@ -27,6 +27,12 @@ struct SWITCH_SPELLINGS {
     bool any_case;
 };
 
+// How a target's shell takes a pasted command's argument: POSIX's shells
+// in single quotes (an apostrophe as '\''), Windows's CMD in double quotes
+// when the argument holds a blank or one of &^()!%, DOS's COMMAND.COM as it
+// stands.
+enum SHELL_QUOTING { QUOTE_IN_SINGLE_QUOTES, QUOTE_SPECIALS_IN_DOUBLE_QUOTES, QUOTE_NOTHING };
+
 #include "os_limits.h"
 
 // ---- start-up --------------------------------------------------------------
@@ -49,6 +55,13 @@ void CLRSCR();
 // PRINT_NAME the one "%s" is replaced by the name.
 void PRINT(const char* text);
 void PRINT_NAME(const char* text, const char* name);
+// True when PRINT_NAME shows NAME as it is, with no character shown as "?".
+bool SHOWN_AS_IT_IS(const char* name);
+
+// Output that does not go to the console is held in blocks of 512 bytes;
+// from REPORT_IN_BLOCKS on (the check's report), in blocks of the target's
+// TARGET_REPORT_BLOCK_SIZE.
+void REPORT_IN_BLOCKS();
 
 // ---- keys ------------------------------------------------------------------
 
@@ -110,6 +123,19 @@ enum { SEARCH_FOUND = 0, SEARCH_NONE = 1, SEARCH_OUT_OF_MEMORY = 2, SEARCH_FAILE
 enum { SEARCH_RECORDS_MAX = 2 };
 int FINDFIRST(const char* pattern, FFBLK* ffblk, int attrib);
 int FINDNEXT(FFBLK* ffblk);
+// The name of the file that FOUND's search just reported, as the system
+// spells it (DOS: FF_NAME itself), so that two files that DOS would take
+// for one name can be told apart.
+const char* FOUND_SPELLING(const FFBLK* found);
+// True when another match of FOUND's search has the DOS name of the one it
+// just reported (POSIX: CUST.F beside cust.f); such matches come one after
+// the other.  Never on DOS, which keeps one file to a name.
+bool FOUND_HAS_TWIN(const FFBLK* found);
+// The files that FOUND's search passed over, in name order: those whose
+// names match its pattern in any letter case but are no 8.3 names, which
+// DOS's rule cannot find (POSIX and Windows; never on DOS).  The Nth, from
+// 0, or null after the last.
+const char* PASSED_OVER(const FFBLK* found, unsigned long n);
 
 // ---- files -----------------------------------------------------------------
 
@@ -131,12 +157,38 @@ int READ_BYTE(FILE_HANDLE file, unsigned char* byte);
 // in use elsewhere, one that is no longer the file the search found, and
 // one that shares its file with another name (a hard link, the table
 // opened by OPEN_FOR_READING among them), whose other name the byte would
-// change too.
+// change too; and on one whose DOS name another file that the search
+// found has too.
 int OPEN_FOUND_FOR_UPDATE(const char* name, const FFBLK* found, FILE_HANDLE* file);
 // The check: opens the very file that the search just reported for reading
 // only, as OPEN_FOUND_FOR_UPDATE does but without its read-only refusal and
 // without taking a lock or denying others any access.
 int OPEN_FOUND_FOR_READING(const char* name, const FFBLK* found, FILE_HANDLE* file);
+// The check's reason for a member, in its own words (the same on every
+// target): after OPEN_FOUND_FOR_READING failed, why the file could not be
+// read; after it opened the file, the property of the file for which
+// OPEN_FOUND_FOR_UPDATE would refuse it, or TROUBLE_NONE.
+// TROUBLE_TWO_FILES: another file that the search found has the same DOS
+// name, so either could be the member, and both are refused.  The reasons
+// for a file opened come first, then those for one that was not.
+enum FILE_TROUBLE {
+    TROUBLE_NONE,
+    TROUBLE_READ_ONLY,      // the repair's own read-only test
+    TROUBLE_SECOND_NAME,    // more than one link
+    TROUBLE_THE_TABLE,      // the table's own file under a member's name
+    TROUBLE_TWO_FILES,
+    TROUBLE_NO_PERMISSION,
+    TROUBLE_IN_USE,
+    TROUBLE_GONE,           // gone since the search listed it, or replaced
+    TROUBLE_NOT_PLAIN_FILE,
+    TROUBLE_READ_ERROR,     // any other error, and a failed read
+};
+int FOUND_FILE_TROUBLE();
+// The folder that PREFIX (an argument's directory prefix; empty for the
+// current folder) reaches now, named in full as the system names it, in
+// FULL of SIZE bytes; OP_FAILED when it is not there or the name does not
+// fit.
+int FOLDER_IN_FULL(const char* prefix, char* full, size_t size);
 // Writes one byte at the current position (offset 0 after the open).
 int WRITE_BYTE(FILE_HANDLE file, unsigned char byte);
 // Makes what was written durable before the member is reported as changed.

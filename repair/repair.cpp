@@ -46,16 +46,22 @@ void make_member_name(char member_name[MEMBER_NAME_SIZE]) {
     strcat(member_name, F_INFO.FF_NAME);
 }
 
-// Reads byte 0 of the found member, opened for reading only.
-CHECK_OUTCOME read_first_byte(unsigned char* byte) {
+// Reads byte 0 of the found member, opened for reading only; TROUBLE
+// tells why it could not be read, or why a repair would refuse it.
+CHECK_OUTCOME read_first_byte(unsigned char* byte, int* trouble) {
     char member_name[MEMBER_NAME_SIZE];
     make_member_name(member_name);
-    if (OPEN_FOUND_FOR_READING(member_name, &F_INFO, &CURRENT_FILE) != OP_OK) {
+    bool opened = OPEN_FOUND_FOR_READING(member_name, &F_INFO, &CURRENT_FILE) == OP_OK;
+    *trouble = FOUND_FILE_TROUBLE();
+    if (!opened) {
+        // A layer that cannot tell why still gives the file a reason.
+        *trouble = *trouble == TROUBLE_NONE ? TROUBLE_READ_ERROR : *trouble;
         return CHECK_UNREADABLE;
     }
     int read = READ_BYTE(CURRENT_FILE, byte);
     bool closed = CLOSE_FILE(CURRENT_FILE) == OP_OK;
     if (read == OP_FAILED || !closed) {
+        *trouble = TROUBLE_READ_ERROR;
         return CHECK_UNREADABLE;
     }
     if (read == END_OF_FILE) {
@@ -64,7 +70,7 @@ CHECK_OUTCOME read_first_byte(unsigned char* byte) {
     return *byte == (MATCH_BYTE & 0xFF) ? CHECK_IN_STEP : CHECK_OUT_OF_STEP;
 }
 
-void print_check_line(CHECK_OUTCOME outcome, unsigned char byte) {
+void print_check_line(CHECK_OUTCOME outcome, unsigned char byte, int trouble) {
     static const char* const labels[] = {"in step", "out of step", "empty", "unreadable",
                                          "not a member"};
     PRINT("   ");
@@ -75,10 +81,19 @@ void print_check_line(CHECK_OUTCOME outcome, unsigned char byte) {
     } else {
         PRINT_PADDED("", BYTE_WIDTH);
     }
-    PRINT_NAME("%s\n", F_INFO.FF_NAME);
+    PRINT_NAME("%s", F_INFO.FF_NAME);
+    if (trouble != TROUBLE_NONE) {
+        PRINT_NAME("  (%s)", TROUBLE_WORDS[trouble]);
+    }
+    PRINT("\n");
 }
 
 }  // namespace
+
+const char* const TROUBLE_WORDS[] = {"",           "read-only",   "second name",
+                                     "the table itself", "two files for one name",
+                                     "no permission", "in use",   "gone since listed",
+                                     "not a plain file", "read error"};
 
 void MAKE_TABLE_NAME(const char* family_name, const char* path, char* table_name) {
     // The split has checked that the prefix, the name and ".DB" fit.
@@ -102,6 +117,35 @@ bool SHOW_SEARCH_ERROR(int result, const char* pattern) {
     return false;
 }
 
+namespace {
+
+// True, with the error shown, when the search in F_INFO, which found the
+// table TABLE_NAME, finds another file of that DOS name (POSIX: CUST.DB
+// beside cust.db): which of them the members belong to cannot be told.
+// Each spelling found is named; a search that fails ends the program.
+bool table_has_twin(const char* table_name) {
+    if (!FOUND_HAS_TWIN(&F_INFO)) {
+        return false;
+    }
+    START_ERROR(CLEAR_SCREEN);
+    PRINT_NAME("\n\n   ERROR: More than one file is table %s:\n", table_name);
+    PRINT_NAME("   %s\n", FOUND_SPELLING(&F_INFO));
+    FFBLK other = F_INFO;
+    int found = FINDNEXT(&other);
+    while (found == SEARCH_FOUND && strcmp(other.FF_NAME, F_INFO.FF_NAME) == 0) {
+        PRINT_NAME("   %s\n", FOUND_SPELLING(&other));
+        found = FINDNEXT(&other);
+    }
+    if (SHOW_SEARCH_ERROR(found, table_name)) {
+        EXIT_PROGRAM(1);
+    }
+    PRINT("\n\n\n");
+    END_ERROR();
+    return true;
+}
+
+}  // namespace
+
 int GET_MATCH_BYTE(const char* family_name, const char* path) {
     char TABLE_NAME[TABLE_NAME_SIZE];
     MAKE_TABLE_NAME(family_name, path, TABLE_NAME);
@@ -113,6 +157,9 @@ int GET_MATCH_BYTE(const char* family_name, const char* path) {
     if (found != SEARCH_FOUND) {
         // Not cleared: the text follows what the screen already shows.
         SHOW_ERROR(KEEP_SCREEN, "\n\n   ERROR: Unable to find %s\n\n\n\n", TABLE_NAME);
+        return 0;
+    }
+    if (table_has_twin(TABLE_NAME)) {
         return 0;
     }
     if (OPEN_FOR_READING(TABLE_NAME, &CURRENT_FILE) != OP_OK) {
@@ -150,15 +197,21 @@ bool MATCH_OBJECT() {
     return stamped;
 }
 
-CHECK_OUTCOME CHECK_OBJECT() {
+bool FOUND_IS_MEMBER() {
     const char* extension = extension_of_found_file();
+    return extension != nullptr && KIND_OF_EXTENSION(extension) == FAMILY_MEMBER;
+}
+
+CHECK_OUTCOME CHECK_OBJECT(int* trouble) {
+    const char* extension = extension_of_found_file();
+    *trouble = TROUBLE_NONE;
     if (extension == nullptr) {
         return CHECK_NO_EXTENSION;
     }
     unsigned char byte = 0;
     CHECK_OUTCOME outcome = KIND_OF_EXTENSION(extension) == NOT_A_MEMBER
                                 ? CHECK_NOT_A_MEMBER
-                                : read_first_byte(&byte);
-    print_check_line(outcome, byte);
+                                : read_first_byte(&byte, trouble);
+    print_check_line(outcome, byte, *trouble);
     return outcome;
 }

@@ -9,6 +9,9 @@
 // the drive's colon.
 inline constexpr char TARGET_PREFIX_SEPARATORS[] = "\\:";
 
+// The program's name as a user types it.
+inline constexpr char TARGET_PROGRAM_NAME[] = "KORVAL";
+
 inline constexpr SWITCH_SPELLINGS TARGET_SWITCHES = {
     {"/C", nullptr}, {"/?", "/H"}, {"/V", nullptr}, true};
 
@@ -27,4 +30,5 @@ inline constexpr char TARGET_HELP_COMMANDS[] =
     "Ctrl-Break stop at once at the prompt, during a walk after the member in hand.\n";
 // The usage screen's last line: an empty one, as DOS's screen has it.
 inline constexpr char TARGET_USAGE_LAST_LINE[] = "\n";
-inline constexpr char TARGET_HELP_GUIDE[] = "The guide: KORVAL.TXT beside the program\n";
+inline constexpr char TARGET_HELP_GUIDE[] =
+    "The guide: KORVAL.TXT beside the program, the check's words in THE CHECK\n";

@@ -53,6 +53,8 @@ public:
     }
 
     void clear() { count_ = 0; }
+    // Keeps the first COUNT items alone (COUNT at most count()).
+    void cut(size_t count) { count_ = count; }
     size_t count() const { return count_; }
     ITEM* items() const { return items_; }
 
@@ -117,6 +119,8 @@ public:
     void start(uint32_t number) {
         number_ = number;
         files_.clear();
+        passed_over_.clear();
+        passed_over_names_.clear();
         state = {};
     }
 
@@ -126,18 +130,38 @@ public:
     // Adds a match; false when there is no memory left for it.
     bool add(const FILE_FOUND& file) { return files_.add(file); }
 
-    // Sorts the matches and describes the first; SEARCH_NONE when there is none.
-    int first(FFBLK* ffblk) {
-        HEAP_SORT(files_.items(), files_.count(), before);
-        return describe(ffblk, 0);
+    // Keeps HOST_NAME, a file that the search passes over although its
+    // name matches in any letter case (it is no 8.3 name), to be told of;
+    // false when there is no memory left for it.
+    bool pass_over(const char* host_name) {
+        size_t at = passed_over_names_.count();
+        for (const char* c = host_name;; ++c) {
+            if (!passed_over_names_.add(*c)) {
+                return false;
+            }
+            if (*c == '\0') {
+                return passed_over_.add(at);
+            }
+        }
     }
 
-    // Sorts the matches added after the first, which stays first (it was
-    // found by its name before the folder was read).
-    void sort_after_first() {
-        if (files_.count() > 1) {
-            HEAP_SORT(files_.items() + 1, files_.count() - 1, before);
-        }
+    // The Nth file passed over, in name order once FIRST has run; null
+    // after the last.
+    const char* passed_over(size_t n) const {
+        return n < passed_over_.count() ? passed_over_names_.items() + passed_over_.items()[n]
+                                        : nullptr;
+    }
+
+    // Sorts the matches and describes the first; SEARCH_NONE when there is
+    // none, the record still naming this search (its names passed over
+    // are told of all the same).
+    int first(FFBLK* ffblk) {
+        HEAP_SORT(files_.items(), files_.count(), before);
+        const char* names = passed_over_names_.items();
+        HEAP_SORT(passed_over_.items(), passed_over_.count(),
+                  [names](size_t a, size_t b) { return strcmp(names + a, names + b) < 0; });
+        NOTE_POSITION_IN_RECORD(ffblk, {number_, 0});
+        return describe(ffblk, 0);
     }
 
     // True when FFBLK's record comes from this search.
@@ -164,6 +188,20 @@ public:
         return made(ffblk) && index < files_.count() ? &files_.items()[index] : nullptr;
     }
 
+    // True when another match of this search has the DOS name of the one
+    // FFBLK's record describes (POSIX: CUST.F beside cust.f): sorted, they
+    // stand side by side.
+    bool shares_dos_name(const FFBLK* ffblk) const {
+        const FILE_FOUND* file = described_by(ffblk);
+        if (file == nullptr) {
+            return false;
+        }
+        const FILE_FOUND* first = files_.items();
+        const FILE_FOUND* last = first + files_.count() - 1;
+        return (file > first && strcmp(file[-1].dos_name, file->dos_name) == 0) ||
+               (file < last && strcmp(file[1].dos_name, file->dos_name) == 0);
+    }
+
 private:
     // DOS name first, then the host's spelling: two spellings of one name
     // (POSIX) keep a fixed order.
@@ -188,6 +226,10 @@ private:
     }
 
     GROWING_LIST<FILE_FOUND> files_;
+    // The names passed over, one after another with their zeros, and where
+    // each starts.
+    GROWING_LIST<size_t> passed_over_;
+    GROWING_LIST<char> passed_over_names_;
     uint32_t number_ = 0;
 };
 
@@ -223,6 +265,25 @@ public:
     const typename SEARCH::FILE_FOUND* described_by(const FFBLK* ffblk) {
         SEARCH* search = of(ffblk);
         return search == nullptr ? nullptr : search->described_by(ffblk);
+    }
+
+    // The host's spelling of the match a record describes; FF_NAME when
+    // the record comes from no search in progress.
+    const char* spelling(const FFBLK* ffblk) {
+        const typename SEARCH::FILE_FOUND* file = described_by(ffblk);
+        return file == nullptr ? ffblk->FF_NAME : file->host_name;
+    }
+
+    // True when the record's match shares its DOS name with another match.
+    bool shares_dos_name(const FFBLK* ffblk) {
+        SEARCH* search = of(ffblk);
+        return search != nullptr && search->shares_dos_name(ffblk);
+    }
+
+    // The Nth file that the record's search passed over, or null.
+    const char* passed_over(const FFBLK* ffblk, size_t n) {
+        SEARCH* search = of(ffblk);
+        return search == nullptr ? nullptr : search->passed_over(n);
     }
 
     // Calls VISIT with the DOS name of each match of every search but ASIDE.

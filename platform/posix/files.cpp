@@ -3,6 +3,7 @@
 // stamp opens the very entry that the search reported, when it is still a
 // file of its own.
 #include <fcntl.h>
+#include <stdlib.h>
 #include <sys/file.h>
 
 #include "posix_layer.h"
@@ -52,10 +53,48 @@ bool entry_named(int directory_fd, const char* name, char chosen[NAME_MAX + 1]) 
 // The table, as OPEN_FOR_READING opened it: no member may be the same file.
 identity table_file = {};
 
-bool is_unchanged_regular_file(int fd, const identity& found) {
-    struct stat now;
-    return fstat(fd, &now) == 0 && S_ISREG(now.st_mode) && now.st_dev == found.device &&
-           now.st_ino == found.inode;
+// The status of the file that open_found opened last.
+struct stat opened_status;
+
+// True when FD is still the regular file FOUND; false, with the reason in
+// TROUBLE, when it is not.
+bool is_unchanged_regular_file(int fd, const identity& found, int* trouble) {
+    struct stat& now = opened_status;
+    if (fstat(fd, &now) != 0) {
+        *trouble = TROUBLE_READ_ERROR;
+        return false;
+    }
+    if (!S_ISREG(now.st_mode)) {
+        *trouble = TROUBLE_NOT_PLAIN_FILE;
+        return false;
+    }
+    if (now.st_dev != found.device || now.st_ino != found.inode) {
+        *trouble = TROUBLE_GONE;   // another file has taken its name
+        return false;
+    }
+    return true;
+}
+
+// The check's word for an open that failed with ERROR.
+int trouble_of_error(int error) {
+    switch (error) {
+    case ENOENT:
+        return TROUBLE_GONE;
+    case EACCES:
+    case EPERM:
+        return TROUBLE_NO_PERMISSION;
+    case ETXTBSY:
+    case EBUSY:
+    case EAGAIN:
+        return TROUBLE_IN_USE;
+    case ELOOP:
+    case ENXIO:
+    case ENODEV:
+    case EISDIR:
+        return TROUBLE_NOT_PLAIN_FILE;   // a link, a socket or device, a folder
+    default:
+        return TROUBLE_READ_ERROR;
+    }
 }
 
 // True for a lock refused because the file system keeps no locks (NFS
@@ -74,15 +113,25 @@ bool lock_for_update(int fd) {
     return fcntl(fd, F_SETLK, &whole_file) == 0 || keeps_no_locks(errno);
 }
 
+// Why open_found failed last (FOUND_FILE_TROUBLE).
+int found_trouble = TROUBLE_NONE;
+
 // Opens the entry that the search reported in FOUND, with FLAGS, when it is
-// still the regular file that was found.
+// still the regular file that was found and the only one of its DOS name.
 int open_found(const FFBLK* found, int flags) {
     const auto* entry = searches.described_by(found);
+    found_trouble = TROUBLE_NONE;
     if (entry == nullptr) {
         return -1;
     }
+    if (searches.shares_dos_name(found)) {
+        found_trouble = TROUBLE_TWO_FILES;
+        return -1;
+    }
     int fd = openat(search_directory_fd, entry->host_name, flags | OPEN_FLAGS);
-    if (fd >= 0 && !is_unchanged_regular_file(fd, entry->host)) {
+    if (fd < 0) {
+        found_trouble = trouble_of_error(errno);
+    } else if (!is_unchanged_regular_file(fd, entry->host, &found_trouble)) {
         close(fd);
         return -1;
     }
@@ -138,10 +187,53 @@ int READ_BYTE(FILE_HANDLE file, unsigned char* byte) {
     return BYTE_READ;
 }
 
+namespace {
+
+// The mode of the match ENTRY as the search looked at it, or, for a match
+// taken from the listing alone, as a look now finds it, while the entry is
+// still the file listed: the stamp looks before it opens for writing.  0
+// when it cannot be looked at or is no longer that regular file.
+mode_t mode_before_update(const record_search::FILE_FOUND& entry) {
+    if (entry.host.mode != 0) {
+        return entry.host.mode;
+    }
+    struct stat status;
+    if (fstatat(search_directory_fd, entry.host_name, &status, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(status.st_mode) || status.st_dev != entry.host.device ||
+        status.st_ino != entry.host.inode) {
+        return 0;
+    }
+    return status.st_mode;
+}
+
+// Why OPEN_FOUND_FOR_UPDATE would refuse the file that open_found opened
+// last, entry HOST_NAME, by the update's own tests: the table itself, a
+// second name, no write permission bit (refused even for root), or a file
+// this user may not write (its permissions, a read-only mount).
+int update_refusal(const char* host_name) {
+    const struct stat& status = opened_status;
+    if (status.st_dev == table_file.device && status.st_ino == table_file.inode) {
+        return TROUBLE_THE_TABLE;
+    }
+    if (status.st_nlink != 1) {
+        return TROUBLE_SECOND_NAME;
+    }
+    if ((status.st_mode & ANY_WRITE_PERMISSION) == 0) {
+        return TROUBLE_READ_ONLY;
+    }
+    if (faccessat(search_directory_fd, host_name, W_OK, AT_EACCESS) != 0 &&
+        (errno == EACCES || errno == EPERM || errno == EROFS)) {
+        return TROUBLE_READ_ONLY;
+    }
+    return TROUBLE_NONE;
+}
+
+}  // namespace
+
 int OPEN_FOUND_FOR_UPDATE(const char* /* name: the search's entry is used */, const FFBLK* found,
                           FILE_HANDLE* file) {
     const auto* entry = searches.described_by(found);
-    if (entry == nullptr || (entry->host.mode & ANY_WRITE_PERMISSION) == 0) {
+    if (entry == nullptr || (mode_before_update(*entry) & ANY_WRITE_PERMISSION) == 0) {
         return OP_FAILED;   // read-only stays read-only, also for root
     }
     int fd = open_found(found, O_RDWR);
@@ -169,6 +261,7 @@ int OPEN_FOUND_FOR_READING(const char* /* name: the search's entry is used */, c
     if (fd < 0) {
         return OP_FAILED;
     }
+    found_trouble = update_refusal(searches.described_by(found)->host_name);
     forget_read_ahead();
     *file = fd;
     return OP_OK;
@@ -198,4 +291,16 @@ int COMMIT_FILE(FILE_HANDLE file) {
 int CLOSE_FILE(FILE_HANDLE file) {
     forget_read_ahead();
     return close(static_cast<int>(file)) == 0 ? OP_OK : OP_FAILED;
+}
+
+int FOUND_FILE_TROUBLE() { return found_trouble; }
+
+int FOLDER_IN_FULL(const char* prefix, char* full, size_t size) {
+    char resolved[PATH_MAX];
+    if (realpath(prefix[0] != '\0' ? prefix : ".", resolved) == nullptr ||
+        strlen(resolved) >= size) {
+        return OP_FAILED;
+    }
+    strcpy(full, resolved);
+    return OP_OK;
 }

@@ -11,6 +11,13 @@ enum {
     TARGET_TABLE_NAME_MAX = TARGET_MEMBER_NAME_MAX,
 };
 
+// The check's report goes to a file or a pipe in blocks of this size: few
+// writes for a survey of many tables.
+inline constexpr unsigned TARGET_REPORT_BLOCK_SIZE = 8192;
+
+// The tables whose news a survey lists after its totals, at most.
+inline constexpr unsigned TARGET_SURVEY_NEWS_MAX = 65536;
+
 // Names are shown as UTF-8: a byte that is part of no valid sequence is
 // shown as "?", as a control character is.
 inline constexpr bool TARGET_NAMES_IN_UTF8 = true;
@@ -19,6 +26,11 @@ inline constexpr bool TARGET_NAMES_IN_UTF8 = true;
 // first: the prefix ends just after the last occurrence of the first of them
 // that the argument holds.
 inline constexpr char TARGET_PREFIX_SEPARATORS[] = "/";
+
+// The program's name as a user types it, and how a command is quoted for
+// the shell so that it can be pasted as it stands.
+inline constexpr char TARGET_PROGRAM_NAME[] = "korval";
+inline constexpr SHELL_QUOTING TARGET_SHELL_QUOTING = QUOTE_IN_SINGLE_QUOTES;
 
 inline constexpr SWITCH_SPELLINGS TARGET_SWITCHES = {
     {"--check", "-c"}, {"--help", "-h"}, {"--version", nullptr}, false};
@@ -41,6 +53,7 @@ inline constexpr char TARGET_HELP_COMMANDS[] =
 // usage screen, so it says how to quote and where help is.
 inline constexpr char TARGET_USAGE_LAST_LINE[] = "Quote a pattern: korval 'CUST.*'; korval --help says more.\n";
 // As a user of the Debian package or of the tarball finds the manual.
-inline constexpr char TARGET_HELP_GUIDE[] = "The guide: man korval, or man ./korval.1 from the tarball\n";
+inline constexpr char TARGET_HELP_GUIDE[] =
+    "The guide: man korval, or man ./korval.1 in a tarball; the check's words: CHECK\n";
 
 #endif

@@ -59,18 +59,25 @@ void NOSOUND_on_terminal();
 
 constexpr mode_t ANY_WRITE_PERMISSION = S_IWUSR | S_IWGRP | S_IWOTH;
 
-// What the search keeps of a match to open the very same file later.
+// What the search keeps of a match to open the very same file later: its
+// device and number, and its mode as a look at it gave it, or 0 when the
+// match was taken from the listing without a look (listed_entry).
 struct identity {
     dev_t device;
     ino_t inode;
     mode_t mode;
 };
 
-// What the search keeps of itself: its template, and whether the folder is
-// yet to be read for the names after the one found by its name.
+// What a folder's listing tells of an entry: its number and its type
+// (d_ino, d_type), which the kept families keep with its name.
+struct listed_entry {
+    ino_t inode;
+    unsigned char type;
+};
+
+// What the search keeps of itself: its template.
 struct search_state {
     char search_template[DOS_TEMPLATE_SIZE];
-    bool listing_pending;
 };
 
 // The searches in progress, and one of them.
@@ -80,22 +87,24 @@ typedef search_records::SEARCH record_search;
 extern search_records searches;
 extern int search_directory_fd;
 extern int folder_fd;
-extern KEPT_FAMILIES families;
+extern KEPT_FAMILIES<listed_entry> families;
 
 void end_searches();
 const char* last_component_of(const char* name);
 int folder_of(const char* name);
 
-// Calls VISIT with every name in the open directory, in one pass; false
-// when the directory could not be read to its end.
+// Calls VISIT with every name in the open directory, in one pass; false,
+// with errno telling why, when the directory could not be read to its end.
 template <typename VISIT>
 bool for_each_name(int directory_fd, VISIT visit) {
     int listing_fd = dup(directory_fd);
     DIR* listing = listing_fd >= 0 ? fdopendir(listing_fd) : nullptr;
     if (listing == nullptr) {
+        int error = errno;
         if (listing_fd >= 0) {
             close(listing_fd);
         }
+        errno = error;
         return false;
     }
     rewinddir(listing);   // the folder's fd is shared, and so is its offset
@@ -107,9 +116,10 @@ bool for_each_name(int directory_fd, VISIT visit) {
         }
         visit(*entry);
     }
-    bool read_to_end = errno == 0;
+    int error = errno;
     closedir(listing);
-    return read_to_end;
+    errno = error;
+    return error == 0;
 }
 
 }  // namespace posix_layer

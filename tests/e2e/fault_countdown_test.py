@@ -37,7 +37,8 @@ DOS_PROGRAMS = None      # the folder of KORVAL.COM and FAILDOS.COM
 DOS_EMULATOR = "dosbox"
 LOST = b"KORVAL: the report could not be written in full\r\n"
 RUN_LINE = re.compile(rb"\r\n   (Changing/fixing|Not changing/fixing|Cannot open|Cannot write) (\S+)")
-CHECK_LINE = re.compile(rb"   (in step|out of step|empty|unreadable|not a member) +(?:[0-9A-F]{2} +)?(\S+)\r\n")
+CHECK_LINE = re.compile(rb"   (in step|out of step|empty|unreadable|not a member) +(?:[0-9A-F]{2} +)?(\S+)"
+                        rb"(?:  \([a-z -]+\))?\r\n")
 
 
 def family(folder=""):
@@ -71,7 +72,15 @@ CASES = [
      False),
     ("a check of a whole family", ["--check", "CUST.*"], family(),
      ["CUST.DB", "CUST.F", "CUST.F1", "CUST.PX", "CUST.R", "CUST.SET", "CUST.VAL"], b"", True),
+    ("a survey", ["--check", "*.*"], dict(family(), **{"OTHER.DB": table(0x77)}),
+     ["CUST.DB", "CUST.F", "CUST.F1", "CUST.PX", "CUST.R", "CUST.SET", "CUST.VAL", "OTHER.DB",
+      "OTHER.F"], b"", True),
 ]
+
+# POSIX and Windows: a table of no 8.3 name, which the survey passes over
+# and names after its totals, its name kept in memory that may be refused.
+LONG_NAMED = (CASES[-1][0] + " that passes over a table of a long name", CASES[-1][1],
+              dict(CASES[-1][2], **{"customers.db": table(0x33)}), CASES[-1][3], b"", True)
 
 
 # More members than the match list's first room (16), so that it grows
@@ -103,6 +112,10 @@ class Invariants:
         done = subprocess.run(self.command(args), cwd=folder, input=keys, capture_output=True,
                               env=self.environment(mode, n, log), timeout=120,
                               start_new_session=True)
+        # The check's folder line names the run's own scratch folder (on Wine,
+        # through drive Z:): one name for all, so that runs compare.
+        for named in (os.path.realpath(folder), "Z:" + str(folder).replace("/", "\\")):
+            done.stdout = done.stdout.replace(named.encode(), b"{folder}")
         # Wine's own messages may go to standard error: only KORVAL's lines count.
         done.stderr = b"".join(line + b"\n" for line in done.stderr.split(b"\n")
                                if line.startswith(b"KORVAL: "))
@@ -201,7 +214,7 @@ class RealPosixLayer(Invariants, unittest.TestCase):
                     KORVAL_COUNT_LOG=str(log), ASAN_OPTIONS="verify_asan_link_order=0")
 
     def test_every_failing_call_keeps_the_invariants(self):
-        self.countdown("hard", CASES)
+        self.countdown("hard", CASES + [LONG_NAMED])
 
     def test_a_short_read_or_write_keeps_the_invariants(self):
         self.countdown("short", CASES)
@@ -245,7 +258,7 @@ class RealWindowsLayer(Invariants, unittest.TestCase):
         return environment
 
     def test_every_failing_call_keeps_the_invariants(self):
-        self.countdown("first", CASES + [MANY_MEMBERS])
+        self.countdown("first", CASES + [MANY_MEMBERS, LONG_NAMED])
 
     def test_a_break_at_every_call_ends_between_members_with_every_line(self):
         # At the Nth call the console handler gets a Ctrl-C, or the console
@@ -274,24 +287,48 @@ class RealWindowsLayer(Invariants, unittest.TestCase):
         self.countdown("second", CASES[:1])
 
     def test_every_spelling_looks_at_the_folder_as_often(self):
-        # The table looked up by its name, then the members' look-up or
-        # listing: twice, whatever the spelling typed.
+        # The table's search lists the folder and keeps the family, with
+        # what the listing told of each member: once, whatever the spelling
+        # typed.
         for args in (["CUST.*"], ["cust.*"], ["Cust.F"], ["cust.f"]):
             with self.subTest(args=args):
                 done, _, _, _ = self.run_case(family(), args, b"Y", "first", 0)
                 self.assertEqual(done.returncode, 0)
-                self.assertEqual(done.folder_looks, 2)
+                self.assertEqual(done.folder_looks, 1)
 
-    def test_a_survey_lists_the_folder_twice(self):
-        # Once for the tables, once for the members of them all; each
-        # member of the second table on is looked up by its name.
+    def test_a_survey_lists_the_folder_once(self):
+        # The tables' search keeps the families of the tables it finds: no
+        # member is looked up by its name.
         files = dict(family(), **{"ORDERS.DB": table(0x51), "ORDERS.F": member(0x51),
                                   "PARTS.DB": table(0x61)})
         for args in (["/C", "*.*"], ["/C", "*.F*"]):
             with self.subTest(args=args):
                 done, _, _, _ = self.run_case(files, args, b"", "first", 0)
                 self.assertIn(b"   Tables checked: 3; ", done.stdout)
-                self.assertEqual(done.folder_listings, 2)
+                self.assertEqual(done.folder_listings, 1)
+                self.assertEqual(done.folder_looks, 1)
+
+    # The counted kernel32 calls for each table and member that a survey
+    # reads: its entry in the one listing (FindNextFileW), its name made
+    # UTF-16, the open, the look at the open file, one read (the table's
+    # 47 bytes too) and the close.
+    CALLS_FOR_EACH_FILE_READ = 6
+
+    def test_a_survey_makes_six_counted_calls_for_each_file_read(self):
+        def tables(count):
+            return dict(kv for n in range(count) for kv in (
+                ("T%03d.DB" % n, table(MATCH)), ("T%03d.F" % n, member(MATCH)),
+                ("T%03d.R" % n, member(0x99))))
+        counted = {}
+        for count in (20, 40):
+            done, _, calls, _ = self.run_case(tables(count), ["/C", "*.*"], b"", "first", 0)
+            self.assertIn(b"   Tables checked: %d; " % count, done.stdout)
+            counted[count] = calls
+        # Twenty more tables of two members: sixty more files read, and the
+        # report's blocks and the lists' growth beside them.
+        per_file = (counted[40] - counted[20]) / 60
+        print("counted kernel32 calls for each file read: %.2f" % per_file)
+        self.assertLess(per_file, self.CALLS_FOR_EACH_FILE_READ + 0.5)
 
 
 class RealDosLayer(Invariants, unittest.TestCase):

@@ -38,9 +38,12 @@ WINDOWS_SIZE_CAP_BUT_RESOURCES = 24 * 1024
 # newcomer's no-member line, 656 and 448 more for the folder survey, and 32
 # more for the usage screen's last line printed on its own: 9135 bytes, 6108
 # without its texts; the compiler's size-first flags and the texts' packed
-# blank runs then took it to 8897, and to 6061 without its texts.)
-DOS_SIZE_CAP = 8897
-DOS_SIZE_CAP_BUT_TEXTS = 6061
+# blank runs then took it to 8897, and to 6061 without its texts; the
+# refusal of two files of one name, the check's reasons and its folder
+# line, the survey's news and the help's words on where the check's words
+# are defined then added 1544 bytes, 1152 of them outside the texts.)
+DOS_SIZE_CAP = 10441
+DOS_SIZE_CAP_BUT_TEXTS = 7213
 XP = (5, 1)
 I386 = 0x14C
 CONSOLE = 3

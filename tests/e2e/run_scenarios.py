@@ -25,8 +25,10 @@ import wine  # noqa: E402
 from scenarios import FAT, SCENARIOS  # noqa: E402
 
 SPELLINGS = {
-    "posix": {"{sep}": "/", "{check}": "--check", "{help}": "--help", "{version}": "--version"},
-    "dos": {"{sep}": "\\", "{check}": "/C", "{help}": "/?", "{version}": "/V"},
+    "posix": {"{sep}": "/", "{check}": "--check", "{help}": "--help", "{version}": "--version",
+              "{korval}": "korval", "{q}": "'"},
+    "dos": {"{sep}": "\\", "{check}": "/C", "{help}": "/?", "{version}": "/V",
+            "{korval}": "KORVAL", "{q}": ""},
 }
 SPELLINGS["windows"] = SPELLINGS["fat"] = SPELLINGS["dos"]
 RUN_TIMEOUT_SECONDS = 20
@@ -34,7 +36,9 @@ RUN_TIMEOUT_SECONDS = 20
 
 def for_target(value, target):
     """VALUE with the target's spellings in place of {sep}, {check}, {help}
-    and {version}; a dict of values by target gives the target's own."""
+    and {version}, its program's name as typed in place of {korval} and the
+    quote its shell always takes (POSIX's) in place of {q}; a dict of
+    values by target gives the target's own."""
     if isinstance(value, dict):
         value = value["dos" if target == "fat" else target]
     for placeholder, spelling in SPELLINGS[target].items():
@@ -133,13 +137,53 @@ def describe_difference(name, want, got):
     return "%s: byte %d is %02X, expected %02X" % (name, first, got[first], want[first])
 
 
+# A check's heading and the folder line after it.
+FOLDER_LINE = re.compile(rb"(, match byte [0-9A-F]{2}\r\n   in )([^\r\n]*)(\r\n)")
+
+
+def case_folder_named(case, target):
+    """The case's folder as the target's system names it in full."""
+    if target == "posix":
+        return os.path.realpath(case.folder)
+    if target == "dos":
+        return "C:\\%s\\F" % case.root.name
+    if target == "fat":
+        return "A:"
+    return "Z:" + str(case.folder).replace("/", "\\")   # Wine's drive Z: is /
+
+
+def with_folder_placeholder(output, case, target):
+    """OUTPUT with {folder} in place of the case's folder on each check's
+    "   in FOLDER" line, the rest of that name (DOS and Windows: in upper
+    case, as both take names) kept."""
+    root = case_folder_named(case, target).encode()
+
+    def replace(match):
+        named = match.group(2)
+        if target == "fat" and named == b"A:\\":
+            named = b"A:"
+        if target != "posix":
+            if not named.upper().startswith(root.upper()):
+                return match.group(0)
+            return match.group(1) + b"{FOLDER}" + named[len(root):].upper() + match.group(3)
+        if not named.startswith(root):
+            return match.group(0)
+        return match.group(1) + b"{folder}" + named[len(root):] + match.group(3)
+
+    return FOLDER_LINE.sub(replace, output)
+
+
 def check(case, target, after, times_after):
     scenario = case.scenario
     problems = []
     for number, (step, output, status) in enumerate(zip(case.steps, case.outputs,
                                                         case.statuses), 1):
         run = "" if len(case.steps) == 1 else "run %d: " % number
+        output = with_folder_placeholder(output, case, target)
         expected_output = for_target(step.expect, target)
+        if target != "posix" and isinstance(expected_output, bytes):
+            expected_output = FOLDER_LINE.sub(
+                lambda m: m.group(1) + m.group(2).upper() + m.group(3), expected_output)
         if output != expected_output:
             problems.append("%sstandard output differs:\n  expected %r\n  got      %r"
                             % (run, expected_output, output))
@@ -213,7 +257,7 @@ class PosixRunner:
         return self.run_under + [self.program] + args
 
     def environment(self, case, n, step):
-        if case.scenario.fault is None and step.listings is None:
+        if not needs_fault_library(case.scenario):
             return None
         if self.interposer is None:
             raise RuntimeError("a fault or listing scenario needs --interposer")
@@ -221,6 +265,8 @@ class PosixRunner:
                            ASAN_OPTIONS="verify_asan_link_order=0")
         if case.scenario.fault is not None:
             environment["KORVAL_FAULT"] = case.scenario.fault
+        if case.scenario.file_system is not None:
+            environment["KORVAL_FILE_SYSTEM"] = case.scenario.file_system
         if step.listings is not None:
             environment["KORVAL_LISTING_LOG"] = str(case.listing_log(n))
         return environment
@@ -319,11 +365,12 @@ class WineRunner(PosixRunner):
 
     @staticmethod
     def swaps_a_file(case):
-        """Whether CASE swaps a member after its listing, or the table after
-        its read: the countdown build does that
+        """Whether CASE swaps a member after its listing, the table after
+        its read, or fails a folder's listing: the countdown build does that
         (tests/windows/countdown_calls.cpp), as the fault library does on
         POSIX."""
-        return (case.scenario.fault or "").startswith(("open:", "close:"))
+        return (case.scenario.fault or "").startswith(("open:", "close:", "FindFirstFileW:",
+                                                         "FindNextFileW:"))
 
     def command(self, args, case):
         program = self.program
@@ -433,10 +480,10 @@ RUNNERS = {"posix": PosixRunner, "dos": DosboxRunner, "windows": WineRunner, "fa
 
 
 def needs_fault_library(scenario):
-    """Whether SCENARIO needs the fault library: for its fault, or to count
-    the run's folder listings."""
-    return scenario.fault is not None or any(step.listings is not None
-                                             for step in scenario.steps())
+    """Whether SCENARIO needs the fault library: for its fault, the file
+    system it models, or to count the run's folder listings."""
+    return (scenario.fault is not None or scenario.file_system is not None
+            or any(step.listings is not None for step in scenario.steps()))
 
 
 def fits(scenario, target, emulator=None):

@@ -97,6 +97,15 @@ def unable_to_search(name):
     return text("\n\n   ERROR: Unable to search for %s\n\n\n\n" % name)
 
 
+def more_than_one_table(name, *spellings):
+    """The refusal of a table name that more than one file answers to."""
+    return text(
+        "\n\n   ERROR: More than one file is table %s:\n" % name
+        + "".join("   %s\n" % spelling for spelling in spellings)
+        + "\n\n\n"
+    )
+
+
 def changing(name):
     return text("\n   Changing/fixing %s" % name)
 
@@ -142,9 +151,17 @@ def member(first_byte: int = 0x99, size: int = 300) -> bytes:
 MATCH = 0x42
 
 
-def check_heading(pattern, table_name, match_byte=MATCH):
+def check_heading(pattern, table_name, match_byte=MATCH, folder=None):
+    """The heading, then the folder read in full: the case's folder (the
+    runner's {folder}), then the prefix's folders; by default those of the
+    table's name."""
+    if folder is None:
+        folder = table_name.replace("{sep}", "/").replace("\\", "/").rpartition("/")[0]
+        folder = folder[2:] if folder[1:2] == ":" else folder   # a drive's: the case's too
+    where = "{folder}" + "".join("{sep}" + part for part in folder.split("/") if part)
     return text(
-        "KORVAL check of %s against %s, match byte %02X\n\n" % (pattern, table_name, match_byte)
+        "KORVAL check of %s against %s, match byte %02X\n   in %s\n\n"
+        % (pattern, table_name, match_byte, where)
     )
 
 
@@ -196,6 +213,10 @@ class Scenario:
     dos_helper: Optional[str] = None  # DOS: a test program of tests/dos (and its words)
     # run just before
     listings: Optional[int] = None  # POSIX: how often the run may read a folder
+    # POSIX: the file system that the fault library models ("overlay":
+    # listings whose numbers are not the files' own; "untyped": listings
+    # that give no entry's type).
+    file_system: Optional[str] = None
 
     def steps(self):
         return [
@@ -881,43 +902,43 @@ SCENARIOS += (
             stamped=["CUST.F"],
             targets=POSIX,
         ),
+    ]
+    + [
+        # Two files that DOS's rule takes for one member name (POSIX, and
+        # Windows in a case-sensitive folder, as Wine's folders are): either
+        # could be the member, so neither is stamped, whichever spelling was
+        # typed.  DOSBox shows DOS one file of the two, which DOS takes as
+        # the one file of that name.
         Scenario(
-            name="two spellings of one name are both stamped",
-            args=["CUST.F"],
-            expect=walk(changing("CUST.F"), changing("CUST.F")),
-            status=0,
+            name="two files of one member name typed as %s are both refused" % typed,
+            args=[typed],
+            expect=walk(cannot_open("CUST.F"), cannot_open("CUST.F")),
+            status=PARTIAL_WALK,
             files={"CUST.DB": table(MATCH), "CUST.F": member(), "cust.f": member()},
-            stamped=["CUST.F", "cust.f"],
-            targets=POSIX,
-        ),
-        # Typed in the other spelling: the name found first is handed out first,
-        # and the listing after it gives only the other one.
+            targets=HOSTED,
+        )
+        for typed in ("CUST.F", "cust.f")
+    ]
+    + [
+        # Two files for the table's name: which of them the members belong to
+        # cannot be told, so the run stamps nothing, whichever spelling was typed.
         Scenario(
-            name="two spellings of one name typed as the other are both stamped",
-            args=["cust.f"],
-            expect=walk(changing("CUST.F"), changing("CUST.F")),
-            status=0,
-            files={"CUST.DB": table(MATCH), "CUST.F": member(), "cust.f": member()},
-            stamped=["CUST.F", "cust.f"],
-            targets=POSIX,
-        ),
-        Scenario(
-            name="the exact spelling of the table wins",
-            args=["CUST.F"],
-            expect=walk(changing("CUST.F")),
-            status=0,
-            files={"CUST.DB": table(MATCH), "cust.db": table(0x55), "CUST.F": member()},
-            stamped=["CUST.F"],
-            targets=POSIX,
-        ),
-        Scenario(
-            name="two spellings of the table and neither exact do not open",
-            args=["cust.f"],
-            expect=BANNER + unable_to_open("cust.DB"),
+            name="two files for the table's name typed as %s are refused" % typed,
+            args=[typed],
+            expect=BANNER + more_than_one_table(typed.split(".")[0] + ".DB", *spellings),
             status=1,
-            files={"Cust.db": table(MATCH), "cuST.db": table(0x55), "CUST.F": member()},
-            targets=POSIX,
-        ),
+            files=dict({name: table(MATCH + i) for i, name in enumerate(spellings)},
+                       **{"CUST.F": member(), "cust.f": member()}),
+            targets=HOSTED,
+        )
+        for typed, spellings in [
+            ("CUST.*", ["CUST.DB", "cust.db"]),
+            ("cust.*", ["CUST.DB", "cust.db"]),
+            ("cust.f", ["Cust.db", "cuST.db"]),
+            ("CUST.F", ["CUST.DB", "CUST.db", "cust.DB"]),
+        ]
+    ]
+    + [
         Scenario(
             name="a table that is a FIFO does not open and does not hang",
             args=["CUST.F"],
@@ -1109,10 +1130,17 @@ SCENARIOS += (
         # The table's file renamed over a member after the table's read: the
         # member's name is then the table file's one name, which its link
         # count cannot show; the file is the table still, and is not stamped.
+        # The members are those the folder's one listing gave, CUST.DB among
+        # them: a name that is no member is named, not looked at.
         Scenario(
             name="a table renamed over a member after the table's read",
             args=["CUST.*"],
-            expect=walk(cannot_open("CUST.F"), changing("CUST.R"), changing("CUST.SET")),
+            expect=walk(
+                not_changing("CUST.DB"),
+                cannot_open("CUST.F"),
+                changing("CUST.R"),
+                changing("CUST.SET"),
+            ),
             status=PARTIAL_WALK,
             files=THREE_MEMBERS,
             stamped=["CUST.R", "CUST.SET"],
@@ -1120,13 +1148,13 @@ SCENARIOS += (
             fault="close:CUST.DB:rename=CUST.F",
             after={"CUST.DB": None, "CUST.F": table(MATCH)},
         ),
-        # The table found in its exact spelling and gone before its open: the
-        # open then reads the folder for another spelling, and of two it
-        # takes neither.
+        # Three spellings of the table's name: the table's search sees them
+        # all and refuses them before any open, so the deletion planned for
+        # the open never comes, and no spelling is taken.
         Scenario(
             name="a table deleted before its open leaves two other spellings, neither taken",
             args=["CUST.F"],
-            expect=BANNER + unable_to_open("CUST.DB"),
+            expect=BANNER + more_than_one_table("CUST.DB", "CUST.DB", "Cust.db", "cust.db"),
             status=1,
             files={
                 "CUST.DB": table(MATCH),
@@ -1136,7 +1164,6 @@ SCENARIOS += (
             },
             targets=POSIX,
             fault="open:CUST.DB:delete",
-            after={"CUST.DB": None},
         ),
         Scenario(
             name="a table swapped for a FIFO before the open",
@@ -1228,36 +1255,31 @@ SCENARIOS += (
             fault="flock:*:EIO",
         ),
         # A folder that cannot be read is a failed search, never a finished walk.
+    ]
+    + [
+        # The folder is read for the table's search, which sees every
+        # spelling of the table's name: a read that fails ends the run or the
+        # check there, before any member is opened.
         Scenario(
-            name="a folder read that fails ends the walk with an error",
-            args=["CUST.*"],
-            expect=BANNER + unable_to_search("CUST.*"),
+            name="a folder read that fails ends %s with an error" % what,
+            args=args,
+            expect=expect + unable_to_search("CUST.DB"),
             status=1,
             files=THREE_MEMBERS,
             targets=POSIX,
             fault="readdir:*:EIO",
-        ),
-        Scenario(
-            name="a folder read that fails after the first member ends with an error",
-            args=["CUST.F"],
-            expect=walk(changing("CUST.F"))[: -len(DONE)] + unable_to_search("CUST.F"),
-            status=1,
-            files=THREE_MEMBERS,
-            stamped=["CUST.F"],
-            targets=POSIX,
-            fault="readdir:*:EIO",
-        ),
-        Scenario(
-            name="a folder read that fails ends a check with an error",
-            args=["{check}", "CUST.*"],
-            expect=check_heading("CUST.*", "CUST.DB") + unable_to_search("CUST.*"),
-            status=1,
-            files=THREE_MEMBERS,
-            targets=POSIX,
-            fault="readdir:*:EIO",
-        ),
+        )
+        for what, args, expect in [
+            ("the walk", ["CUST.*"], BANNER),
+            ("the walk of one member", ["CUST.F"], BANNER),
+            ("a check", ["{check}", "CUST.*"], b""),
+        ]
+    ]
+    + [
         # A found name that cannot be looked at (its inode unreadable) is a
-        # failed search too, not a name skipped.
+        # failed search too, not a name skipped: where the search looks at
+        # each name, as on a file system whose listing's numbers are not
+        # the files' own.
         Scenario(
             name="a member that cannot be looked at ends the walk with an error",
             args=["CUST.*"],
@@ -1266,6 +1288,7 @@ SCENARIOS += (
             files=THREE_MEMBERS,
             targets=POSIX,
             fault="fstatat:CUST.R:EIO",
+            file_system="overlay",
         ),
         Scenario(
             name="a member that cannot be looked at ends a check with an error",
@@ -1275,6 +1298,7 @@ SCENARIOS += (
             files=THREE_MEMBERS,
             targets=POSIX,
             fault="fstatat:CUST.R:EACCES",
+            file_system="overlay",
         ),
         Scenario(
             name="a table that cannot be looked at is a failed search",
@@ -1284,6 +1308,7 @@ SCENARIOS += (
             files=THREE_MEMBERS,
             targets=POSIX,
             fault="fstatat:CUST.DB:EIO",
+            file_system="overlay",
         ),
     ]
     + [
@@ -1334,7 +1359,7 @@ HELP_DOS = text(
     "end of input stops before any file is read; other keys beep.  Ctrl-C and\n"
     "Ctrl-Break stop at once at the prompt, during a walk after the member in hand.\n"
     + HELP_TAIL
-    + "The guide: KORVAL.TXT beside the program\n"
+    + "The guide: KORVAL.TXT beside the program, the check's words in THE CHECK\n"
 )
 HELP = {
     "posix": text(
@@ -1349,7 +1374,7 @@ HELP = {
         "end of input stops before any file is read; other keys beep.  Ctrl-C stops\n"
         "KORVAL at once at the prompt, and during a walk after the member in hand.\n"
         + HELP_TAIL
-        + "The guide: man korval, or man ./korval.1 from the tarball\n"
+        + "The guide: man korval, or man ./korval.1 in a tarball; the check's words: CHECK\n"
     ),
     "dos": HELP_DOS,
     "windows": HELP_DOS,
@@ -1369,20 +1394,25 @@ def checked(pattern, table_name, match_byte, *lines, counts=(0, 0, 0, 0)):
 NO_MEMBER_MATCHED = text("   No member of the table matched.\n")
 
 
-def in_step(name, byte=MATCH):
-    return "   in step       %02X  %s\n" % (byte, name)
+def why(reason):
+    """The reason that follows a member's name, if any."""
+    return "  (%s)" % reason if reason else ""
 
 
-def out_of_step(name, byte):
-    return "   out of step   %02X  %s\n" % (byte, name)
+def in_step(name, byte=MATCH, reason=None):
+    return "   in step       %02X  %s%s\n" % (byte, name, why(reason))
 
 
-def empty(name):
-    return "   empty             %s\n" % name
+def out_of_step(name, byte, reason=None):
+    return "   out of step   %02X  %s%s\n" % (byte, name, why(reason))
 
 
-def unreadable(name):
-    return "   unreadable        %s\n" % name
+def empty(name, reason=None):
+    return "   empty             %s%s\n" % (name, why(reason))
+
+
+def unreadable(name, reason="read error"):
+    return "   unreadable        %s%s\n" % (name, why(reason))
 
 
 def not_a_member(name):
@@ -1455,6 +1485,35 @@ SCENARIOS += [
         expect=checked("CUST.S*", "CUST.DB", MATCH, in_step("CUST.SET"), counts=(1, 0, 0, 0)),
         status=0,
         files=MIXED_STEPS,
+        fault=NO_WRITING,
+    ),
+    # Two files of one name: the check names them once, with the reason the
+    # repair will refuse both; two files for the table's name are refused
+    # as the run refuses them, without a clear or a beep.
+    Scenario(
+        name="a check names two files of one member name once, with the reason",
+        args=["{check}", "CUST.*"],
+        expect=checked(
+            "CUST.*",
+            "CUST.DB",
+            MATCH,
+            not_a_member("CUST.DB"),
+            unreadable("CUST.F", "two files for one name"),
+            out_of_step("CUST.R", 0x99),
+            counts=(0, 1, 0, 1),
+        ),
+        status=2,
+        files={"CUST.DB": table(MATCH), "CUST.F": member(MATCH), "cust.f": member(), "CUST.R": member()},
+        targets=HOSTED,
+        fault=NO_WRITING,
+    ),
+    Scenario(
+        name="a check refuses two files for the table's name",
+        args=["{check}", "cust.*"],
+        expect=more_than_one_table("cust.DB", "CUST.DB", "cust.db"),
+        status=1,
+        files={"CUST.DB": table(MATCH), "cust.db": table(0x99), "CUST.F": member(MATCH)},
+        targets=HOSTED,
         fault=NO_WRITING,
     ),
     # A check that finds no member says so, with status 1: a mistyped name
@@ -1542,7 +1601,7 @@ SCENARIOS += [
             "CUST.DB",
             MATCH,
             not_a_member("CUST.DB"),
-            out_of_step("CUST.F", 0x03),
+            out_of_step("CUST.F", 0x03, "the table itself"),
             out_of_step("CUST.R", 0x99),
             counts=(0, 2, 0, 0),
         ),
@@ -1589,7 +1648,7 @@ SCENARIOS += [
             "CUST.DB",
             MATCH,
             not_a_member("CUST.DB"),
-            out_of_step("CUST.F", 0x99),
+            out_of_step("CUST.F", 0x99, "read-only"),
             in_step("CUST.R"),
             counts=(1, 1, 0, 0),
         ),
@@ -1655,7 +1714,7 @@ SCENARIOS += [
             "CUST.DB",
             MATCH,
             not_a_member("CUST.DB"),
-            unreadable("CUST.F"),
+            unreadable("CUST.F", "gone since listed"),
             in_step("CUST.R"),
             counts=(1, 0, 0, 1),
         ),
@@ -1690,7 +1749,7 @@ SCENARIOS += [
             "CUST.DB",
             MATCH,
             not_a_member("CUST.DB"),
-            unreadable("CUST.F"),
+            unreadable("CUST.F", "not a plain file"),
             in_step("CUST.R"),
             counts=(1, 0, 0, 1),
         ),
@@ -1705,6 +1764,62 @@ SCENARIOS += [
         fault="open:CUST.F:symlink=OUTSIDE/SECRET",
         after={"CUST.F": SYMLINK},
     ),
+] + [
+    # The check and the repair agree: for each reason, the check's line for
+    # CUST.F, then, on the same files, the repair's "Cannot open" for it.
+    scenario
+    for reason, line, counts, extra, targets, prepare, fault, after in [
+        ("read-only", out_of_step, (1, 1, 0, 0), {}, HOSTED, make_read_only("CUST.F"), None, {}),
+        ("second name", out_of_step, (1, 1, 0, 0), {"BACKUP.X": member()}, HOSTED,
+         hard_link("CUST.F", "BACKUP.X"), None, {}),
+        ("the table itself", out_of_step, (1, 1, 0, 0), {}, HOSTED,
+         hard_link("CUST.F", "CUST.DB"), None, {}),
+        ("no permission", unreadable, (1, 0, 0, 1), {}, POSIX, None, "open:CUST.F:EACCES", {}),
+        ("in use", unreadable, (1, 0, 0, 1), {}, POSIX, None, "open:CUST.F:EBUSY", {}),
+        ("in use", unreadable, (1, 0, 0, 1), {}, ("windows",),
+         held_on_windows("none", "CUST.F"), None, {}),
+        ("gone since listed", unreadable, (1, 0, 0, 1), {}, POSIX, None, "open:CUST.F:delete",
+         {"CUST.F": None}),
+        ("not a plain file", unreadable, (1, 0, 0, 1), {"OUTSIDE/SECRET": member(MATCH)}, POSIX,
+         None, "open:CUST.F:symlink=OUTSIDE/SECRET", {"CUST.F": SYMLINK}),
+        ("read error", unreadable, (1, 0, 0, 1), {}, POSIX, None, "open:CUST.F:EIO", {}),
+    ]
+    for scenario in (
+        Scenario(
+            name="a check says %s on %s" % (reason, "/".join(targets)),
+            args=["{check}", "CUST.*"],
+            expect=checked(
+                "CUST.*",
+                "CUST.DB",
+                MATCH,
+                not_a_member("CUST.DB"),
+                line("CUST.F", 0x03 if reason == "the table itself" else 0x99, reason)
+                if line is out_of_step else line("CUST.F", reason),
+                in_step("CUST.R"),
+                counts=counts,
+            ),
+            status=2,
+            files=dict({"CUST.DB": table(MATCH), "CUST.F": member(), "CUST.R": member(MATCH)},
+                       **extra),
+            targets=targets,
+            prepare=prepare,
+            fault=fault,
+            after=after,
+        ),
+        Scenario(
+            name="the repair cannot open what a check says is %s on %s" % (reason, "/".join(targets)),
+            args=["CUST.*"],
+            expect=walk(not_changing("CUST.DB"), cannot_open("CUST.F"), changing("CUST.R")),
+            status=PARTIAL_WALK,
+            files=dict({"CUST.DB": table(MATCH), "CUST.F": member(), "CUST.R": member(MATCH)},
+                       **extra),
+            stamped=["CUST.R"],
+            targets=targets,
+            prepare=prepare,
+            fault=fault,
+            after=after,
+        ),
+    )
 ] + [
     # The check's errors are the run's, without banner, clear or beep.
     Scenario(
@@ -1999,6 +2114,60 @@ SCENARIOS += (
     ]
 )
 
+# Where a folder's listing gives numbers that are not the files' own (an
+# overlay file system, modelled by the fault library) or no entry's type,
+# each match is looked at as it is listed, and the open is compared with
+# that look: every member is still found, read and stamped, and a member
+# swapped after its listing is still refused.
+LISTINGS_OF_OTHER_FILE_SYSTEMS = [
+    ("overlay", "numbers not the files' own"),
+    ("untyped", "no entry's type"),
+]
+SCENARIOS += [
+    scenario
+    for file_system, gives in LISTINGS_OF_OTHER_FILE_SYSTEMS
+    for scenario in [
+        Scenario(
+            name="a run where the listing gives %s stamps every member" % gives,
+            args=["CUST.*"],
+            expect=WHOLE_WALK,
+            status=0,
+            files=family(),
+            stamped=MEMBERS,
+            targets=POSIX,
+            listings=1,
+            file_system=file_system,
+        ),
+        Scenario(
+            name="a check where the listing gives %s reads every member" % gives,
+            args=["{check}", "CUST.*"],
+            expect=EVERY_MEMBER_IN_STEP,
+            status=0,
+            files=family(**{m: member(MATCH) for m in MEMBERS}),
+            targets=POSIX,
+            listings=1,
+            file_system=file_system,
+        ),
+        Scenario(
+            name="a member replaced by another file where the listing gives %s" % gives,
+            args=["CUST.*"],
+            expect=walk(
+                not_changing("CUST.DB"),
+                changing("CUST.F"),
+                cannot_open("CUST.R"),
+                changing("CUST.SET"),
+            ),
+            status=PARTIAL_WALK,
+            files=THREE_MEMBERS,
+            stamped=["CUST.F", "CUST.SET"],
+            targets=POSIX,
+            fault="open:CUST.R:replace",
+            after={"CUST.R": b"another file"},
+            file_system=file_system,
+        ),
+    ]
+]
+
 # DOS on a real FAT file system (floppy images), and DOS devices.
 FAT = ("fat",)
 SCENARIOS += (
@@ -2027,7 +2196,8 @@ SCENARIOS += (
             name="a check of a read-only member on FAT reads it",
             args=["{check}", "CUST.R"],
             expect=checked(
-                "CUST.R", "CUST.DB", MATCH, out_of_step("CUST.R", 0x99), counts=(0, 1, 0, 0)
+                "CUST.R", "CUST.DB", MATCH, out_of_step("CUST.R", 0x99, "read-only"),
+                counts=(0, 1, 0, 0)
             ),
             status=2,
             files={"CUST.DB": table(MATCH), "CUST.R": member()},
@@ -2596,11 +2766,6 @@ def out_of_memory(pattern):
     return text("\n\n   ERROR: Not enough memory to list %s\n\n\n\n" % pattern)
 
 
-EVERY_SPELLING = [
-    "".join(c.lower() if bits >> i & 1 else c for i, c in enumerate("CUST.F"))
-    for bits in range(64)
-    if not bits & 16
-]  # the period has one case
 TWENTY_MEMBERS = dict({"CUST.DB": table(MATCH)}, **{"CUST.F%d" % i: member() for i in range(20)})
 SCENARIOS += [
     Scenario(
@@ -2612,6 +2777,10 @@ SCENARIOS += [
         targets=POSIX,
         fault="realloc:*:0",
     ),
+    # The table's listing keeps the family: the table names wanted, and its
+    # 21 host names in two blocks (they outgrow the first room of 16), then
+    # the table's search; the members' search takes over the table search's
+    # room, and outgrows it.
     Scenario(
         name="no memory for the walk's list of matches",
         args=["CUST.*"],
@@ -2619,20 +2788,16 @@ SCENARIOS += [
         status=1,
         files=TWENTY_MEMBERS,
         targets=POSIX,
-        fault="realloc:*:1",
+        fault="realloc:*:4",
     ),
-    # One member by name is found without a listing, in the room for 16
-    # matches that the table's search made; the listing of its 31 other
-    # spellings then runs out of memory, after the member is stamped.
     Scenario(
-        name="no memory for the walk's other spellings of one name",
+        name="no memory for the family kept from the table's listing",
         args=["CUST.F"],
-        expect=walk(changing("CUST.F"))[: -len(DONE)] + out_of_memory("CUST.F"),
+        expect=BANNER + out_of_memory("CUST.DB"),
         status=1,
-        files=dict({"CUST.DB": table(MATCH)}, **{name: member() for name in EVERY_SPELLING}),
-        stamped=["CUST.F"],
+        files=TWENTY_MEMBERS,
         targets=POSIX,
-        fault="realloc:*:1",
+        fault="realloc:*:2",
     ),
     Scenario(
         name="no memory for the check's list of matches",
@@ -2641,10 +2806,9 @@ SCENARIOS += [
         status=1,
         files=TWENTY_MEMBERS,
         targets=POSIX,
-        fault="realloc:*:1",
+        fault="realloc:*:4",
     ),
-    # Four blocks: the table's search, the kept family's table names and its
-    # host names, and the members' search; at three the search fails.
+    # Four blocks, as above: the eleven members take the table search's room.
     Scenario(
         name="twenty members fit when memory does",
         args=["{check}", "CUST.F1*"],
@@ -2660,6 +2824,34 @@ SCENARIOS += [
         targets=POSIX,
         fault="realloc:*:4",
     ),
+]
+# Memory refused to the folder's listing itself, as it starts or as it is
+# read, is memory refused too, in the walk, the check and the survey alike
+# (Windows: ERROR_NOT_ENOUGH_MEMORY is 8, ERROR_OUTOFMEMORY 14).
+SCENARIOS += [
+    Scenario(
+        name="no memory for the folder's %s (%s) ends %s" % (where, fault, what),
+        args=args,
+        expect=expect,
+        status=1,
+        files=family(),
+        targets=targets,
+        fault=fault,
+    )
+    for where, fault, targets in [
+        ("open", "open:.:ENOMEM", POSIX),
+        ("listing", "fdopendir:*:ENOMEM", POSIX),
+        ("read", "readdir:*:ENOMEM", POSIX),
+        ("listing", "FindFirstFileW:*:8", ("windows",)),
+        ("listing", "FindFirstFileW:*:14", ("windows",)),
+        ("read", "FindNextFileW:*:8", ("windows",)),
+        ("read", "FindNextFileW:*:14", ("windows",)),
+    ]
+    for what, args, expect in [
+        ("the walk", ["CUST.*"], BANNER + out_of_memory("CUST.DB")),
+        ("a check", ["{check}", "CUST.*"], out_of_memory("CUST.DB")),
+        ("a survey", ["{check}", "*.*"], out_of_memory("*.DB")),
+    ]
 ]
 
 
@@ -2753,7 +2945,7 @@ SCENARIOS += (
                 "the folder cannot be read",
                 "CUST.*",
                 unable_to_search,
-                "CUST.*",
+                "CUST.DB",
                 family(),
                 "readdir:*:EIO",
             ),
@@ -2775,16 +2967,67 @@ NOT_IN_STEP = 2  # a check found a member out of step, empty or unreadable
 # The survey: a check whose table name holds wildcards checks every table
 # that it matches, each as the one-table check of its own name would, then
 # gives the totals.
-def survey(*blocks, tables, counts):
-    """Each table's check and a blank line, then the closing totals."""
+def survey(*blocks, tables, counts, news=""):
+    """Each table's check and a blank line, then the closing totals and the
+    news after them."""
     return b"".join(block + text("\n") for block in blocks) + text(
         "   Tables checked: %d; members: %d in step, %d out of step, %d empty, %d unreadable\n"
         % ((tables,) + counts)
+        + news
     )
+
+
+def no_member_in(pattern, table_name, match_byte=MATCH):
+    """A surveyed table of which the pattern matches no member: one line."""
+    return text("KORVAL check of %s against %s, match byte %02X: no member matched\n"
+                % (pattern, table_name, match_byte))
+
+
+def to_repair(table_name, pattern):
+    """The news line of a table that a repair would change, with the command
+    that repairs it (the target's program name, POSIX's single quotes)."""
+    return "   To repair %s: {korval} {q}%s{q}\n" % (table_name, pattern)
+
+
+NO_MEMBER_OF_ANY_TABLE = "   No member of any table matched.\n"
 
 
 def no_table(pattern):
     return text("   No table matched %s\n" % pattern)
+
+
+# A survey whose report outgrows the blocks it is written in: a signal that
+# comes while a member is read ends it after that member's line, with every
+# line before it written out and none cut.
+MANY_TABLES = dict(
+    kv
+    for n in range(1, 121)
+    for kv in (("T%03d.DB" % n, table(MATCH)), ("T%03d.F" % n, member(MATCH)))
+)
+
+
+def surveyed_many_tables(last):
+    return [
+        checked("T%03d.*" % n, "T%03d.DB" % n, MATCH, not_a_member("T%03d.DB" % n),
+                in_step("T%03d.F" % n), counts=(1, 0, 0, 0))
+        for n in range(1, last)
+    ]
+
+
+SCENARIOS += [
+    Scenario(
+        name="a survey stopped by %s ends after the member in hand, at its line's end" % signal,
+        args=["{check}", "*.*"],
+        expect=b"".join(block + text("\n") for block in surveyed_many_tables(100))
+        + check_heading("T100.*", "T100.DB")
+        + text(not_a_member("T100.DB") + in_step("T100.F")),
+        status=-number,
+        files=MANY_TABLES,
+        targets=POSIX,
+        fault="read:T100.F:%s" % signal,
+    )
+    for signal, number in [("SIGTERM", 15), ("SIGINT", 2), ("SIGHUP", 1)]
+]
 
 
 SURVEYED = {
@@ -2836,8 +3079,7 @@ def surveyed_orders(prefix="", extension="*"):
 
 
 def surveyed_parts(prefix="", extension="*"):
-    lines = [not_a_member("PARTS.DB"), not_a_member("PARTS.PX")] if extension == "*" else []
-    return checked(prefix + "PARTS." + extension, prefix + "PARTS.DB", 0x61, *lines)
+    return no_member_in(prefix + "PARTS." + extension, prefix + "PARTS.DB", 0x61)
 
 
 def surveyed_folder(prefix="", extension="*"):
@@ -2853,10 +3095,11 @@ SCENARIOS += [
     Scenario(
         name="a survey checks every table of the folder",
         args=["{check}", "*.*"],
-        expect=survey(*surveyed_folder(), tables=4, counts=(4, 1, 0, 0)),
+        expect=survey(*surveyed_folder(), tables=4, counts=(4, 1, 0, 0),
+                      news=to_repair("CUST.DB", "CUST.*")),
         status=NOT_IN_STEP,
         files=SURVEYED,
-        listings=2,
+        listings=1,
         fault=NO_WRITING,
     ),
     Scenario(
@@ -2865,13 +3108,14 @@ SCENARIOS += [
         expect=survey(*surveyed_folder(extension="F*"), tables=4, counts=(3, 0, 0, 0)),
         status=0,
         files=SURVEYED,
-        listings=2,
+        listings=1,
         fault=NO_WRITING,
     ),
     Scenario(
         name="a survey takes the tables that the table name matches",
         args=["{check}", "CU??.*"],
-        expect=survey(surveyed_cust(), tables=1, counts=(1, 1, 0, 0)),
+        expect=survey(surveyed_cust(), tables=1, counts=(1, 1, 0, 0),
+                      news=to_repair("CUST.DB", "CUST.*")),
         status=NOT_IN_STEP,
         files=SURVEYED,
         fault=NO_WRITING,
@@ -2879,16 +3123,18 @@ SCENARIOS += [
     Scenario(
         name="a survey of a folder given with a prefix",
         args=["{check}", "DATA{sep}*.*"],
-        expect=survey(*surveyed_folder("DATA{sep}"), tables=4, counts=(4, 1, 0, 0)),
+        expect=survey(*surveyed_folder("DATA{sep}"), tables=4, counts=(4, 1, 0, 0),
+                      news=to_repair("DATA{sep}CUST.DB", "DATA{sep}CUST.*")),
         status=NOT_IN_STEP,
         files={"DATA/" + name: content for name, content in SURVEYED.items()},
-        listings=2,
+        listings=1,
         fault=NO_WRITING,
     ),
     Scenario(
         name="a survey of a floppy's folder given with its drive",
         args=["{check}", "A:\\DATA\\*.*"],
-        expect=survey(*surveyed_folder("A:\\DATA\\"), tables=4, counts=(4, 1, 0, 0)),
+        expect=survey(*surveyed_folder("A:\\DATA\\"), tables=4, counts=(4, 1, 0, 0),
+                      news=to_repair("A:\\DATA\\CUST.DB", "A:\\DATA\\CUST.*")),
         status=NOT_IN_STEP,
         files={"DATA/" + name: content for name, content in SURVEYED.items()},
         targets=FAT,
@@ -2901,48 +3147,51 @@ SCENARIOS += [
         files={"CUST.F": member(), "README.TXT": member()},
         fault=NO_WRITING,
     ),
+    # No member at all is no check: one line for the table, and a line
+    # that says so last.
     Scenario(
-        name="a survey of a table with no member is no error",
+        name="a survey that finds no member of any table says so",
         args=["{check}", "*.*"],
-        expect=survey(surveyed_parts(), tables=1, counts=(0, 0, 0, 0)),
-        status=0,
+        expect=survey(surveyed_parts(), tables=1, counts=(0, 0, 0, 0),
+                      news=NO_MEMBER_OF_ANY_TABLE),
+        status=1,
         files={"PARTS.DB": table(0x61), "PARTS.PX": member(0x11)},
         fault=NO_WRITING,
     ),
-    # A survey is read from the folder twice, whatever the spelling on the
-    # disk: once for the tables, once for all their members.
+    # A survey reads the folder once, whatever the spelling on the disk:
+    # the tables' search keeps all their members.
     Scenario(
-        name="a survey of a folder in lower case reads it twice",
+        name="a survey of a folder in lower case reads it once",
         args=["{check}", "*.*"],
-        expect=survey(*surveyed_folder(), tables=4, counts=(4, 1, 0, 0)),
+        expect=survey(*surveyed_folder(), tables=4, counts=(4, 1, 0, 0),
+                      news=to_repair("CUST.DB", "CUST.*")),
         status=NOT_IN_STEP,
         files={name.lower(): content for name, content in SURVEYED.items()},
         targets=POSIX,
-        listings=2,
+        listings=1,
         fault=NO_WRITING,
     ),
-    # Two spellings of one table are one table, checked as its one-table
-    # check checks it.
+    # Two files for one table's name: that table has its refusal in place of
+    # its check, and the survey goes on; the status tells of it.
     Scenario(
-        name="a survey checks a table of two spellings once",
+        name="a survey refuses a table of two files and goes on",
         args=["{check}", "*.*"],
         expect=survey(
-            checked(
-                "CUST.*",
-                "CUST.DB",
-                MATCH,
-                not_a_member("CUST.DB"),
-                not_a_member("CUST.DB"),
-                in_step("CUST.F"),
-                counts=(1, 0, 0, 0),
-            ),
+            more_than_one_table("CUST.DB", "CUST.DB", "cust.db"),
+            surveyed_customer(),
             tables=1,
             counts=(1, 0, 0, 0),
         ),
-        status=0,
-        files={"CUST.DB": table(MATCH), "cust.db": table(0x99), "CUST.F": member(MATCH)},
-        targets=POSIX,
-        listings=2,
+        status=1,
+        files={
+            "CUST.DB": table(MATCH),
+            "cust.db": table(0x99),
+            "CUST.F": member(MATCH),
+            "CUSTOMER.DB": table(0x72),
+            "CUSTOMER.F": member(0x72),
+        },
+        targets=HOSTED,
+        listings=1,
         fault=NO_WRITING,
     ),
     # A table that cannot be read has its error in place of its check, and
@@ -2951,7 +3200,8 @@ SCENARIOS += [
         name="a survey goes on past a table that cannot be read",
         args=["{check}", "*.*"],
         expect=survey(
-            surveyed_cust(), unable_to_read("CUSTOMER.DB"), tables=1, counts=(1, 1, 0, 0)
+            surveyed_cust(), unable_to_read("CUSTOMER.DB"), tables=1, counts=(1, 1, 0, 0),
+            news=to_repair("CUST.DB", "CUST.*"),
         ),
         status=1,
         files={
@@ -2970,12 +3220,15 @@ SCENARIOS += [
         + text("\n")
         + surveyed_customer()
         + text("\n")
-        + check_heading("ORDERS.*", "ORDERS.DB", 0x51)
+        # The heading's first line, then the error of the look for a member
+        # that comes before the rest of a surveyed table's block.
+        + text("KORVAL check of ORDERS.* against ORDERS.DB, match byte 51")
         + unable_to_search("ORDERS.*"),
         status=1,
         files=SURVEYED,
         targets=POSIX,
         fault="fstatat:ORDERS.F:EIO",
+        file_system="overlay",
     ),
     Scenario(
         name="a survey whose search for tables fails part-way ends with its error",
@@ -2984,7 +3237,9 @@ SCENARIOS += [
         status=1,
         files=SURVEYED,
         targets=("dos",),
-        dos_helper="FAILDOS.COM 4FFF 4 F 02",
+        # The fifth find-next: CUST's first look for a member stops at
+        # CUST.F, its check takes three; then the tables' search goes on.
+        dos_helper="FAILDOS.COM 4FFF 5 F 02",
     ),
     Scenario(
         name="a survey to a full device is lost and says so",
@@ -3061,4 +3316,245 @@ SCENARIOS += [
         targets=targets,
     )
     for what, folder, shown, targets in FORGED_FOLDERS[:1]
+]
+
+
+# After its totals a survey tells what to do next: the files it passed over
+# for their names, the tables of members that a repair would refuse (with
+# the reasons), and last the command that repairs each table a repair
+# would change.
+NEWS_FOLDER = {
+    "CUST.DB": table(MATCH),
+    "CUST.F": member(0x99),
+    "CUST.R": member(MATCH),
+    "ORDERS.DB": table(0x51),
+    "ORDERS.F": member(0x51),
+    "ORDERS.SET": member(0x99),
+    "ORDERS.VAL": member(0x51),
+    "PARTS.DB": table(0x61),
+    "PARTS.PX": member(0x11),
+    "STOCK.DB": table(MATCH),
+    "STOCK.F": member(0x99),
+    "STOCK.R": b"",
+    "STOCK.VAL": member(MATCH),
+}
+
+
+def news_survey(prefix=""):
+    """The survey of NEWS_FOLDER (PREFIX: the folder as typed), with
+    ORDERS.SET and STOCK.F read-only."""
+    return survey(
+        checked(prefix + "CUST.*", prefix + "CUST.DB", MATCH, not_a_member("CUST.DB"),
+                out_of_step("CUST.F", 0x99), in_step("CUST.R"), counts=(1, 1, 0, 0)),
+        checked(prefix + "ORDERS.*", prefix + "ORDERS.DB", 0x51, not_a_member("ORDERS.DB"),
+                in_step("ORDERS.F", 0x51), out_of_step("ORDERS.SET", 0x99, "read-only"),
+                in_step("ORDERS.VAL", 0x51), counts=(2, 1, 0, 0)),
+        no_member_in(prefix + "PARTS.*", prefix + "PARTS.DB", 0x61),
+        checked(prefix + "STOCK.*", prefix + "STOCK.DB", MATCH, not_a_member("STOCK.DB"),
+                out_of_step("STOCK.F", 0x99, "read-only"), empty("STOCK.R"),
+                in_step("STOCK.VAL"), counts=(1, 1, 1, 0)),
+        tables=4,
+        counts=(4, 3, 1, 0),
+        news="   A repair would refuse members of %sORDERS.DB: read-only\n" % prefix
+        + "   A repair would refuse members of %sSTOCK.DB: read-only\n" % prefix
+        + to_repair(prefix + "CUST.DB", prefix + "CUST.*")
+        + to_repair(prefix + "STOCK.DB", prefix + "STOCK.*"),
+    )
+
+
+def make_all_read_only(*names):
+    def prepare(folder):
+        for name in names:
+            os.chmod(folder / name, 0o444)
+
+    return prepare
+
+
+SCENARIOS += [
+    Scenario(
+        name="a survey ends with the news: refusals, then the commands that repair",
+        args=["{check}", "*.*"],
+        expect=news_survey(),
+        status=NOT_IN_STEP,
+        files=NEWS_FOLDER,
+        targets=HOSTED,
+        prepare=make_all_read_only("ORDERS.SET", "STOCK.F"),
+        fault=NO_WRITING,
+    ),
+    Scenario(
+        name="a survey of a floppy ends with the news: refusals, then the commands that repair",
+        args=["{check}", "A:\\*.*"],
+        expect=news_survey("A:\\"),
+        status=NOT_IN_STEP,
+        files=NEWS_FOLDER,
+        targets=FAT,
+        read_only=["ORDERS.SET", "STOCK.F"],
+    ),
+    # The commands repair what the survey found: run as given, then
+    # surveyed again, only the read-only members are left.
+    Scenario(
+        name="the survey's commands repair what it found",
+        args=["STOCK.*"],
+        expect=walk(not_changing("STOCK.DB"), cannot_open("STOCK.F"), changing("STOCK.R"),
+                    changing("STOCK.VAL")),
+        status=PARTIAL_WALK,
+        files=NEWS_FOLDER,
+        stamped=["STOCK.R", "STOCK.VAL", "CUST.F", "CUST.R"],
+        targets=HOSTED,
+        prepare=make_all_read_only("ORDERS.SET", "STOCK.F"),
+        then=[
+            Step(args=["CUST.*"], keys=b"Y", status=0,
+                 expect=walk(not_changing("CUST.DB"), changing("CUST.F"), changing("CUST.R"))),
+            Step(args=["{check}", "*.*"], status=NOT_IN_STEP,
+                 expect=survey(
+                     checked("CUST.*", "CUST.DB", MATCH, not_a_member("CUST.DB"),
+                             in_step("CUST.F"), in_step("CUST.R"), counts=(2, 0, 0, 0)),
+                     checked("ORDERS.*", "ORDERS.DB", 0x51, not_a_member("ORDERS.DB"),
+                             in_step("ORDERS.F", 0x51),
+                             out_of_step("ORDERS.SET", 0x99, "read-only"),
+                             in_step("ORDERS.VAL", 0x51), counts=(2, 1, 0, 0)),
+                     no_member_in("PARTS.*", "PARTS.DB", 0x61),
+                     checked("STOCK.*", "STOCK.DB", MATCH, not_a_member("STOCK.DB"),
+                             out_of_step("STOCK.F", 0x99, "read-only"), in_step("STOCK.R"),
+                             in_step("STOCK.VAL"), counts=(2, 1, 0, 0)),
+                     tables=4,
+                     counts=(6, 2, 0, 0),
+                     news="   A repair would refuse members of ORDERS.DB: read-only\n"
+                     "   A repair would refuse members of STOCK.DB: read-only\n",
+                 )),
+        ],
+    ),
+    # Each reason once in a table's line, in the check's order, a member in
+    # step among them: the repair's walk would not open it either.
+    Scenario(
+        name="a survey names each reason of a table once, in order",
+        args=["{check}", "*.*"],
+        expect=survey(
+            checked("CUST.*", "CUST.DB", MATCH, not_a_member("CUST.DB"),
+                    unreadable("CUST.F", "read error"), in_step("CUST.R", MATCH, "read-only"),
+                    out_of_step("CUST.SET", 0x99), in_step("CUST.VAL", MATCH, "read-only"),
+                    counts=(2, 1, 0, 1)),
+            tables=1,
+            counts=(2, 1, 0, 1),
+            news="   A repair would refuse members of CUST.DB: read-only, read error\n"
+            + to_repair("CUST.DB", "CUST.*"),
+        ),
+        status=NOT_IN_STEP,
+        files={"CUST.DB": table(MATCH), "CUST.F": member(), "CUST.R": member(MATCH),
+               "CUST.SET": member(), "CUST.VAL": member(MATCH)},
+        targets=POSIX,
+        prepare=make_all_read_only("CUST.R", "CUST.VAL"),
+        fault="open:CUST.F:EIO",
+    ),
+] + [
+    # POSIX and Windows: a file that the table name matches in any letter
+    # case but that has no 8.3 name is named, never passed over in
+    # silence; a folder of such a name, or a name of another extension, is
+    # not.
+    Scenario(
+        name="a survey names the tables it passed over for their names%s" % where,
+        args=["{check}", "*.*"],
+        expect=survey(
+            checked("CUST.*", "CUST.DB", MATCH, not_a_member("CUST.DB"), in_step("CUST.F"),
+                    counts=(1, 0, 0, 0)),
+            tables=1,
+            counts=(1, 0, 0, 0),
+            news="   Passed over (no 8.3 name): destination.db\n"
+            "   Passed over (no 8.3 name): my table.DB\n"
+            "   Passed over (no 8.3 name): paradox-ascii.Db\n",
+        ),
+        status=0,
+        files={"CUST.DB": table(MATCH), "CUST.F": member(MATCH),
+               "paradox-ascii.Db": table(0x10), "destination.db": table(0x11),
+               "my table.DB": table(0x12), "destination.val": member(0x11),
+               "notes.dbx": member(), "old tables.db/CUST.F": member()},
+        targets=targets,
+        fault=NO_WRITING,
+        file_system=file_system,
+    )
+    for where, targets, file_system in [
+        ("", HOSTED, None),
+        (", where the listing tells no file's type", POSIX, "untyped"),
+    ]
+] + [
+    Scenario(
+        name="a survey that finds no table names the tables it passed over",
+        args=["{check}", "*.*"],
+        expect=no_table("*.DB") + text("   Passed over (no 8.3 name): destination.db\n"),
+        status=1,
+        files={"destination.db": table(0x11), "destination.val": member(0x11)},
+        targets=HOSTED,
+        fault=NO_WRITING,
+    ),
+    Scenario(
+        name="a survey of a folder given with a prefix names its passed-over tables with it",
+        args=["{check}", "DATA{sep}D*.*"],
+        expect=survey(
+            no_member_in("DATA{sep}DUST.*", "DATA{sep}DUST.DB"),
+            tables=1,
+            counts=(0, 0, 0, 0),
+            news="   Passed over (no 8.3 name): DATA{sep}destination.db\n" + NO_MEMBER_OF_ANY_TABLE,
+        ),
+        status=1,
+        files={"DATA/DUST.DB": table(MATCH), "DATA/destination.db": table(0x11),
+               "DATA/paradox-ascii.db": table(0x10)},
+        targets=HOSTED,
+    ),
+    # The command is quoted for the shell it is pasted into: POSIX in
+    # single quotes, an apostrophe too; Windows in double quotes for a
+    # blank or one of CMD's own characters.
+    Scenario(
+        name="a survey's command is quoted for the POSIX shell, an apostrophe included",
+        args=["{check}", "o'brien data/*.F*"],
+        expect=survey(
+            checked("o'brien data/CUST.F*", "o'brien data/CUST.DB", MATCH,
+                    out_of_step("CUST.F", 0x99), counts=(0, 1, 0, 0)),
+            tables=1,
+            counts=(0, 1, 0, 0),
+            news="   To repair o'brien data/CUST.DB: korval 'o'\\''brien data/CUST.F*'\n",
+        ),
+        status=NOT_IN_STEP,
+        files={"o'brien data/CUST.DB": table(MATCH), "o'brien data/CUST.F": member()},
+        targets=POSIX,
+    ),
+] + [
+    Scenario(
+        name="a survey's command for a folder named %s is quoted for CMD" % folder,
+        args=["{check}", folder + "\\*.F*"],
+        expect=survey(
+            checked(folder + "\\CUST.F*", folder + "\\CUST.DB", MATCH,
+                    out_of_step("CUST.F", 0x99), counts=(0, 1, 0, 0)),
+            tables=1,
+            counts=(0, 1, 0, 0),
+            news="   To repair %s\\CUST.DB: KORVAL %s\n" % (folder, command),
+        ),
+        status=NOT_IN_STEP,
+        files={folder + "/CUST.DB": table(MATCH), folder + "/CUST.F": member()},
+        targets=("windows",),
+    )
+    for folder, command in [
+        ("MY DATA", '"MY DATA\\CUST.F*"'),
+        ("A&B", '"A&B\\CUST.F*"'),
+        ("100%", '"100%\\CUST.F*"'),
+        ("(OLD)", '"(OLD)\\CUST.F*"'),
+        ("O'BRIEN", "O'BRIEN\\CUST.F*"),
+    ]
+] + [
+    # A command that would not be the one shown is not given.
+    Scenario(
+        name="a survey gives no command for a folder named with %s" % what,
+        args=["{check}", folder + "{sep}*.*"],
+        expect=survey(
+            checked(forged(shown, "CUST.*"), forged(shown, "CUST.DB"), MATCH,
+                    not_a_member("CUST.DB"), out_of_step("CUST.F", 0x99), counts=(0, 1, 0, 0)),
+            tables=1,
+            counts=(0, 1, 0, 0),
+            news="   To repair %s: check the table on its own\n" % forged(shown, "CUST.DB"),
+        ),
+        status=NOT_IN_STEP,
+        files={folder + "/CUST.DB": table(MATCH), folder + "/CUST.F": member()},
+        targets=targets,
+    )
+    for what, folder, shown, targets in FORGED_FOLDERS[2:3] + FORGED_FOLDERS[3:4]
+    + [("a C1 control", "b\u0085ll", "b?ll", ("windows",))]
 ]

@@ -8,10 +8,15 @@
 //   KORVAL_FAULT=open:NAME:replace       NAME becomes another file just before
 //   KORVAL_FAULT=open:NAME:hardlink=PATH NAME becomes a second name of PATH
 //                                        just before
+//   KORVAL_FAULT=open:NAME:ERRNO         every open of NAME fails (EACCES,
+//                                        EBUSY, EIO, ENOMEM); NAME "." is
+//                                        the current folder, opened to be read
 //   KORVAL_FAULT=open-for-writing:*:abort  any open for writing, of any file
 //                                        outside /dev, ends the program
 //                                        at once with status 99
 //   KORVAL_FAULT=read:NAME:ERRNO         reading from NAME fails (EIO)
+//   KORVAL_FAULT=read:NAME:SIGTERM       the program gets SIGTERM (or SIGINT,
+//                                        SIGHUP) just before NAME is read
 //   KORVAL_FAULT=realloc:*:N             realloc succeeds N times, then
 //                                        fails with ENOMEM (not in a
 //                                        build with AddressSanitizer)
@@ -20,8 +25,10 @@
 //                                        waits a second before it writes
 //   KORVAL_FAULT=flock:*:ERRNO           every flock fails (ENOLCK, EOPNOTSUPP, EIO)
 //   KORVAL_FAULT=fcntl:*:ERRNO           every fcntl lock fails the same way
-//   KORVAL_FAULT=readdir:*:ERRNO         reading any folder fails (EIO) at its
+//   KORVAL_FAULT=readdir:*:ERRNO         reading any folder fails (EIO, ENOMEM) at its
 //                                        first entry other than . and ..
+//   KORVAL_FAULT=fdopendir:*:ERRNO       starting any folder's listing fails
+//                                        (ENOMEM)
 //   KORVAL_FAULT=fstatat:NAME:ERRNO      looking at NAME in its folder fails
 //                                        (EIO, EACCES)
 //   KORVAL_FAULT=fdatasync:NAME:ERRNO    flushing NAME fails
@@ -34,7 +41,7 @@
 //                                        the file OTHER was, once
 //
 // NAME is compared with the last component of the name opened, or of the
-// file an fd refers to.  Each open fault happens once.
+// file an fd refers to.  Each open fault but an error happens once.
 //
 //   KORVAL_FAULT=countdown:MODE:N        the Nth call of those above that can
 //                                        fail, or of fstat and dup, fails (MODE "hard": with a disk
@@ -46,15 +53,24 @@
 //
 //   KORVAL_LISTING_LOG=PATH              each reading of a folder (opendir,
 //                                        fdopendir) adds a line to PATH
+//
+//   KORVAL_FILE_SYSTEM=overlay           every file system is an overlay (fstatfs
+//                                        says so) whose listings give numbers
+//                                        (d_ino) that are not the files' own
+//   KORVAL_FILE_SYSTEM=untyped           every listing gives each entry's
+//                                        type as unknown (DT_UNKNOWN), as
+//                                        some file systems do
 #include <dirent.h>
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -119,7 +135,17 @@ int errno_named(const std::string& name) {
     if (name == "EDQUOT") return EDQUOT;
     if (name == "ENOLCK") return ENOLCK;
     if (name == "EOPNOTSUPP") return EOPNOTSUPP;
+    if (name == "EBUSY") return EBUSY;
+    if (name == "ENOMEM") return ENOMEM;
     return EIO;
+}
+
+// The signal NAME names (SIGTERM, SIGINT, SIGHUP), or 0.
+int signal_named(const std::string& name) {
+    if (name == "SIGTERM") return SIGTERM;
+    if (name == "SIGINT") return SIGINT;
+    if (name == "SIGHUP") return SIGHUP;
+    return 0;
 }
 
 // Makes PATH.held, so that the test knows the write has begun, then waits
@@ -278,6 +304,10 @@ int open_at(const char* symbol, int dirfd, const char* name, int flags, mode_t m
     std::string path = path_at(dirfd, name);
     refuse_writing(path, flags);
     if (is_faulty("open", path)) {
+        if (fault().action[0] == 'E') {   // an error, at every open
+            errno = errno_named(fault().action);
+            return -1;
+        }
         sabotage(path);
     }
     if (countdown_fails("open", EACCES, path)) {
@@ -290,11 +320,27 @@ int open_path(const char* symbol, const char* name, int flags, mode_t mode) {
     using OPEN = int (*)(const char*, int, ...);
     static OPEN real_open = real<OPEN>(symbol);
     refuse_writing(name, flags);
+    if (is_faulty("open", name) && fault().action[0] == 'E') {
+        errno = errno_named(fault().action);
+        return -1;
+    }
     if (countdown_fails("open", EACCES, name)) {
         return -1;
     }
     return real_open(name, flags, mode);
 }
+
+// The file system that KORVAL_FILE_SYSTEM models ("overlay", "untyped"),
+// or empty; and the overlay's type, as fstatfs gives it.
+const std::string& modelled_file_system() {
+    static const std::string modelled = [] {
+        const char* setting = getenv("KORVAL_FILE_SYSTEM");
+        return std::string(setting != nullptr ? setting : "");
+    }();
+    return modelled;
+}
+
+const long OVERLAY_MAGIC = 0x794c7630;
 
 // Adds a line to the listing log, if there is one.
 void log_listing() {
@@ -319,6 +365,10 @@ DIR* fdopendir(int fd) {
     using FDOPENDIR = DIR* (*)(int);
     static FDOPENDIR real_fdopendir = real<FDOPENDIR>("fdopendir");
     log_listing();
+    if (fault().operation == "fdopendir") {
+        errno = errno_named(fault().action);
+        return nullptr;
+    }
     if (countdown_fails("fdopendir", ENOMEM)) {
         return nullptr;
     }
@@ -408,7 +458,9 @@ int fcntl(int fd, int command, ...) {
 }
 
 // Every reading of a folder fails with ERRNO (after the entries "." and
-// "..", as a disk error met inside a folder would).
+// "..", as a disk error met inside a folder would).  On the file system
+// that KORVAL_FILE_SYSTEM models, each entry's number or type is changed
+// as that file system's listing would give it.
 struct dirent* readdir(DIR* listing) {
     using READDIR = struct dirent* (*)(DIR*);
     static READDIR real_readdir = real<READDIR>("readdir");
@@ -422,7 +474,33 @@ struct dirent* readdir(DIR* listing) {
         errno = errno_named(f.action);
         return nullptr;
     }
+    if (entry != nullptr && modelled_file_system() == "overlay") {
+        entry->d_ino ^= 0x5a5a5;   // a number of the overlay's making, never the file's
+    } else if (entry != nullptr && modelled_file_system() == "untyped") {
+        entry->d_type = DT_UNKNOWN;
+    }
     return entry;
+}
+
+// An overlay file system, when KORVAL_FILE_SYSTEM models one.
+int fstatfs(int fd, struct statfs* file_system) {
+    using FSTATFS = int (*)(int, struct statfs*);
+    static FSTATFS real_fstatfs = real<FSTATFS>("fstatfs");
+    int result = real_fstatfs(fd, file_system);
+    if (result == 0 && modelled_file_system() == "overlay") {
+        file_system->f_type = OVERLAY_MAGIC;
+    }
+    return result;
+}
+
+int fstatfs64(int fd, struct statfs64* file_system) {
+    using FSTATFS64 = int (*)(int, struct statfs64*);
+    static FSTATFS64 real_fstatfs64 = real<FSTATFS64>("fstatfs64");
+    int result = real_fstatfs64(fd, file_system);
+    if (result == 0 && modelled_file_system() == "overlay") {
+        file_system->f_type = OVERLAY_MAGIC;
+    }
+    return result;
 }
 
 int openat(int dirfd, const char* name, int flags, ...) {
@@ -439,6 +517,12 @@ int openat64(int dirfd, const char* name, int flags, ...) {
     mode_t mode = (flags & O_CREAT) ? static_cast<mode_t>(va_arg(arguments, int)) : 0;
     va_end(arguments);
     return open_at("openat64", dirfd, name, flags, mode);
+}
+
+// What glibc's fortified headers call for an openat whose flags the
+// compiler cannot see (never with O_CREAT, which needs a mode): the same.
+int __openat_2(int dirfd, const char* name, int flags) {
+    return open_at("openat", dirfd, name, flags, 0);
 }
 
 int open(const char* name, int flags, ...) {
@@ -481,6 +565,11 @@ ssize_t read(int fd, void* bytes, size_t count) {
     using READ = ssize_t (*)(int, void*, size_t);
     static READ real_read = real<READ>("read");
     if (fd > 2 && is_faulty("read", path_of_fd(fd))) {
+        int signal_number = signal_named(fault().action);
+        if (signal_number != 0) {
+            kill(getpid(), signal_number);   // handled, or held, before the read goes on
+            return real_read(fd, bytes, count);
+        }
         errno = errno_named(fault().action);
         return -1;
     }

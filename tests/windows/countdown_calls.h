@@ -15,6 +15,8 @@
 // kinds, countdown_calls.cpp) swaps a member after its listing, and
 // close:NAME:rename=OTHER renames a file over another after its close, as
 // the fault library's faults of those names do on POSIX.
+// KORVAL_FAULT=FindFirstFileW:*:ERROR or FindNextFileW:*:ERROR fails every
+// such call with the system error ERROR (in decimal).
 #ifndef KORVAL_TESTS_WINDOWS_COUNTDOWN_CALLS_H
 #define KORVAL_TESTS_WINDOWS_COUNTDOWN_CALLS_H
 
