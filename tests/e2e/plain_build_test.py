@@ -227,8 +227,18 @@ exec %s "$@"
 
 class FortifyLevel(unittest.TestCase):
     """korval's sources are compiled with _FORTIFY_SOURCE at level 2, unless
-    the flags given (a distribution's) set a level of their own, which then
-    stays as given."""
+    the flags given (a distribution's) or the compiler itself set a level of
+    their own, which then stays as given."""
+    # A compiler that fortifies whatever it optimises, as some
+    # distributions build theirs to.
+    FORTIFYING_COMPILER = """#!/bin/sh
+for argument; do
+    case $argument in
+    -O[1-3s]|-Ofast) exec %s -D_FORTIFY_SOURCE=3 "$@" ;;
+    esac
+done
+exec %s "$@"
+"""
 
     def compile_command(self, *definitions):
         build = Path(tempfile.mkdtemp(prefix="korval-fortify-"))
@@ -245,6 +255,17 @@ class FortifyLevel(unittest.TestCase):
         self.assertIn("-D_FORTIFY_SOURCE=3", given)
         self.assertNotIn("-D_FORTIFY_SOURCE=2", given)
         self.assertNotIn("-U_FORTIFY_SOURCE", given)
+
+    def test_none_where_the_compiler_fortifies_of_itself(self):
+        tools = Path(tempfile.mkdtemp(prefix="korval-fortifying-"))
+        self.addCleanup(shutil.rmtree, tools)
+        compiler = tools / "c++"
+        real = shutil.which("c++")
+        compiler.write_text(self.FORTIFYING_COMPILER % (real, real))
+        compiler.chmod(0o755)
+        command = self.compile_command("-DCMAKE_CXX_COMPILER=%s" % compiler)
+        self.assertIn("-O", command)
+        self.assertNotIn("_FORTIFY_SOURCE", command)
 
 
 class CrossBuildsAlone(unittest.TestCase):
