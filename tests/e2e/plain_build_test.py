@@ -43,7 +43,8 @@ def source_files():
 
 class NeedCMake(unittest.TestCase):
     """cmake/need-cmake.cmake, which the quick start runs before the presets:
-    silent on this CMake, one line and a failure on one too old for them."""
+    silent on this CMake; on one too old for them, the plain build's
+    commands, the version needed and a failure."""
 
     def check(self, *definitions):
         return subprocess.run(["cmake"] + list(definitions) + ["-P", str(SOURCE / "cmake/need-cmake.cmake")],
