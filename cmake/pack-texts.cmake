@@ -110,12 +110,21 @@ file(READ "${preprocessed}" rest)
 set(packed "")
 set(changed OFF)
 # Each string or character literal in turn, and what stands between them.
-while(rest MATCHES "^([^\"']*)([\"'])")
+# The preprocessor's own lines (line markers, pragmas), the only place
+# where a "#" stands outside a literal, are kept as they are: their
+# literals are file names, which may hold any byte and must not change.
+while(rest MATCHES "^([^\"'#]*)([\"'#])")
     set(quote "${CMAKE_MATCH_2}")
     string(APPEND packed "${CMAKE_MATCH_1}")
     string(LENGTH "${CMAKE_MATCH_1}" skipped)
     string(SUBSTRING "${rest}" ${skipped} -1 rest)
-    if(quote STREQUAL "'")
+    if(quote STREQUAL "#")
+        string(REGEX MATCH "^#[^\n]*" directive "${rest}")
+        string(APPEND packed "${directive}")
+        string(LENGTH "${directive}" length)
+        string(SUBSTRING "${rest}" ${length} -1 rest)
+        continue()
+    elseif(quote STREQUAL "'")
         if(NOT rest MATCHES "^'([^'\\\\\n]|\\\\.)*'")
             message(FATAL_ERROR "KORVAL: an unended character literal in ${preprocessed}")
         endif()

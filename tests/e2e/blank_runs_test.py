@@ -6,7 +6,7 @@ literals, which must be those of the sources with every run of three or
 more blanks as one byte, the run's length plus KORVAL_BLANK_RUN, whatever
 stands around it (escapes, digits, a quote as a character, a header's
 text); the dependency file names the header; a text that holds a byte of
-80h or more is refused."""
+80h or more is refused, a source folder's name of any bytes is not."""
 
 import argparse
 import shutil
@@ -66,18 +66,20 @@ class BlankRuns(unittest.TestCase):
         self.scratch = Path(tempfile.mkdtemp(prefix="korval-blank-runs-"))
         self.addCleanup(shutil.rmtree, self.scratch)
 
-    def compile(self, literals, compiler=None):
-        """Compiles the program with LITERALS through the script, with
-        COMPILER (the host's by default) and its options as CMake gives
-        them, warnings as errors; answers the script's run."""
-        (self.scratch / "texts.h").write_text(HEADER, encoding="utf-8")
-        (self.scratch / "program.cpp").write_text(PROGRAM % ", ".join(literals), encoding="utf-8")
+    def compile(self, literals, compiler=None, folder=None):
+        """Compiles the program with LITERALS through the script in FOLDER
+        (the scratch folder by default), with COMPILER (the host's by
+        default) and its options as CMake gives them, warnings as errors;
+        answers the script's run."""
+        folder = folder or self.scratch
+        (folder / "texts.h").write_text(HEADER, encoding="utf-8")
+        (folder / "program.cpp").write_text(PROGRAM % ", ".join(literals), encoding="utf-8")
         return subprocess.run(
             [CMAKE, "-DKORVAL_BLANK_RUN=%d" % BLANK_RUN, "-P", str(SCRIPT), "--",
-             compiler or COMPILERS[0], "-DQUOTES=1", "-I" + str(self.scratch), "-isystem",
-             str(self.scratch), "-Wall", "-Wextra", "-Werror", "-MD", "-MT", "program.o",
-             "-MF", "program.o.d", "-o", "program.o", "-c", str(self.scratch / "program.cpp")],
-            cwd=self.scratch, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+             compiler or COMPILERS[0], "-DQUOTES=1", "-I" + str(folder), "-isystem",
+             str(folder), "-Wall", "-Wextra", "-Werror", "-MD", "-MT", "program.o",
+             "-MF", "program.o.d", "-o", "program.o", "-c", str(folder / "program.cpp")],
+            cwd=folder, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
 
     def test_each_run_of_three_blanks_or_more_is_one_byte(self):
         table = cases(255 - BLANK_RUN)
@@ -109,6 +111,17 @@ class BlankRuns(unittest.TestCase):
                 # (CMake folds the message's lines.)
                 self.assertIn("holds a byte of 80h or more", " ".join(done.stdout.split()))
                 self.assertFalse((self.scratch / "program.o").exists())
+
+    def test_a_source_folder_of_any_name_keeps_its_name(self):
+        # The preprocessor's line markers name the folder: a byte of 80h or
+        # more there is no text's, and its blank run stays as it is.
+        folder = self.scratch / "S\u00fcd   Ordner"
+        folder.mkdir()
+        done = self.compile(['"a   b"'], folder=folder)
+        self.assertEqual(done.returncode, 0, done.stdout)
+        preprocessed = (folder / "program.o.ii").read_bytes()
+        self.assertIn(b'"' + str(folder / "program.cpp").encode() + b'"', preprocessed)
+        self.assertIn(('"a\\%03ob"' % (BLANK_RUN + 3)).encode(), preprocessed)
 
     def test_a_failed_compile_fails_the_script(self):
         done = self.compile(['"ok"', "undeclared"])

@@ -43,7 +43,8 @@ def source_files():
 
 class NeedCMake(unittest.TestCase):
     """cmake/need-cmake.cmake, which the quick start runs before the presets:
-    silent on this CMake, one line and a failure on one too old for them."""
+    silent on this CMake; on one too old for them, the plain build's
+    commands, the version needed and a failure."""
 
     def check(self, *definitions):
         return subprocess.run(["cmake"] + list(definitions) + ["-P", str(SOURCE / "cmake/need-cmake.cmake")],
@@ -192,8 +193,9 @@ class PlainLesserToolchainBuild(PlainTree):
     link (naming no file for it, as GCC does where it is not installed) and
     refuses -z relro (a linker without it): korval links with the
     compiler's default libraries and without -z relro, and the configure
-    says both."""
+    says both.  (With WHOLE_TOOLCHAIN=1 the wrapper lacks neither.)"""
     WRAPPER = """#!/bin/sh
+[ "$WHOLE_TOOLCHAIN" = 1 ] && exec %s "$@"
 for argument; do
     case $argument in
     -print-libgcc-file-name) echo libgcc.a; exit 0 ;;
@@ -209,7 +211,7 @@ exec %s "$@"
         compiler = self.scratch / "tools" / "c++"
         real = compiler.resolve()
         compiler.unlink()
-        compiler.write_text(self.WRAPPER % real)
+        compiler.write_text(self.WRAPPER % (real, real))
         compiler.chmod(0o755)
         self.environment["CXX"] = "c++"
 
@@ -224,18 +226,46 @@ exec %s "$@"
         self.assertNotIn("-nodefaultlibs", link)
         self.assertNotIn("relro", link)
 
+    def test_a_new_configure_of_the_same_build_asks_the_toolchain_again(self):
+        build = self.scratch / "build"
+
+        def configure(**environment):
+            self.run_in(self.scratch, "cmake", "-S", str(self.tree), "-B", str(build),
+                        "-DCMAKE_DISABLE_FIND_PACKAGE_Python3=ON", env=environment)
+            return link_command(build)
+        whole = configure(WHOLE_TOOLCHAIN="1")
+        self.assertIn("-nodefaultlibs", whole)
+        self.assertIn("relro", whole)
+        lesser = configure()
+        self.assertNotIn("-nodefaultlibs", lesser)
+        self.assertNotIn("relro", lesser)
+
 
 class FortifyLevel(unittest.TestCase):
     """korval's sources are compiled with _FORTIFY_SOURCE at level 2, unless
-    the flags given (a distribution's) set a level of their own, which then
-    stays as given."""
+    the flags given (a distribution's) or the compiler itself set a level of
+    their own, which then stays as given."""
+    # A compiler that fortifies whatever it optimises, as some
+    # distributions build theirs to.
+    FORTIFYING_COMPILER = """#!/bin/sh
+for argument; do
+    case $argument in
+    -O[1-3s]|-Ofast) exec %s -D_FORTIFY_SOURCE=3 "$@" ;;
+    esac
+done
+exec %s "$@"
+"""
 
-    def compile_command(self, *definitions):
-        build = Path(tempfile.mkdtemp(prefix="korval-fortify-"))
-        self.addCleanup(shutil.rmtree, build)
+    def compile_command(self, *definitions, build=None):
+        """A compile command of korval's after a configure with DEFINITIONS,
+        in a new build folder or in BUILD again."""
+        if build is None:
+            build = Path(tempfile.mkdtemp(prefix="korval-fortify-"))
+            self.addCleanup(shutil.rmtree, build)
         subprocess.run(["cmake", "-S", str(SOURCE), "-B", str(build), "-DCMAKE_BUILD_TYPE=Release",
                         "-DCMAKE_EXPORT_COMPILE_COMMANDS=ON"] + list(definitions),
                        stdout=subprocess.DEVNULL, check=True)
+        self.build = build
         commands = json.loads((build / "compile_commands.json").read_text())
         return next(c["command"] for c in commands if c["file"].endswith("platform/posix/files.cpp"))
 
@@ -245,6 +275,25 @@ class FortifyLevel(unittest.TestCase):
         self.assertIn("-D_FORTIFY_SOURCE=3", given)
         self.assertNotIn("-D_FORTIFY_SOURCE=2", given)
         self.assertNotIn("-U_FORTIFY_SOURCE", given)
+
+    def test_a_level_given_at_a_new_configure_of_the_same_build_stays(self):
+        self.assertIn(" -D_FORTIFY_SOURCE=2 ", self.compile_command())
+        given = self.compile_command("-DCMAKE_CXX_FLAGS=-D_FORTIFY_SOURCE=3", build=self.build)
+        self.assertIn("-D_FORTIFY_SOURCE=3", given)
+        self.assertNotIn("-D_FORTIFY_SOURCE=2", given)
+        again = self.compile_command("-DCMAKE_CXX_FLAGS=", build=self.build)
+        self.assertIn(" -D_FORTIFY_SOURCE=2 ", again)
+
+    def test_none_where_the_compiler_fortifies_of_itself(self):
+        tools = Path(tempfile.mkdtemp(prefix="korval-fortifying-"))
+        self.addCleanup(shutil.rmtree, tools)
+        compiler = tools / "c++"
+        real = shutil.which("c++")
+        compiler.write_text(self.FORTIFYING_COMPILER % (real, real))
+        compiler.chmod(0o755)
+        command = self.compile_command("-DCMAKE_CXX_COMPILER=%s" % compiler)
+        self.assertIn("-O", command)
+        self.assertNotIn("_FORTIFY_SOURCE", command)
 
 
 class CrossBuildsAlone(unittest.TestCase):

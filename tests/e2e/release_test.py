@@ -210,7 +210,15 @@ class Release(unittest.TestCase):
         shutil.copytree("/etc/skel", home)
         downloads.mkdir()
         shutil.copy(DIST / tarball, downloads)
-        login = {"HOME": str(home), "PATH": "/usr/local/bin:/usr/bin:/bin", "LANG": "C"}
+        # The system may have a korval of its own (the .deb's, or the quick
+        # start's install): one in a folder ahead on the PATH stands for it,
+        # so that the machine's own never decides what the shell finds.
+        system = self.scratch / "system"
+        system.mkdir()
+        (system / "korval").write_text("#!/bin/sh\necho the system's korval\n")
+        (system / "korval").chmod(0o755)
+        login = {"HOME": str(home), "PATH": "%s:/usr/local/bin:/usr/bin:/bin" % system,
+                 "LANG": "C"}
 
         def shell(command, cwd=home):
             return subprocess.run(["bash", "-c", command], cwd=cwd, env=login,
@@ -218,7 +226,8 @@ class Release(unittest.TestCase):
 
         done = shell("set -e\n" + blocks[0], downloads)
         self.assertEqual(done.returncode, 0, done.stdout)
-        self.assertNotEqual(shell("command -v korval").returncode, 0, "on the PATH before the login")
+        self.assertEqual(shell("command -v korval").stdout, "%s/korval\n" % system,
+                         "the tarball's korval on the PATH before the login")
         done = shell(". ~/.profile && command -v korval && korval --version && man -w korval")
         self.assertEqual(done.returncode, 0, done.stdout)
         self.assertEqual(done.stdout.splitlines(),
