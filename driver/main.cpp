@@ -112,13 +112,16 @@ bool check_family(const char* pattern, unsigned long total[CHECK_OUTCOMES]) {
     print_check_heading(pattern);
     unsigned long count[CHECK_OUTCOMES] = {};
     // Two files of one DOS name (POSIX: CUST.F beside cust.f) are one line:
-    // the name's, which says why neither is read.
-    char name_checked[sizeof F_INFO.FF_NAME] = "";
+    // the first's, which says why neither is read.
+    char twin_name[sizeof F_INFO.FF_NAME] = "";
     int DONE = unless_search_failed(FINDFIRST(pattern, &F_INFO, NORMAL_FILES), pattern);
     while (DONE == SEARCH_FOUND) {
-        if (strcmp(name_checked, F_INFO.FF_NAME) != 0) {
+        bool twin = FOUND_HAS_TWIN(&F_INFO);
+        if (!twin || strcmp(twin_name, F_INFO.FF_NAME) != 0) {
             ++count[CHECK_OBJECT()];
-            strcpy(name_checked, F_INFO.FF_NAME);
+        }
+        if (twin) {
+            strcpy(twin_name, F_INFO.FF_NAME);
         }
         TAKE_HELD_BREAK();
         DONE = unless_search_failed(FINDNEXT(&F_INFO), pattern);

@@ -47,17 +47,21 @@ void make_member_name(char member_name[MEMBER_NAME_SIZE]) {
 }
 
 // Reads byte 0 of the found member, opened for reading only; TROUBLE
-// tells why it could not be opened, when the layer can tell.
+// tells why it could not be read, or why a repair would refuse it.
 CHECK_OUTCOME read_first_byte(unsigned char* byte, int* trouble) {
     char member_name[MEMBER_NAME_SIZE];
     make_member_name(member_name);
-    if (OPEN_FOUND_FOR_READING(member_name, &F_INFO, &CURRENT_FILE) != OP_OK) {
-        *trouble = FOUND_FILE_TROUBLE();
+    bool opened = OPEN_FOUND_FOR_READING(member_name, &F_INFO, &CURRENT_FILE) == OP_OK;
+    *trouble = FOUND_FILE_TROUBLE();
+    if (!opened) {
+        // A layer that cannot tell why still gives the file a reason.
+        *trouble = *trouble == TROUBLE_NONE ? TROUBLE_READ_ERROR : *trouble;
         return CHECK_UNREADABLE;
     }
     int read = READ_BYTE(CURRENT_FILE, byte);
     bool closed = CLOSE_FILE(CURRENT_FILE) == OP_OK;
     if (read == OP_FAILED || !closed) {
+        *trouble = TROUBLE_READ_ERROR;
         return CHECK_UNREADABLE;
     }
     if (read == END_OF_FILE) {
@@ -67,7 +71,10 @@ CHECK_OUTCOME read_first_byte(unsigned char* byte, int* trouble) {
 }
 
 // The check's words for each FILE_TROUBLE but TROUBLE_NONE.
-const char* const TROUBLE_WORDS[] = {"", "two files for one name"};
+const char* const TROUBLE_WORDS[] = {"",           "read-only",   "second name",
+                                     "the table itself", "two files for one name",
+                                     "no permission", "in use",   "gone since listed",
+                                     "not a plain file", "read error"};
 
 void print_check_line(CHECK_OUTCOME outcome, unsigned char byte, int trouble) {
     static const char* const labels[] = {"in step", "out of step", "empty", "unreadable",
@@ -118,20 +125,20 @@ namespace {
 // beside cust.db): which of them the members belong to cannot be told.
 // Each spelling found is named; a search that fails ends the program.
 bool table_has_twin(const char* table_name) {
-    FFBLK other = F_INFO;
-    int found = FINDNEXT(&other);
-    if (SHOW_SEARCH_ERROR(found, table_name)) {
-        EXIT_PROGRAM(1);
-    }
-    if (found != SEARCH_FOUND || strcmp(other.FF_NAME, F_INFO.FF_NAME) != 0) {
-        return false;   // another table of a name with wildcards opens no table anyway
+    if (!FOUND_HAS_TWIN(&F_INFO)) {
+        return false;
     }
     START_ERROR(CLEAR_SCREEN);
     PRINT_NAME("\n\n   ERROR: More than one file is table %s:\n", table_name);
     PRINT_NAME("   %s\n", FOUND_SPELLING(&F_INFO));
+    FFBLK other = F_INFO;
+    int found = FINDNEXT(&other);
     while (found == SEARCH_FOUND && strcmp(other.FF_NAME, F_INFO.FF_NAME) == 0) {
         PRINT_NAME("   %s\n", FOUND_SPELLING(&other));
         found = FINDNEXT(&other);
+    }
+    if (SHOW_SEARCH_ERROR(found, table_name)) {
+        EXIT_PROGRAM(1);
     }
     PRINT("\n\n\n");
     END_ERROR();

@@ -276,5 +276,7 @@ int FINDNEXT(FFBLK* ffblk) {
 
 const char* FOUND_SPELLING(const FFBLK* found) { return searches.spelling(found); }
 
+bool FOUND_HAS_TWIN(const FFBLK* found) { return searches.shares_dos_name(found); }
+
 // The match list's memory.
 void* LAYER_RESIZE_MEMORY(void* block, size_t bytes) { return realloc(block, bytes); }

@@ -244,6 +244,8 @@ int FINDNEXT(FFBLK* ffblk) {
 
 const char* FOUND_SPELLING(const FFBLK* found) { return found->FF_NAME; }
 
+bool FOUND_HAS_TWIN(const FFBLK* /* found */) { return false; }
+
 int FOUND_FILE_TROUBLE() { return TROUBLE_NONE; }
 
 int OPEN_FOR_READING(const char* name, FILE_HANDLE* file) {
