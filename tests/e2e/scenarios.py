@@ -2148,6 +2148,36 @@ SCENARIOS += [
     ]
 ]
 
+# A check reads the file listed, on every file system: a member swapped
+# for another file after the listing is not read.
+SCENARIOS += [
+    Scenario(
+        name="a check of a member replaced by another file%s" % where,
+        args=["{check}", "CUST.*"],
+        expect=checked(
+            "CUST.*",
+            "CUST.DB",
+            MATCH,
+            not_a_member("CUST.DB"),
+            in_step("CUST.F"),
+            unreadable("CUST.R", "gone since listed"),
+            in_step("CUST.SET"),
+            counts=(2, 0, 0, 1),
+        ),
+        status=2,
+        files={"CUST.DB": table(MATCH), "CUST.F": member(MATCH), "CUST.R": member(MATCH),
+               "CUST.SET": member(MATCH)},
+        targets=targets,
+        fault="open:CUST.R:replace",
+        after={"CUST.R": b"another file"},
+        file_system=file_system,
+    )
+    for where, file_system, targets in [("", None, HOSTED)] + [
+        (" where the listing gives %s" % gives, modelled, POSIX)
+        for modelled, gives in LISTINGS_OF_OTHER_FILE_SYSTEMS
+    ]
+]
+
 # DOS on a real FAT file system (floppy images), and DOS devices.
 FAT = ("fat",)
 SCENARIOS += (

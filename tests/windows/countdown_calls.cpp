@@ -117,7 +117,7 @@ bool second() { return second_error; }
 
 // The swap of the fault library's open faults, KORVAL_FAULT=open:NAME:ACTION:
 // just before the layer first looks at NAME again after its listing (by its
-// attributes), NAME becomes a second name of PATH (ACTION hardlink=PATH) or
+// attributes, or by opening it), NAME becomes a second name of PATH (ACTION hardlink=PATH) or
 // another file (ACTION replace), once.
 bool swap_done = false;
 
@@ -178,6 +178,7 @@ void swap_if_faulty(LPCWSTR path) {
 HANDLE WINAPI COUNTDOWN_CreateFileW(LPCWSTR name, DWORD access, DWORD sharing,
                              LPSECURITY_ATTRIBUTES security, DWORD disposition, DWORD flags,
                              HANDLE template_file) {
+    swap_if_faulty(name);
     if (fails("CreateFileW", nullptr, ERROR_SHARING_VIOLATION, ERROR_ACCESS_DENIED)) {
         return INVALID_HANDLE_VALUE;
     }
