@@ -171,6 +171,11 @@ enum FILE_TROUBLE {
     TROUBLE_READ_ERROR,     // any other error, and a failed read
 };
 int FOUND_FILE_TROUBLE();
+// The folder that PREFIX (an argument's directory prefix; empty for the
+// current folder) reaches now, named in full as the system names it, in
+// FULL of SIZE bytes; OP_FAILED when it is not there or the name does not
+// fit.
+int FOLDER_IN_FULL(const char* prefix, char* full, size_t size);
 // Writes one byte at the current position (offset 0 after the open).
 int WRITE_BYTE(FILE_HANDLE file, unsigned char byte);
 // Makes what was written durable before the member is reported as changed.

@@ -1,5 +1,7 @@
 // The files: the table's read and the member's stamp, with the member's
 // read-only and free-space checks.
+#include <string.h>
+
 #include "dos_layer.h"
 
 using namespace dos_layer;
@@ -112,3 +114,23 @@ int COMMIT_FILE(FILE_HANDLE file) {
 int CLOSE_FILE(FILE_HANDLE file) { return dos_close(static_cast<uint16_t>(file)) ? OP_OK : OP_FAILED; }
 
 int FOUND_FILE_TROUBLE() { return found_trouble; }
+
+// DOS's own full name of the folder (INT 21h AH=60h, DOS 3 and later), of
+// the prefix with "." after it; DOS's answer takes up to 128 bytes.
+int FOLDER_IN_FULL(const char* prefix, char* full, size_t size) {
+    char folder[TARGET_PATH_MAX + 2];
+    char answer[128];
+    strcpy(folder, prefix);
+    strcat(folder, ".");
+    bool carry;
+    uint16_t ax = 0x6000;
+    asm volatile("int $0x21"
+                 : "=@ccc"(carry), "+a"(ax)
+                 : "S"(near(folder)), "D"(near(answer))
+                 : "memory");
+    if (carry || strlen(answer) >= size) {
+        return OP_FAILED;
+    }
+    strcpy(full, answer);
+    return OP_OK;
+}

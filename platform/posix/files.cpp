@@ -3,6 +3,7 @@
 // stamp opens the very entry that the search reported, when it is still a
 // file of its own.
 #include <fcntl.h>
+#include <stdlib.h>
 #include <sys/file.h>
 
 #include "posix_layer.h"
@@ -304,3 +305,13 @@ int CLOSE_FILE(FILE_HANDLE file) {
 }
 
 int FOUND_FILE_TROUBLE() { return found_trouble; }
+
+int FOLDER_IN_FULL(const char* prefix, char* full, size_t size) {
+    char resolved[PATH_MAX];
+    if (realpath(prefix[0] != '\0' ? prefix : ".", resolved) == nullptr ||
+        strlen(resolved) >= size) {
+        return OP_FAILED;
+    }
+    strcpy(full, resolved);
+    return OP_OK;
+}

@@ -104,6 +104,10 @@ class Invariants:
         done = subprocess.run(self.command(args), cwd=folder, input=keys, capture_output=True,
                               env=self.environment(mode, n, log), timeout=120,
                               start_new_session=True)
+        # The check's folder line names the run's own scratch folder (on Wine,
+        # through drive Z:): one name for all, so that runs compare.
+        for named in (os.path.realpath(folder), "Z:" + str(folder).replace("/", "\\")):
+            done.stdout = done.stdout.replace(named.encode(), b"{folder}")
         # Wine's own messages may go to standard error: only KORVAL's lines count.
         done.stderr = b"".join(line + b"\n" for line in done.stderr.split(b"\n")
                                if line.startswith(b"KORVAL: "))

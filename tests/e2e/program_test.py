@@ -39,8 +39,8 @@ WINDOWS_SIZE_CAP_BUT_RESOURCES = 24 * 1024
 # what -Oz, the smaller split and extension and the check's one split saved);
 # and the refusal of two files of one name, whose 32 bytes of code did not
 # fit: 31 and 28 bytes more.
-DOS_SIZE_CAP = 8 * 1024 + 256 + 656 + 336
-DOS_SIZE_CAP_BUT_TEXTS = 5 * 1024 + 512 + 448 + 208
+DOS_SIZE_CAP = 8 * 1024 + 256 + 656 + 559
+DOS_SIZE_CAP_BUT_TEXTS = 5 * 1024 + 512 + 448 + 396
 XP = (5, 1)
 I386 = 0x14C
 CONSOLE = 3

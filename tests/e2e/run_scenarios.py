@@ -133,13 +133,53 @@ def describe_difference(name, want, got):
     return "%s: byte %d is %02X, expected %02X" % (name, first, got[first], want[first])
 
 
+# A check's heading and the folder line after it.
+FOLDER_LINE = re.compile(rb"(, match byte [0-9A-F]{2}\r\n   in )([^\r\n]*)(\r\n)")
+
+
+def case_folder_named(case, target):
+    """The case's folder as the target's system names it in full."""
+    if target == "posix":
+        return os.path.realpath(case.folder)
+    if target == "dos":
+        return "C:\\%s\\F" % case.root.name
+    if target == "fat":
+        return "A:"
+    return "Z:" + str(case.folder).replace("/", "\\")   # Wine's drive Z: is /
+
+
+def with_folder_placeholder(output, case, target):
+    """OUTPUT with {folder} in place of the case's folder on each check's
+    "   in FOLDER" line, the rest of that name (DOS and Windows: in upper
+    case, as both take names) kept."""
+    root = case_folder_named(case, target).encode()
+
+    def replace(match):
+        named = match.group(2)
+        if target == "fat" and named == b"A:\\":
+            named = b"A:"
+        if target != "posix":
+            if not named.upper().startswith(root.upper()):
+                return match.group(0)
+            return match.group(1) + b"{FOLDER}" + named[len(root):].upper() + match.group(3)
+        if not named.startswith(root):
+            return match.group(0)
+        return match.group(1) + b"{folder}" + named[len(root):] + match.group(3)
+
+    return FOLDER_LINE.sub(replace, output)
+
+
 def check(case, target, after, times_after):
     scenario = case.scenario
     problems = []
     for number, (step, output, status) in enumerate(zip(case.steps, case.outputs,
                                                         case.statuses), 1):
         run = "" if len(case.steps) == 1 else "run %d: " % number
+        output = with_folder_placeholder(output, case, target)
         expected_output = for_target(step.expect, target)
+        if target != "posix" and isinstance(expected_output, bytes):
+            expected_output = FOLDER_LINE.sub(
+                lambda m: m.group(1) + m.group(2).upper() + m.group(3), expected_output)
         if output != expected_output:
             problems.append("%sstandard output differs:\n  expected %r\n  got      %r"
                             % (run, expected_output, output))
@@ -321,10 +361,12 @@ class WineRunner(PosixRunner):
 
     @staticmethod
     def swaps_a_member(case):
-        """Whether CASE swaps a member after its listing: the countdown build
-        does that (tests/windows/countdown_calls.cpp), as the fault library
-        does on POSIX."""
-        return (case.scenario.fault or "").startswith("open:")
+        """Whether CASE swaps a member after its listing, or fails a folder's
+        listing: the countdown build does that
+        (tests/windows/countdown_calls.cpp), as the fault library does on
+        POSIX."""
+        return (case.scenario.fault or "").startswith(("open:", "FindFirstFileW:",
+                                                         "FindNextFileW:"))
 
     def command(self, args, case):
         program = self.program

@@ -142,9 +142,17 @@ def member(first_byte: int = 0x99, size: int = 300) -> bytes:
 MATCH = 0x42
 
 
-def check_heading(pattern, table_name, match_byte=MATCH):
+def check_heading(pattern, table_name, match_byte=MATCH, folder=None):
+    """The heading, then the folder read in full: the case's folder (the
+    runner's {folder}), then the prefix's folders; by default those of the
+    table's name."""
+    if folder is None:
+        folder = table_name.replace("{sep}", "/").replace("\\", "/").rpartition("/")[0]
+        folder = folder[2:] if folder[1:2] == ":" else folder   # a drive's: the case's too
+    where = "{folder}" + "".join("{sep}" + part for part in folder.split("/") if part)
     return text(
-        "KORVAL check of %s against %s, match byte %02X\n\n" % (pattern, table_name, match_byte)
+        "KORVAL check of %s against %s, match byte %02X\n   in %s\n\n"
+        % (pattern, table_name, match_byte, where)
     )
 
 
@@ -2835,6 +2843,34 @@ SCENARIOS += [
         targets=POSIX,
         fault="realloc:*:4",
     ),
+]
+# Memory refused to the folder's listing itself, as it starts or as it is
+# read, is memory refused too, in the walk, the check and the survey alike
+# (Windows: ERROR_NOT_ENOUGH_MEMORY is 8, ERROR_OUTOFMEMORY 14).
+SCENARIOS += [
+    Scenario(
+        name="no memory for the folder's %s (%s) ends %s" % (where, fault, what),
+        args=args,
+        expect=expect,
+        status=1,
+        files=family(),
+        targets=targets,
+        fault=fault,
+    )
+    for where, fault, targets in [
+        ("open", "open:.:ENOMEM", POSIX),
+        ("listing", "fdopendir:*:ENOMEM", POSIX),
+        ("read", "readdir:*:ENOMEM", POSIX),
+        ("listing", "FindFirstFileW:*:8", ("windows",)),
+        ("listing", "FindFirstFileW:*:14", ("windows",)),
+        ("read", "FindNextFileW:*:8", ("windows",)),
+        ("read", "FindNextFileW:*:14", ("windows",)),
+    ]
+    for what, args, expect in [
+        ("the walk", ["CUST.*"], BANNER + out_of_memory("CUST.DB")),
+        ("a check", ["{check}", "CUST.*"], out_of_memory("CUST.DB")),
+        ("a survey", ["{check}", "*.*"], out_of_memory("*.DB")),
+    ]
 ]
 
 

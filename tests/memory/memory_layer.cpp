@@ -246,6 +246,22 @@ const char* FOUND_SPELLING(const FFBLK* found) { return found->FF_NAME; }
 
 bool FOUND_HAS_TWIN(const FFBLK* /* found */) { return false; }
 
+// The tree is drive C:'s, whose current folder is its root.
+int FOLDER_IN_FULL(const char* prefix, char* full, size_t size) {
+    if (fails(std::string("FOLDER_IN_FULL ") + prefix)) {
+        return OP_FAILED;
+    }
+    std::string folder = "C:\\" + upper(prefix);
+    if (folder.size() > 3 && folder.back() == '\\') {
+        folder.pop_back();
+    }
+    if (folder.size() >= size) {
+        return OP_FAILED;
+    }
+    strcpy(full, folder.c_str());
+    return OP_OK;
+}
+
 int FOUND_FILE_TROUBLE() { return TROUBLE_NONE; }
 
 int OPEN_FOR_READING(const char* name, FILE_HANDLE* file) {
