@@ -38,9 +38,13 @@ WINDOWS_SIZE_CAP_BUT_RESOURCES = 24 * 1024
 # and 448 bytes more (its code, its two lines and its line of help, less
 # what -Oz, the smaller split and extension and the check's one split saved);
 # and the refusal of two files of one name, whose 32 bytes of code did not
-# fit: 31 and 28 bytes more.
-DOS_SIZE_CAP = 8 * 1024 + 256 + 656 + 559
-DOS_SIZE_CAP_BUT_TEXTS = 5 * 1024 + 512 + 448 + 396
+# fit: 31 and 28 bytes more; the check's reasons and its folder line, 559
+# and 396 bytes more (the reasons' ten words); the survey's news (a table
+# with no member in one line, the refusals, the commands that repair, the
+# line when no member matched), 980 and 756 bytes more; the help's words
+# on where the check's words are defined, 32 bytes of text.
+DOS_SIZE_CAP = 8 * 1024 + 256 + 656 + 559 + 980 + 32
+DOS_SIZE_CAP_BUT_TEXTS = 5 * 1024 + 512 + 448 + 396 + 756
 XP = (5, 1)
 I386 = 0x14C
 CONSOLE = 3

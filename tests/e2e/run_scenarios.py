@@ -25,8 +25,10 @@ import wine  # noqa: E402
 from scenarios import FAT, SCENARIOS  # noqa: E402
 
 SPELLINGS = {
-    "posix": {"{sep}": "/", "{check}": "--check", "{help}": "--help", "{version}": "--version"},
-    "dos": {"{sep}": "\\", "{check}": "/C", "{help}": "/?", "{version}": "/V"},
+    "posix": {"{sep}": "/", "{check}": "--check", "{help}": "--help", "{version}": "--version",
+              "{korval}": "korval", "{q}": "'"},
+    "dos": {"{sep}": "\\", "{check}": "/C", "{help}": "/?", "{version}": "/V",
+            "{korval}": "KORVAL", "{q}": ""},
 }
 SPELLINGS["windows"] = SPELLINGS["fat"] = SPELLINGS["dos"]
 RUN_TIMEOUT_SECONDS = 20
@@ -34,7 +36,9 @@ RUN_TIMEOUT_SECONDS = 20
 
 def for_target(value, target):
     """VALUE with the target's spellings in place of {sep}, {check}, {help}
-    and {version}; a dict of values by target gives the target's own."""
+    and {version}, its program's name as typed in place of {korval} and the
+    quote its shell always takes (POSIX's) in place of {q}; a dict of
+    values by target gives the target's own."""
     if isinstance(value, dict):
         value = value["dos" if target == "fat" else target]
     for placeholder, spelling in SPELLINGS[target].items():

@@ -246,6 +246,9 @@ const char* FOUND_SPELLING(const FFBLK* found) { return found->FF_NAME; }
 
 bool FOUND_HAS_TWIN(const FFBLK* /* found */) { return false; }
 
+// Every DOS name is an 8.3 name: none is passed over.
+const char* PASSED_OVER(const FFBLK* /* found */, unsigned long /* n */) { return nullptr; }
+
 // The tree is drive C:'s, whose current folder is its root.
 int FOLDER_IN_FULL(const char* prefix, char* full, size_t size) {
     if (fails(std::string("FOLDER_IN_FULL ") + prefix)) {
