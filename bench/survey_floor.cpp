@@ -1,8 +1,9 @@
 // The floor of a survey: the least a program can do to print the report of
 // `korval --check '*.*'` over the current folder.  It lists the folder once,
 // opens, looks at (fstat), reads and closes each table and each member, and
-// writes the same lines (the folder named in full under each heading)
-// through one 64 KiB buffer.  It keeps none of KORVAL's guarantees (the
+// writes the same lines (the folder named in full under each heading, and
+// after the totals the command that repairs each table out of step, for
+// the plain names of the benchmark's folders) through one 64 KiB buffer.  It keeps none of KORVAL's guarantees (the
 // file opened is the file listed, one file per name, breaks held), so a
 // survey's time over the floor's is what those and KORVAL's layers cost.
 //
@@ -131,6 +132,7 @@ int main() {
 
     unsigned long total[4] = {};
     unsigned long tables = 0;
+    std::vector<std::string> to_repair;   // the tables with a member out of step or empty
     char line[PATH_MAX + 200];
     for (const ENTRY& table : entries) {
         size_t period = table.dos_name.find('.');
@@ -182,6 +184,9 @@ int main() {
         for (int i = 0; i < 4; ++i) {
             total[i] += count[i];
         }
+        if (count[1] + count[2] != 0) {
+            to_repair.push_back(table.dos_name);
+        }
         ++tables;
     }
     snprintf(line, sizeof line,
@@ -189,6 +194,12 @@ int main() {
              "unreadable\n",
              tables, total[0], total[1], total[2], total[3]);
     put(line);
+    for (const std::string& name : to_repair) {
+        std::string family = name.substr(0, name.size() - 2);
+        snprintf(line, sizeof line, "   To repair %s: korval '%s*'\n", name.c_str(),
+                 family.c_str());
+        put(line);
+    }
     flush_output();
     return 0;
 }
