@@ -1,13 +1,15 @@
 // The floor of a survey: the least a program can do to print the report of
 // `korval --check '*.*'` over the current folder.  It lists the folder once,
 // opens, looks at (fstat), reads and closes each table and each member, and
-// writes the same lines through one 64 KiB buffer.  It keeps none of
-// KORVAL's guarantees (the file opened is the file listed, one file per
-// name, breaks held), so a survey's time over the floor's is what those
-// and KORVAL's layers cost.
+// writes the same lines (the folder named in full under each heading, and
+// after the totals the command that repairs each table out of step, for
+// the plain names of the benchmark's folders) through one 64 KiB buffer.  It keeps none of KORVAL's guarantees (the
+// file opened is the file listed, one file per name, breaks held), so a
+// survey's time over the floor's is what those and KORVAL's layers cost.
 //
 //   survey_floor        in the folder to survey
 #include <dirent.h>
+#include <limits.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -112,6 +114,11 @@ int main() {
         perror("survey_floor: opendir");
         return 1;
     }
+    char where[PATH_MAX];
+    if (getcwd(where, sizeof where) == nullptr) {
+        perror("survey_floor: getcwd");
+        return 1;
+    }
     std::vector<ENTRY> entries;
     for (struct dirent* entry = readdir(folder); entry != nullptr; entry = readdir(folder)) {
         std::string dos = dos_name_of(entry->d_name);
@@ -125,7 +132,8 @@ int main() {
 
     unsigned long total[4] = {};
     unsigned long tables = 0;
-    char line[200];
+    std::vector<std::string> to_repair;   // the tables with a member out of step or empty
+    char line[PATH_MAX + 200];
     for (const ENTRY& table : entries) {
         size_t period = table.dos_name.find('.');
         if (period == std::string::npos || table.dos_name.compare(period, 4, ".DB") != 0 ||
@@ -137,8 +145,10 @@ int main() {
             continue;
         }
         std::string family = table.dos_name.substr(0, period + 1);
-        snprintf(line, sizeof line, "KORVAL check of %s* against %s, match byte %02X\n\n",
-                 family.c_str(), table.dos_name.c_str(), start[MATCH_BYTE_OFFSET]);
+        snprintf(line, sizeof line,
+                 "KORVAL check of %s* against %s, match byte %02X\n"
+                 "   in %s\n\n",
+                 family.c_str(), table.dos_name.c_str(), start[MATCH_BYTE_OFFSET], where);
         put(line);
         unsigned long count[4] = {};
         auto first = std::lower_bound(
@@ -174,6 +184,9 @@ int main() {
         for (int i = 0; i < 4; ++i) {
             total[i] += count[i];
         }
+        if (count[1] + count[2] != 0) {
+            to_repair.push_back(table.dos_name);
+        }
         ++tables;
     }
     snprintf(line, sizeof line,
@@ -181,6 +194,12 @@ int main() {
              "unreadable\n",
              tables, total[0], total[1], total[2], total[3]);
     put(line);
+    for (const std::string& name : to_repair) {
+        std::string family = name.substr(0, name.size() - 2);
+        snprintf(line, sizeof line, "   To repair %s: korval '%s*'\n", name.c_str(),
+                 family.c_str());
+        put(line);
+    }
     flush_output();
     return 0;
 }

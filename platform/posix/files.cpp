@@ -208,8 +208,8 @@ mode_t mode_before_update(const record_search::FILE_FOUND& entry) {
 
 // Why OPEN_FOUND_FOR_UPDATE would refuse the file that open_found opened
 // last, entry HOST_NAME, by the update's own tests: the table itself, a
-// second name, no write permission bit (refused even for root), or a file
-// this user may not write (its permissions, a read-only mount).
+// second name, no write permission bit (refused even for root), a
+// read-only mount, or a file this user may not write.
 int update_refusal(const char* host_name) {
     const struct stat& status = opened_status;
     if (status.st_dev == table_file.device && status.st_ino == table_file.inode) {
@@ -218,8 +218,19 @@ int update_refusal(const char* host_name) {
     if (status.st_nlink != 1) {
         return TROUBLE_SECOND_NAME;
     }
-    if ((status.st_mode & ANY_WRITE_PERMISSION) == 0) {
+    if ((status.st_mode & ANY_WRITE_PERMISSION) == 0 || folder_is_read_only) {
         return TROUBLE_READ_ONLY;
+    }
+    // Where the file system applies the mode bits itself (search.cpp), the
+    // owner's write bit is the owner's permission: nothing more is asked
+    // for each file of a survey.  Any other case (another user's file, an
+    // owner without that bit, whom root's privilege or a group may still
+    // let write) is asked of the system.  An immutable or append-only file
+    // is then refused by the repair's open alone.
+    static const uid_t effective_user = geteuid();
+    if (folder_access_by_mode_bits && status.st_uid == effective_user &&
+        (status.st_mode & S_IWUSR) != 0) {
+        return TROUBLE_NONE;
     }
     if (faccessat(search_directory_fd, host_name, W_OK, AT_EACCESS) != 0 &&
         (errno == EACCES || errno == EPERM || errno == EROFS)) {

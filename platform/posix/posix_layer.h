@@ -86,6 +86,8 @@ typedef search_records::SEARCH record_search;
 
 extern search_records searches;
 extern int search_directory_fd;
+extern bool folder_is_read_only;
+extern bool folder_access_by_mode_bits;
 extern int folder_fd;
 extern KEPT_FAMILIES<listed_entry> families;
 

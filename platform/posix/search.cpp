@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <time.h>
 #if __has_include(<sys/vfs.h>)
+#include <sys/statvfs.h>
 #include <sys/vfs.h>
 #define HAVE_FILE_SYSTEM_TYPE 1
 #else
@@ -44,37 +45,48 @@ KEPT_FAMILIES<listed_entry> families;
 int folder_fd = -1;
 char folder_name[PATH_MAX];
 
-// The run's folder's device, and whether its listing's numbers (d_ino) are
-// its files' own, so that a file opened can be told from the listing's
-// entry alone.  They are not on a file system that merges others
-// (overlay, aufs) or that FUSE serves, whose listing may give numbers of
-// its own making: there, and where the system cannot tell the file
-// system's type, each match is looked at (fstatat) as it is listed.
+// The run's folder's device, and what its file system tells of it.
+// Whether its listing's numbers (d_ino) are its files' own, so that a file
+// opened can be told from the listing's entry alone: they are not on a
+// file system that merges others (overlay, aufs) or that FUSE serves,
+// whose listing may give numbers of its own making; there each match is
+// looked at (fstatat) as it is listed.  Whether it is mounted read-only.
+// And whether the kernel applies the mode bits itself, as on the local
+// file systems named here (no server's rules, as NFS's or SMB's): there a
+// file's owner may write it exactly when the owner's write bit is set (an
+// ACL's owner entry is that bit).  Where the system cannot tell the file
+// system, none of these is taken.
 dev_t folder_device = 0;
 bool folder_numbers_are_own = false;
+bool folder_is_read_only = false;
+bool folder_access_by_mode_bits = false;
 
-bool listing_numbers_are_files_own(int fd) {
+void note_file_system(int fd) {
+    folder_numbers_are_own = false;
+    folder_is_read_only = false;
+    folder_access_by_mode_bits = false;
 #if HAVE_FILE_SYSTEM_TYPE
     enum : unsigned long {
         OVERLAY_MAGIC = 0x794c7630,
         AUFS_MAGIC = 0x61756673,
         FUSE_MAGIC = 0x65735546,
+        EXT_MAGIC = 0xef53,   // ext2, ext3 and ext4
+        XFS_MAGIC = 0x58465342,
+        BTRFS_MAGIC = 0x9123683e,
+        TMPFS_MAGIC = 0x01021994,
+        F2FS_MAGIC = 0xf2f52010,
     };
     struct statfs file_system;
     if (fstatfs(fd, &file_system) != 0) {
-        return false;
+        return;
     }
-    switch (static_cast<unsigned long>(file_system.f_type)) {
-    case OVERLAY_MAGIC:
-    case AUFS_MAGIC:
-    case FUSE_MAGIC:
-        return false;
-    default:
-        return true;
-    }
+    unsigned long type = static_cast<unsigned long>(file_system.f_type);
+    folder_numbers_are_own = type != OVERLAY_MAGIC && type != AUFS_MAGIC && type != FUSE_MAGIC;
+    folder_is_read_only = (file_system.f_flags & ST_RDONLY) != 0;
+    folder_access_by_mode_bits = type == EXT_MAGIC || type == XFS_MAGIC || type == BTRFS_MAGIC ||
+                                 type == TMPFS_MAGIC || type == F2FS_MAGIC;
 #else
     (void)fd;
-    return false;
 #endif
 }
 
@@ -109,7 +121,7 @@ int folder_of(const char* name) {
         return -1;
     }
     folder_device = status.st_dev;
-    folder_numbers_are_own = listing_numbers_are_files_own(fd);
+    note_file_system(fd);
     if (folder_fd >= 0) {
         close(folder_fd);
     }

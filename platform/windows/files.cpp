@@ -92,16 +92,22 @@ int update_refusal(const BY_HANDLE_FILE_INFORMATION& information, const find_det
                : TROUBLE_NONE;
 }
 
-// True when the file opened, as INFORMATION describes it, is a file of its
-// own (one link, not the table) and still the one the listing found (its
-// size and last write time as listed).
-bool is_the_member_found(const BY_HANDLE_FILE_INFORMATION& information, const find_details& found) {
-    int refusal = update_refusal(information, found);
-    bool own = refusal != TROUBLE_THE_TABLE && refusal != TROUBLE_SECOND_NAME;
-    return own && information.nFileSizeHigh == found.size_high &&
+// True when the file opened, as INFORMATION describes it, is still the one
+// the listing found: its size and last write time as listed (a listing
+// gives no file's index to compare).
+bool is_as_listed(const BY_HANDLE_FILE_INFORMATION& information, const find_details& found) {
+    return information.nFileSizeHigh == found.size_high &&
            information.nFileSizeLow == found.size_low &&
            information.ftLastWriteTime.dwLowDateTime == found.written.dwLowDateTime &&
            information.ftLastWriteTime.dwHighDateTime == found.written.dwHighDateTime;
+}
+
+// True when the file opened, as INFORMATION describes it, is a file of its
+// own (one link, not the table) and still the one the listing found.
+bool is_the_member_found(const BY_HANDLE_FILE_INFORMATION& information, const find_details& found) {
+    int refusal = update_refusal(information, found);
+    bool own = refusal != TROUBLE_THE_TABLE && refusal != TROUBLE_SECOND_NAME;
+    return own && is_as_listed(information, found);
 }
 
 // Opens the entry that the search reported in FOUND, unless it is one of
@@ -109,7 +115,8 @@ bool is_the_member_found(const BY_HANDLE_FILE_INFORMATION& information, const fi
 // attributes REFUSED.  For an update (OWN_FILE) the attributes are looked
 // at before the open, which is made only when the file is still that very
 // file and a file of its own; for a read, the open file's own attributes
-// are looked at, in the open's one look at the file.
+// are looked at, in the open's one look at the file, which must find it as
+// listed.
 // Once it has opened the file for reading, FOUND_FILE_TROUBLE tells what
 // an update would refuse in it; when it fails, why.
 int open_found(const FFBLK* found, DWORD refused, DWORD access, DWORD sharing, bool own_file,
@@ -143,6 +150,11 @@ int open_found(const FFBLK* found, DWORD refused, DWORD access, DWORD sharing, b
     if ((information.dwFileAttributes & refused) != 0 ||
         (own_file && !is_the_member_found(information, entry->host))) {
         found_trouble = TROUBLE_NOT_PLAIN_FILE;   // a folder, a link, a hidden or system file now
+        KERNEL32(CloseHandle)(reinterpret_cast<HANDLE>(*file));
+        return OP_FAILED;
+    }
+    if (!own_file && !is_as_listed(information, entry->host)) {
+        found_trouble = TROUBLE_GONE;   // another file has taken its name, or it has changed
         KERNEL32(CloseHandle)(reinterpret_cast<HANDLE>(*file));
         return OP_FAILED;
     }

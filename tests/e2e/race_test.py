@@ -239,6 +239,80 @@ class ReportBlocks(unittest.TestCase):
         self.assertEqual(max(sizes), 512)
 
 
+class CallsPerFileRead(unittest.TestCase):
+    """A survey reads each table and member with four system calls, as
+    strace sees them: open, fstat, read and close, and no other call names
+    the file; the run's calls that name no file do not grow with the
+    files.  On a file system whose listing numbers are the files' own and
+    whose mode bits the kernel applies (search.cpp's, tmpfs among them)."""
+
+    SEARCH = Path(__file__).resolve().parents[2] / "platform/posix/search.cpp"
+    # strace's names for the four calls, on every Linux processor.
+    CALLS = {"open": "open", "openat": "open", "fstat": "fstat", "fstat64": "fstat",
+             "newfstatat": "fstat", "fstatat64": "fstat", "statx": "fstat",
+             "read": "read", "close": "close"}
+    MEMBERS = ("F", "R", "SET")
+
+    def file_systems_of_the_mode_bits(self):
+        """The file system types (fstatfs's) on which the layer lets the
+        mode bits tell who may write, as search.cpp names them."""
+        import re
+        source = self.SEARCH.read_text()
+        values = dict(re.findall(r"(\w+_MAGIC) = (0x[0-9a-fA-F]+)", source))
+        rule = re.search(r"folder_access_by_mode_bits = (type ==[^;]*);", source).group(1)
+        return {int(values[name], 16) for name in re.findall(r"\w+_MAGIC", rule)}
+
+    def scratch_root(self):
+        """/dev/shm or the temporary folder, whichever is on such a file system."""
+        wanted = self.file_systems_of_the_mode_bits()
+        for root in ("/dev/shm", tempfile.gettempdir()):
+            kind = subprocess.run(["stat", "-f", "-c", "%t", root], capture_output=True,
+                                  text=True)
+            if kind.returncode == 0 and int(kind.stdout, 16) in wanted:
+                return root
+        self.skipTest("no scratch folder on a file system whose mode bits tell")
+
+    def survey_under_strace(self, tables):
+        """The calls of a survey of TABLES tables of three members each, by
+        the file each names (None: no table or member)."""
+        import re
+        folder = Path(tempfile.mkdtemp(prefix="korval-calls-", dir=self.scratch_root()))
+        self.addCleanup(shutil.rmtree, folder)
+        for n in range(tables):
+            (folder / ("T%04d.DB" % n)).write_bytes(table(MATCH))
+            for extension in self.MEMBERS:
+                (folder / ("T%04d.%s" % (n, extension))).write_bytes(member(MATCH))
+        log = folder / "strace.log"
+        # LeakSanitizer, in a sanitized build, cannot run under ptrace.
+        environment = dict(os.environ, ASAN_OPTIONS="detect_leaks=0")
+        done = subprocess.run(["strace", "-qq", "-y", "-e", "signal=none", "-o", str(log),
+                               PROGRAM, "--check", "*.*"], cwd=folder, env=environment,
+                              stdout=subprocess.DEVNULL, timeout=120)
+        self.assertEqual(done.returncode, 0)
+        calls = {}
+        for line in log.read_text().splitlines():
+            call = re.match(r"(\w+)\(", line)
+            if call is None:
+                continue   # the exit, and resumed calls
+            named = set(re.findall(r'[/"](T\d{4}\.[A-Z]+)[>"]', line))
+            self.assertLessEqual(len(named), 1, line)
+            calls.setdefault(named.pop() if named else None, []).append(call.group(1))
+        return calls
+
+    def test_a_survey_reads_each_file_with_four_calls(self):
+        small, big = self.survey_under_strace(10), self.survey_under_strace(100)
+        files = ["T%04d.%s" % (n, extension) for n in range(100)
+                 for extension in ("DB",) + self.MEMBERS]
+        self.assertEqual(set(big) - {None}, set(files))
+        for name in files:
+            self.assertEqual(sorted(self.CALLS.get(call, call) for call in big[name]),
+                             ["close", "fstat", "open", "read"], name)
+        # Ninety more tables: the report's blocks and the memory's growth
+        # add calls, far fewer than one for each table.
+        grown = len(big[None]) - len(small[None])
+        self.assertLess(grown, 0.6 * 90, "calls that name no file grew with the files")
+
+
 class BigFolder(unittest.TestCase):
     """A walk over a folder of 100,000 entries completes, in memory that grows
     with the matches, not with the folder."""

@@ -215,7 +215,8 @@ class Scenario:
     listings: Optional[int] = None  # POSIX: how often the run may read a folder
     # POSIX: the file system that the fault library models ("overlay":
     # listings whose numbers are not the files' own; "untyped": listings
-    # that give no entry's type).
+    # that give no entry's type; "nfs": a server decides who may write;
+    # "read-only": a read-only mount).
     file_system: Optional[str] = None
 
     def steps(self):
@@ -733,8 +734,12 @@ def held_on_windows(sharing, name):
 
 
 def make_read_only(name):
+    return set_mode(name, 0o444)
+
+
+def set_mode(name, mode):
     def prepare(folder):
-        os.chmod(folder / name, 0o444)
+        os.chmod(folder / name, mode)
 
     return prepare
 
@@ -1821,6 +1826,41 @@ SCENARIOS += [
         ),
     )
 ] + [
+    # Who may write a member, for the check's "read-only": where the file
+    # system applies the mode bits itself (ext4, tmpfs and the like), the
+    # owner's write bit tells for the owner, and nothing is asked; elsewhere,
+    # and for an owner without that bit or another user's file, the system
+    # is asked (faccessat, which the fault library refuses here); on a
+    # read-only mount every member is read-only.
+    Scenario(
+        name="a check asks who may write %s" % where,
+        args=["{check}", "CUST.*"],
+        expect=checked(
+            "CUST.*",
+            "CUST.DB",
+            MATCH,
+            not_a_member("CUST.DB"),
+            out_of_step("CUST.F", 0x99, first),
+            in_step("CUST.R", reason=second),
+            counts=(1, 1, 0, 0),
+        ),
+        status=2,
+        files={"CUST.DB": table(MATCH), "CUST.F": member(), "CUST.R": member(MATCH)},
+        targets=POSIX,
+        prepare=prepare,
+        fault=fault,
+        file_system=file_system,
+    )
+    for where, file_system, fault, prepare, first, second in [
+        ("on NFS, whose server decides", "nfs", "faccessat:CUST.F:EACCES", None, "read-only",
+         None),
+        ("of its owner, by the write bit", None, "faccessat:CUST.F:EACCES", None, None, None),
+        ("of an owner without the write bit", None, "faccessat:CUST.F:EACCES",
+         set_mode("CUST.F", 0o464), "read-only", None),
+        ("of another user's file", None, "owner:CUST.F:EACCES", None, "read-only", None),
+        ("on a read-only mount", "read-only", NO_WRITING, None, "read-only", "read-only"),
+    ]
+] + [
     # The check's errors are the run's, without banner, clear or beep.
     Scenario(
         name="a check: %s" % what,
@@ -2165,6 +2205,36 @@ SCENARIOS += [
             after={"CUST.R": b"another file"},
             file_system=file_system,
         ),
+    ]
+]
+
+# A check reads the file listed, on every file system: a member swapped
+# for another file after the listing is not read.
+SCENARIOS += [
+    Scenario(
+        name="a check of a member replaced by another file%s" % where,
+        args=["{check}", "CUST.*"],
+        expect=checked(
+            "CUST.*",
+            "CUST.DB",
+            MATCH,
+            not_a_member("CUST.DB"),
+            in_step("CUST.F"),
+            unreadable("CUST.R", "gone since listed"),
+            in_step("CUST.SET"),
+            counts=(2, 0, 0, 1),
+        ),
+        status=2,
+        files={"CUST.DB": table(MATCH), "CUST.F": member(MATCH), "CUST.R": member(MATCH),
+               "CUST.SET": member(MATCH)},
+        targets=targets,
+        fault="open:CUST.R:replace",
+        after={"CUST.R": b"another file"},
+        file_system=file_system,
+    )
+    for where, file_system, targets in [("", None, HOSTED)] + [
+        (" where the listing gives %s" % gives, modelled, POSIX)
+        for modelled, gives in LISTINGS_OF_OTHER_FILE_SYSTEMS
     ]
 ]
 

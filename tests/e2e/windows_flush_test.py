@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """korval.exe makes each stamp durable: under Wine, FlushFileBuffers becomes
 an fsync of the member's host file, which strace sees (with the Wine server
-started under it, in a copy of the test's Wine prefix of its own)."""
+started under it, in a copy of the test's Wine prefix of its own).  And its
+check's report reaches a pipe in the blocks of the Windows layer's
+TARGET_REPORT_BLOCK_SIZE, each WriteFile a write of the host's."""
 
 import argparse
 import os
@@ -69,6 +71,33 @@ class Flush(unittest.TestCase):
 
     def test_a_check_flushes_nothing(self):
         self.assertEqual(self.flushed_files(["/C", "CUST.*"], b"", 2), [])
+
+    LIMITS = Path(__file__).resolve().parents[2] / "platform/windows/os_limits.h"
+
+    def test_a_survey_reaches_a_pipe_in_the_layers_report_blocks(self):
+        for n in range(120):
+            (self.folder / ("T%03d.DB" % n)).write_bytes(table(MATCH))
+            (self.folder / ("T%03d.F" % n)).write_bytes(member(MATCH))
+        block = int(re.search(r"TARGET_REPORT_BLOCK_SIZE = (\d+);", self.LIMITS.read_text()).group(1))
+        # One log for each thread (-ff), so that no write's line is split.
+        log = self.scratch / "write.log"
+        reading, writing = os.pipe()
+        pipe = os.fstat(reading).st_ino
+        run = subprocess.Popen(["strace", "-ff", "-qq", "-y", "-e", "trace=write", "-e",
+                                "signal=none", "-o", str(log), wine.WINE, PROGRAM, "/C", "*.*"],
+                               cwd=self.folder, stdin=subprocess.DEVNULL, stdout=writing,
+                               stderr=subprocess.DEVNULL, env=self.environment)
+        os.close(writing)
+        with os.fdopen(reading, "rb") as output:
+            report = output.read()
+        self.assertEqual(run.wait(timeout=300), 2)   # CUST.F is out of step
+        logs = "".join(path.read_text() for path in self.scratch.glob("write.log.*"))
+        sizes = [int(size) for size in re.findall(r"write\(\d+<pipe:\[%d\]>, .*\) = (\d+)" % pipe,
+                                                  logs)]
+        self.assertGreater(len(report), 2 * block, "the report fills more than two blocks")
+        self.assertEqual(sum(sizes), len(report))
+        self.assertEqual(sizes[:-1], [block] * (len(sizes) - 1))
+        self.assertLessEqual(sizes[-1], block)
 
 
 def main():

@@ -31,6 +31,13 @@
 //                                        (ENOMEM)
 //   KORVAL_FAULT=fstatat:NAME:ERRNO      looking at NAME in its folder fails
 //                                        (EIO, EACCES)
+//   KORVAL_FAULT=faccessat:NAME:ERRNO    asking whether NAME may be written
+//                                        fails (EACCES), as for a file an ACL
+//                                        or a server's rule keeps from this user
+//   KORVAL_FAULT=owner:NAME:ERRNO        NAME belongs to another user (fstat
+//                                        says so) who keeps it from this one:
+//                                        asking whether it may be written
+//                                        fails (EACCES)
 //   KORVAL_FAULT=fdatasync:NAME:ERRNO    flushing NAME fails
 //   KORVAL_FAULT=close:NAME:ERRNO        closing NAME fails (after it is closed)
 //   KORVAL_FAULT=close:NAME:swap-folder=PATH  just after NAME is closed, its
@@ -60,6 +67,11 @@
 //   KORVAL_FILE_SYSTEM=untyped           every listing gives each entry's
 //                                        type as unknown (DT_UNKNOWN), as
 //                                        some file systems do
+//   KORVAL_FILE_SYSTEM=nfs               every file system is NFS (fstatfs says
+//                                        so), whose server decides who may
+//                                        write a file
+//   KORVAL_FILE_SYSTEM=read-only         every file system is mounted
+//                                        read-only (fstatfs says so)
 #include <dirent.h>
 #include <dlfcn.h>
 #include <errno.h>
@@ -70,6 +82,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/vfs.h>
 #include <time.h>
 #include <unistd.h>
@@ -330,8 +343,8 @@ int open_path(const char* symbol, const char* name, int flags, mode_t mode) {
     return real_open(name, flags, mode);
 }
 
-// The file system that KORVAL_FILE_SYSTEM models ("overlay", "untyped"),
-// or empty; and the overlay's type, as fstatfs gives it.
+// The file system that KORVAL_FILE_SYSTEM models ("overlay", "untyped",
+// "nfs", "read-only"), or empty; and the types fstatfs gives for them.
 const std::string& modelled_file_system() {
     static const std::string modelled = [] {
         const char* setting = getenv("KORVAL_FILE_SYSTEM");
@@ -341,6 +354,29 @@ const std::string& modelled_file_system() {
 }
 
 const long OVERLAY_MAGIC = 0x794c7630;
+const long NFS_MAGIC = 0x6969;
+
+// FILE_SYSTEM as the modelled file system's fstatfs gives it.
+template <typename STATFS>
+void model_file_system(STATFS* file_system) {
+    const std::string& modelled = modelled_file_system();
+    if (modelled == "overlay") {
+        file_system->f_type = OVERLAY_MAGIC;
+    } else if (modelled == "nfs") {
+        file_system->f_type = NFS_MAGIC;
+    } else if (modelled == "read-only") {
+        file_system->f_flags |= ST_RDONLY;
+    }
+}
+
+// The owner of the open file FD as the owner fault has it: another user
+// than this one for the file it names.
+template <typename STAT>
+void model_owner(int fd, STAT* status) {
+    if (fault().operation == "owner" && fd > 2 && is_faulty("owner", path_of_fd(fd))) {
+        status->st_uid = geteuid() + 1;
+    }
+}
 
 // Adds a line to the listing log, if there is one.
 void log_listing() {
@@ -408,13 +444,33 @@ bool fails_looking_at_open_file(int fd) {
 int fstat(int fd, struct stat* status) {
     using FSTAT = int (*)(int, struct stat*);
     static FSTAT real_fstat = real<FSTAT>("fstat");
-    return fails_looking_at_open_file(fd) ? -1 : real_fstat(fd, status);
+    if (fails_looking_at_open_file(fd) || real_fstat(fd, status) != 0) {
+        return -1;
+    }
+    model_owner(fd, status);
+    return 0;
 }
 
 int fstat64(int fd, struct stat64* status) {
     using FSTAT64 = int (*)(int, struct stat64*);
     static FSTAT64 real_fstat64 = real<FSTAT64>("fstat64");
-    return fails_looking_at_open_file(fd) ? -1 : real_fstat64(fd, status);
+    if (fails_looking_at_open_file(fd) || real_fstat64(fd, status) != 0) {
+        return -1;
+    }
+    model_owner(fd, status);
+    return 0;
+}
+
+// Whether a file may be written: the faccessat and owner faults refuse it.
+int faccessat(int dirfd, const char* name, int mode, int flags) {
+    using FACCESSAT = int (*)(int, const char*, int, int);
+    static FACCESSAT real_faccessat = real<FACCESSAT>("faccessat");
+    std::string path = path_at(dirfd, name);
+    if (is_faulty("faccessat", path) || is_faulty("owner", path)) {
+        errno = errno_named(fault().action);
+        return -1;
+    }
+    return real_faccessat(dirfd, name, mode, flags);
 }
 
 int dup(int fd) {
@@ -482,13 +538,13 @@ struct dirent* readdir(DIR* listing) {
     return entry;
 }
 
-// An overlay file system, when KORVAL_FILE_SYSTEM models one.
+// The file system that KORVAL_FILE_SYSTEM models, as fstatfs gives it.
 int fstatfs(int fd, struct statfs* file_system) {
     using FSTATFS = int (*)(int, struct statfs*);
     static FSTATFS real_fstatfs = real<FSTATFS>("fstatfs");
     int result = real_fstatfs(fd, file_system);
-    if (result == 0 && modelled_file_system() == "overlay") {
-        file_system->f_type = OVERLAY_MAGIC;
+    if (result == 0) {
+        model_file_system(file_system);
     }
     return result;
 }
@@ -497,8 +553,8 @@ int fstatfs64(int fd, struct statfs64* file_system) {
     using FSTATFS64 = int (*)(int, struct statfs64*);
     static FSTATFS64 real_fstatfs64 = real<FSTATFS64>("fstatfs64");
     int result = real_fstatfs64(fd, file_system);
-    if (result == 0 && modelled_file_system() == "overlay") {
-        file_system->f_type = OVERLAY_MAGIC;
+    if (result == 0) {
+        model_file_system(file_system);
     }
     return result;
 }

@@ -213,7 +213,8 @@ void make_another_file(LPCWSTR path, DWORD size, const FILETIME* written) {
 
 // The swap of the fault library's open faults, KORVAL_FAULT=open:NAME:ACTION:
 // just before the layer first looks at NAME again after its listing (by its
-// attributes), NAME becomes a second name of PATH (ACTION hardlink=PATH) or
+// attributes, or by opening it), NAME becomes a second name of PATH (ACTION
+// hardlink=PATH) or
 // another file, once.  That file is "another file" written then (replace);
 // of another size with the listed last write time (replace-keeping-time);
 // of the listed size written then (replace-keeping-size); or of the listed
@@ -275,6 +276,7 @@ void rename_if_faulty(const wchar_t* path) {
 HANDLE WINAPI COUNTDOWN_CreateFileW(LPCWSTR name, DWORD access, DWORD sharing,
                              LPSECURITY_ATTRIBUTES security, DWORD disposition, DWORD flags,
                              HANDLE template_file) {
+    swap_if_faulty(name);
     if (fails("CreateFileW", nullptr, ERROR_SHARING_VIOLATION, ERROR_ACCESS_DENIED)) {
         return INVALID_HANDLE_VALUE;
     }
