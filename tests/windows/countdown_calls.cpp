@@ -214,8 +214,7 @@ void make_another_file(LPCWSTR path, DWORD size, const FILETIME* written) {
 // The swap of the fault library's open faults, KORVAL_FAULT=open:NAME:ACTION:
 // just before the layer first looks at NAME again after its listing (by its
 // attributes, or by opening it), NAME becomes a second name of PATH (ACTION
-// hardlink=PATH) or
-// another file, once.  That file is "another file" written then (replace);
+// hardlink=PATH) or another file, once.  That file is "another file" written then (replace);
 // of another size with the listed last write time (replace-keeping-time);
 // of the listed size written then (replace-keeping-size); or of the listed
 // size with the listed time and one second, in its low 32 bits alone
