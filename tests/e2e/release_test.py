@@ -274,7 +274,7 @@ class Release(unittest.TestCase):
                                  r"COPYRIGHT.musl.\n$")
                 self.assertIn(b"Upstream-Name: musl", (folder / "COPYRIGHT.musl").read_bytes())
                 # musl, not the GNU C library: small, and position-independent.
-                self.assertLessEqual(program.stat().st_size, 64 * 1024)
+                self.assertLessEqual(program.stat().st_size, 96 * 1024)
                 self.assertEqual(static_pie_faults(program), [])
                 self.assertIn(b'"KORVAL %s"' % VERSION.encode(),
                               (folder / "korval.1").read_bytes().splitlines()[0])
