@@ -48,8 +48,10 @@ char folder_name[PATH_MAX];
 // its files' own, so that a file opened can be told from the listing's
 // entry alone.  They are not on a file system that merges others
 // (overlay, aufs) or that FUSE serves, whose listing may give numbers of
-// its own making: there, and where the system cannot tell the file
-// system's type, each match is looked at (fstatat) as it is listed.
+// its own making, nor on FAT, exFAT or SMB, whose Linux drivers make one
+// up for a file not yet looked at: there, and where the system cannot tell
+// the file system's type, each match is looked at (fstatat) as it is
+// listed.
 dev_t folder_device = 0;
 bool folder_numbers_are_own = false;
 
@@ -59,6 +61,10 @@ bool listing_numbers_are_files_own(int fd) {
         OVERLAY_MAGIC = 0x794c7630,
         AUFS_MAGIC = 0x61756673,
         FUSE_MAGIC = 0x65735546,
+        FAT_MAGIC = 0x4d44,   // msdos and vfat
+        EXFAT_MAGIC = 0x2011BAB0,
+        CIFS_MAGIC = 0xFF534D42,
+        SMB2_MAGIC = 0xFE534D42,
     };
     struct statfs file_system;
     if (fstatfs(fd, &file_system) != 0) {
@@ -68,6 +74,10 @@ bool listing_numbers_are_files_own(int fd) {
     case OVERLAY_MAGIC:
     case AUFS_MAGIC:
     case FUSE_MAGIC:
+    case FAT_MAGIC:
+    case EXFAT_MAGIC:
+    case CIFS_MAGIC:
+    case SMB2_MAGIC:
         return false;
     default:
         return true;

@@ -57,6 +57,10 @@
 //   KORVAL_FILE_SYSTEM=overlay           every file system is an overlay (fstatfs
 //                                        says so) whose listings give numbers
 //                                        (d_ino) that are not the files' own
+//   KORVAL_FILE_SYSTEM=vfat, =exfat,     the same for Linux's FAT, exFAT, CIFS
+//     =cifs, =smb                        and SMB drivers, whose listings make
+//                                        up a number for a file not yet
+//                                        looked at
 //   KORVAL_FILE_SYSTEM=untyped           every listing gives each entry's
 //                                        type as unknown (DT_UNKNOWN), as
 //                                        some file systems do
@@ -330,8 +334,9 @@ int open_path(const char* symbol, const char* name, int flags, mode_t mode) {
     return real_open(name, flags, mode);
 }
 
-// The file system that KORVAL_FILE_SYSTEM models ("overlay", "untyped"),
-// or empty; and the overlay's type, as fstatfs gives it.
+// The file system that KORVAL_FILE_SYSTEM models ("overlay", "vfat",
+// "exfat", "cifs", "smb", "untyped"), or empty; and the type that fstatfs gives for
+// each whose listing's numbers are not the files' own.
 const std::string& modelled_file_system() {
     static const std::string modelled = [] {
         const char* setting = getenv("KORVAL_FILE_SYSTEM");
@@ -340,7 +345,23 @@ const std::string& modelled_file_system() {
     return modelled;
 }
 
-const long OVERLAY_MAGIC = 0x794c7630;
+struct MODELLED_TYPE {
+    const char* name;
+    long magic;
+};
+const MODELLED_TYPE NUMBERS_NOT_OWN[] = {
+    {"overlay", 0x794c7630}, {"vfat", 0x4d44}, {"exfat", 0x2011BAB0},
+    {"cifs", 0xFF534D42}, {"smb", 0xFE534D42}};
+
+// The file system type that fstatfs gives, or 0 to leave the real one.
+long modelled_magic() {
+    for (const MODELLED_TYPE& type : NUMBERS_NOT_OWN) {
+        if (modelled_file_system() == type.name) {
+            return type.magic;
+        }
+    }
+    return 0;
+}
 
 // Adds a line to the listing log, if there is one.
 void log_listing() {
@@ -474,21 +495,21 @@ struct dirent* readdir(DIR* listing) {
         errno = errno_named(f.action);
         return nullptr;
     }
-    if (entry != nullptr && modelled_file_system() == "overlay") {
-        entry->d_ino ^= 0x5a5a5;   // a number of the overlay's making, never the file's
+    if (entry != nullptr && modelled_magic() != 0) {
+        entry->d_ino ^= 0x5a5a5;   // a number of the driver's making, never the file's
     } else if (entry != nullptr && modelled_file_system() == "untyped") {
         entry->d_type = DT_UNKNOWN;
     }
     return entry;
 }
 
-// An overlay file system, when KORVAL_FILE_SYSTEM models one.
+// The type of the file system that KORVAL_FILE_SYSTEM models, if any.
 int fstatfs(int fd, struct statfs* file_system) {
     using FSTATFS = int (*)(int, struct statfs*);
     static FSTATFS real_fstatfs = real<FSTATFS>("fstatfs");
     int result = real_fstatfs(fd, file_system);
-    if (result == 0 && modelled_file_system() == "overlay") {
-        file_system->f_type = OVERLAY_MAGIC;
+    if (result == 0 && modelled_magic() != 0) {
+        file_system->f_type = modelled_magic();
     }
     return result;
 }
@@ -497,8 +518,8 @@ int fstatfs64(int fd, struct statfs64* file_system) {
     using FSTATFS64 = int (*)(int, struct statfs64*);
     static FSTATFS64 real_fstatfs64 = real<FSTATFS64>("fstatfs64");
     int result = real_fstatfs64(fd, file_system);
-    if (result == 0 && modelled_file_system() == "overlay") {
-        file_system->f_type = OVERLAY_MAGIC;
+    if (result == 0 && modelled_magic() != 0) {
+        file_system->f_type = modelled_magic();
     }
     return result;
 }
