@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""The command that a POSIX survey gives for a table to repair, pasted into
-real shells as it stands: it repairs that very table, whatever the folder's
-name holds, and none is given where a name shows with "?"."""
+"""A POSIX survey's news as its user takes it: the family to repair among
+many in the last lines, and the command given for it pasted into real
+shells as it stands, which repairs that very table whatever the folder's
+name holds (none is given where a name shows with "?")."""
 
 import argparse
 import os
@@ -89,6 +90,32 @@ class PastedCommands(unittest.TestCase):
             with self.subTest(name=repr(name)):
                 self.family_in(name)
                 self.assertTrue(self.news_line(name).endswith(": check the table on its own"))
+
+
+class NewsAtTheEnd(unittest.TestCase):
+    """One family out of step among 18 tables, beside tables passed over
+    for their names: the last five lines name it and give its command."""
+
+    def test_the_family_to_repair_is_in_the_last_five_lines(self):
+        with tempfile.TemporaryDirectory(prefix="korval-news-") as work:
+            folder = Path(work)
+            for n in range(18):
+                (folder / ("T%02d.DB" % n)).write_bytes(table(MATCH))
+                for extension in ("F", "R", "SET", "VAL"):
+                    byte = OUT_OF_STEP if n == 11 and extension == "R" else MATCH
+                    (folder / ("T%02d.%s" % (n, extension))).write_bytes(member(byte))
+            for name in ("destination.db", "paradox-ascii.db", "to multiple.db"):
+                (folder / name).write_bytes(table(MATCH))
+            survey = subprocess.run([PROGRAM, "--check", "*.*"], cwd=folder,
+                                    stdout=subprocess.PIPE, timeout=60)
+            self.assertEqual(survey.returncode, 2)
+            lines = survey.stdout.decode().split("\r\n")
+            self.assertEqual(lines[-1], "", "the report ends with a line end")
+            last_five = lines[-6:-1]
+            self.assertEqual(last_five[-1], "   To repair T11.DB: korval 'T11.*'")
+            self.assertTrue(last_five[0].startswith("   Tables checked: 18; members: 71 in step, "
+                                                    "1 out of step"), last_five)
+            self.assertEqual(sum("T11" in line for line in lines[-6:]), 1, lines[-6:])
 
 
 def main():
