@@ -316,6 +316,9 @@ void print_survey_news() {
                 every_table_read = false;
             }
             PRINT("\n");
+            // A break that came while a table of no member found or one
+            // that could not be read was in hand ends the survey here.
+            TAKE_HELD_BREAK();
         }
         found = unless_search_failed(FINDNEXT(&TABLE_INFO), tables);
     }

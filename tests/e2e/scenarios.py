@@ -2981,6 +2981,19 @@ SCENARIOS += [
         fault="read:T100.F:%s" % signal,
     )
     for signal, number in [("SIGTERM", 15), ("SIGINT", 2), ("SIGHUP", 1)]
+] + [
+    # The same between tables of which no member is found: the survey ends
+    # after the table in hand, not after the last table.
+    Scenario(
+        name="a survey that finds no member, stopped by SIGTERM, ends after the table in hand",
+        args=["{check}", "*.FX"],
+        expect=b"".join(no_member_in("T%03d.FX" % n, "T%03d.DB" % n) + text("\n")
+                        for n in range(1, 51)),
+        status=-15,
+        files=MANY_TABLES,
+        targets=POSIX,
+        fault="read:T050.DB:SIGTERM",
+    )
 ]
 
 
