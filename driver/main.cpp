@@ -316,6 +316,9 @@ void print_survey_news() {
                 every_table_read = false;
             }
             PRINT("\n");
+            // A break that came while a table of no member found or one
+            // that could not be read was in hand ends the survey here.
+            TAKE_HELD_BREAK();
         }
         found = unless_search_failed(FINDNEXT(&TABLE_INFO), tables);
     }
@@ -345,7 +348,7 @@ void print_survey_news() {
     HOLD_BREAKS();
     GET_PATH(pattern);
     // Named once for every table: a folder the system cannot name in full
-    // (DOS 2, a name too long) is named as typed.
+    // (one not there, a name too long) is named as typed.
     if (FOLDER_IN_FULL(PATH, CHECKED_FOLDER, sizeof CHECKED_FOLDER) != OP_OK) {
         strcpy(CHECKED_FOLDER, PATH[0] != '\0' ? PATH : ".");
     }

@@ -16,6 +16,13 @@ bool holds_cmd_special(const char* pattern) {
     return false;
 }
 
+// True when CMD could take part of PATTERN for a variable: it expands
+// %NAME% even inside double quotes, so such a command is not given.
+bool holds_cmd_variable(const char* pattern) {
+    const char* percent = strchr(pattern, '%');
+    return percent != nullptr && strchr(percent + 1, '%') != nullptr;
+}
+
 }  // namespace
 
 bool MAKE_REPAIR_COMMAND(const char* program, const char* pattern, SHELL_QUOTING quoting,
@@ -24,6 +31,9 @@ bool MAKE_REPAIR_COMMAND(const char* program, const char* pattern, SHELL_QUOTING
     if (quoting == QUOTE_IN_SINGLE_QUOTES) {
         quote = '\'';
     } else if (quoting == QUOTE_SPECIALS_IN_DOUBLE_QUOTES && holds_cmd_special(pattern)) {
+        if (holds_cmd_variable(pattern)) {
+            return false;
+        }
         quote = '"';
     }
     // Every character is counted, and written while it fits.

@@ -49,13 +49,14 @@ char folder_name[PATH_MAX];
 // Whether its listing's numbers (d_ino) are its files' own, so that a file
 // opened can be told from the listing's entry alone: they are not on a
 // file system that merges others (overlay, aufs) or that FUSE serves,
-// whose listing may give numbers of its own making; there each match is
-// looked at (fstatat) as it is listed.  Whether it is mounted read-only.
-// And whether the kernel applies the mode bits itself, as on the local
-// file systems named here (no server's rules, as NFS's or SMB's): there a
-// file's owner may write it exactly when the owner's write bit is set (an
-// ACL's owner entry is that bit).  Where the system cannot tell the file
-// system, none of these is taken.
+// whose listing may give numbers of its own making, nor on FAT, exFAT or
+// SMB, whose Linux drivers make one up for a file not yet looked at; there
+// each match is looked at (fstatat) as it is listed.  Whether it is
+// mounted read-only.  And whether the kernel applies the mode bits itself,
+// as on the local file systems named here (no server's rules, as NFS's or
+// SMB's): there a file's owner may write it exactly when the owner's write
+// bit is set (an ACL's owner entry is that bit).  Where the system cannot
+// tell the file system, none of these is taken.
 dev_t folder_device = 0;
 bool folder_numbers_are_own = false;
 bool folder_is_read_only = false;
@@ -70,6 +71,10 @@ void note_file_system(int fd) {
         OVERLAY_MAGIC = 0x794c7630,
         AUFS_MAGIC = 0x61756673,
         FUSE_MAGIC = 0x65735546,
+        FAT_MAGIC = 0x4d44,   // msdos and vfat
+        EXFAT_MAGIC = 0x2011BAB0,
+        CIFS_MAGIC = 0xFF534D42,
+        SMB2_MAGIC = 0xFE534D42,
         EXT_MAGIC = 0xef53,   // ext2, ext3 and ext4
         XFS_MAGIC = 0x58465342,
         BTRFS_MAGIC = 0x9123683e,
@@ -81,7 +86,9 @@ void note_file_system(int fd) {
         return;
     }
     unsigned long type = static_cast<unsigned long>(file_system.f_type);
-    folder_numbers_are_own = type != OVERLAY_MAGIC && type != AUFS_MAGIC && type != FUSE_MAGIC;
+    folder_numbers_are_own = type != OVERLAY_MAGIC && type != AUFS_MAGIC && type != FUSE_MAGIC &&
+                             type != FAT_MAGIC && type != EXFAT_MAGIC && type != CIFS_MAGIC &&
+                             type != SMB2_MAGIC;
     folder_is_read_only = (file_system.f_flags & ST_RDONLY) != 0;
     folder_access_by_mode_bits = type == EXT_MAGIC || type == XFS_MAGIC || type == BTRFS_MAGIC ||
                                  type == TMPFS_MAGIC || type == F2FS_MAGIC;

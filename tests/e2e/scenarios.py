@@ -213,10 +213,10 @@ class Scenario:
     dos_helper: Optional[str] = None  # DOS: a test program of tests/dos (and its words)
     # run just before
     listings: Optional[int] = None  # POSIX: how often the run may read a folder
-    # POSIX: the file system that the fault library models ("overlay":
-    # listings whose numbers are not the files' own; "untyped": listings
-    # that give no entry's type; "nfs": a server decides who may write;
-    # "read-only": a read-only mount).
+    # POSIX: the file system that the fault library models ("overlay",
+    # "vfat", "exfat", "cifs", "smb": listings whose numbers are not the
+    # files' own; "untyped": listings that give no entry's type; "nfs": a
+    # server decides who may write; "read-only": a read-only mount).
     file_system: Optional[str] = None
 
     def steps(self):
@@ -2155,12 +2155,17 @@ SCENARIOS += (
 )
 
 # Where a folder's listing gives numbers that are not the files' own (an
-# overlay file system, modelled by the fault library) or no entry's type,
-# each match is looked at as it is listed, and the open is compared with
-# that look: every member is still found, read and stamped, and a member
-# swapped after its listing is still refused.
+# overlay file system; Linux's FAT, exFAT, CIFS and SMB drivers, which make
+# one up for a file not yet looked at; each modelled by the fault library)
+# or no entry's type, each match is looked at as it is listed, and the open
+# is compared with that look: every member is still found, read and
+# stamped, and a member swapped after its listing is still refused.
 LISTINGS_OF_OTHER_FILE_SYSTEMS = [
     ("overlay", "numbers not the files' own"),
+    ("vfat", "FAT's numbers of its own making"),
+    ("exfat", "exFAT's numbers of its own making"),
+    ("cifs", "CIFS's numbers of its own making"),
+    ("smb", "SMB's numbers of its own making"),
     ("untyped", "no entry's type"),
 ]
 SCENARIOS += [
@@ -3097,6 +3102,19 @@ SCENARIOS += [
         fault="read:T100.F:%s" % signal,
     )
     for signal, number in [("SIGTERM", 15), ("SIGINT", 2), ("SIGHUP", 1)]
+] + [
+    # The same between tables of which no member is found: the survey ends
+    # after the table in hand, not after the last table.
+    Scenario(
+        name="a survey that finds no member, stopped by SIGTERM, ends after the table in hand",
+        args=["{check}", "*.FX"],
+        expect=b"".join(no_member_in("T%03d.FX" % n, "T%03d.DB" % n) + text("\n")
+                        for n in range(1, 51)),
+        status=-15,
+        files=MANY_TABLES,
+        targets=POSIX,
+        fault="read:T050.DB:SIGTERM",
+    )
 ]
 
 

@@ -64,6 +64,10 @@
 //   KORVAL_FILE_SYSTEM=overlay           every file system is an overlay (fstatfs
 //                                        says so) whose listings give numbers
 //                                        (d_ino) that are not the files' own
+//   KORVAL_FILE_SYSTEM=vfat, =exfat,     the same for Linux's FAT, exFAT, CIFS
+//     =cifs, =smb                        and SMB drivers, whose listings make
+//                                        up a number for a file not yet
+//                                        looked at
 //   KORVAL_FILE_SYSTEM=untyped           every listing gives each entry's
 //                                        type as unknown (DT_UNKNOWN), as
 //                                        some file systems do
@@ -343,8 +347,9 @@ int open_path(const char* symbol, const char* name, int flags, mode_t mode) {
     return real_open(name, flags, mode);
 }
 
-// The file system that KORVAL_FILE_SYSTEM models ("overlay", "untyped",
-// "nfs", "read-only"), or empty; and the types fstatfs gives for them.
+// The file system that KORVAL_FILE_SYSTEM models ("overlay", "vfat",
+// "exfat", "cifs", "smb", "untyped", "nfs", "read-only"), or empty; and the
+// types fstatfs gives for them.
 const std::string& modelled_file_system() {
     static const std::string modelled = [] {
         const char* setting = getenv("KORVAL_FILE_SYSTEM");
@@ -353,20 +358,38 @@ const std::string& modelled_file_system() {
     return modelled;
 }
 
-const long OVERLAY_MAGIC = 0x794c7630;
-const long NFS_MAGIC = 0x6969;
+struct MODELLED_TYPE {
+    const char* name;
+    long magic;
+};
+const MODELLED_TYPE MODELLED_TYPES[] = {
+    {"overlay", 0x794c7630}, {"vfat", 0x4d44}, {"exfat", 0x2011BAB0},
+    {"cifs", 0xFF534D42}, {"smb", 0xFE534D42}, {"nfs", 0x6969}};
 
 // FILE_SYSTEM as the modelled file system's fstatfs gives it.
 template <typename STATFS>
 void model_file_system(STATFS* file_system) {
     const std::string& modelled = modelled_file_system();
-    if (modelled == "overlay") {
-        file_system->f_type = OVERLAY_MAGIC;
-    } else if (modelled == "nfs") {
-        file_system->f_type = NFS_MAGIC;
-    } else if (modelled == "read-only") {
+    for (const MODELLED_TYPE& type : MODELLED_TYPES) {
+        if (modelled == type.name) {
+            file_system->f_type = type.magic;
+        }
+    }
+    if (modelled == "read-only") {
         file_system->f_flags |= ST_RDONLY;
     }
+}
+
+// Whether the modelled file system's listing gives numbers of its own
+// making (all the modelled types but NFS's).
+bool modelled_numbers_not_own() {
+    const std::string& modelled = modelled_file_system();
+    for (const MODELLED_TYPE& type : MODELLED_TYPES) {
+        if (modelled == type.name) {
+            return modelled != "nfs";
+        }
+    }
+    return false;
 }
 
 // The owner of the open file FD as the owner fault has it: another user
@@ -530,8 +553,8 @@ struct dirent* readdir(DIR* listing) {
         errno = errno_named(f.action);
         return nullptr;
     }
-    if (entry != nullptr && modelled_file_system() == "overlay") {
-        entry->d_ino ^= 0x5a5a5;   // a number of the overlay's making, never the file's
+    if (entry != nullptr && modelled_numbers_not_own()) {
+        entry->d_ino ^= 0x5a5a5;   // a number of the driver's making, never the file's
     } else if (entry != nullptr && modelled_file_system() == "untyped") {
         entry->d_type = DT_UNKNOWN;
     }

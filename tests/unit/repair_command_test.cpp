@@ -59,6 +59,19 @@ TEST(RepairCommand, DosTakesThePatternAsTyped) {
     expect_commands(cases, dos_layer::TARGET_PROGRAM_NAME, dos_layer::TARGET_SHELL_QUOTING);
 }
 
+// CMD expands %NAME% inside double quotes too: a pasted command would
+// name another folder, so none is given.
+TEST(RepairCommand, WindowsGivesNoCommandThatCmdWouldExpand) {
+    const char* const patterns[] = {"%OS%\\CUST.*", "A%B\\C%D\\CUST.*", "%%\\CUST.*"};
+    for (const char* pattern : patterns) {
+        char command[200];
+        EXPECT_FALSE(MAKE_REPAIR_COMMAND(windows_layer::TARGET_PROGRAM_NAME, pattern,
+                                         windows_layer::TARGET_SHELL_QUOTING, command,
+                                         sizeof command))
+            << pattern;
+    }
+}
+
 // A command that does not fit is no command: never one cut short.
 TEST(RepairCommand, ACommandThatDoesNotFitIsRefused) {
     struct {
