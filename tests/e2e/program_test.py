@@ -41,9 +41,10 @@ WINDOWS_SIZE_CAP_BUT_RESOURCES = 24 * 1024
 # blank runs then took it to 8897, and to 6061 without its texts; the
 # refusal of two files of one name, the check's reasons and its folder
 # line, the survey's news and the help's words on where the check's words
-# are defined then added 1544 bytes, 1152 of them outside the texts.)
-DOS_SIZE_CAP = 10441
-DOS_SIZE_CAP_BUT_TEXTS = 7213
+# are defined then added 1544 bytes, 1152 of them outside the texts; a held
+# break acted on after each table of a survey, 4 bytes of code.)
+DOS_SIZE_CAP = 10445
+DOS_SIZE_CAP_BUT_TEXTS = 7217
 XP = (5, 1)
 I386 = 0x14C
 CONSOLE = 3
