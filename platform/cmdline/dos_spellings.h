@@ -10,7 +10,7 @@
 inline constexpr char TARGET_PREFIX_SEPARATORS[] = "\\:";
 
 inline constexpr SWITCH_SPELLINGS TARGET_SWITCHES = {
-    {"/C", nullptr}, {"/?", "/H"}, {"/V", nullptr}, true};
+    {"/C", nullptr}, {"/R", nullptr}, {"/?", "/H"}, {"/V", nullptr}, true};
 
 // Help's words for DOS and Windows: the commands with their switches, what
 // may stand in front of a table name, the keys at the prompt, the guide.

@@ -1,5 +1,7 @@
 // The files: the table's read and the member's stamp, with the member's
 // read-only and free-space checks.
+#include <string.h>
+
 #include "dos_layer.h"
 
 using namespace dos_layer;
@@ -59,6 +61,36 @@ int WRITE_BYTE(FILE_HANDLE file, unsigned char byte) {
         return OP_FAILED;
     }
     return dos_write(static_cast<uint16_t>(file), &byte, 1) == 1 ? OP_OK : OP_FAILED;
+}
+
+int REWIND_FILE(FILE_HANDLE file) {
+    REGISTERS r = {0x4200, static_cast<uint16_t>(file), 0, 0};   // to offset 0 from the start
+    return dos(r) ? OP_OK : OP_FAILED;
+}
+
+// A write of no bytes ends the file at the current position.
+int TRUNCATE_FILE(FILE_HANDLE file) {
+    return dos_write(static_cast<uint16_t>(file), nullptr, 0) == 0 ? OP_OK : OP_FAILED;
+}
+
+// DOS's own full name of the folder (INT 21h AH=60h, DOS 3 and later), of
+// the prefix with "." after it; DOS's answer takes up to 128 bytes.
+int FOLDER_IN_FULL(const char* prefix, char* full, size_t size) {
+    char folder[TARGET_PATH_MAX + 2];
+    char answer[128];
+    strcpy(folder, prefix);
+    strcat(folder, ".");
+    bool carry;
+    uint16_t ax = 0x6000;
+    asm volatile("int $0x21"
+                 : "=@ccc"(carry), "+a"(ax)
+                 : "S"(near(folder)), "D"(near(answer))
+                 : "memory");
+    if (carry || strlen(answer) >= size) {
+        return OP_FAILED;
+    }
+    strcpy(full, answer);
+    return OP_OK;
 }
 
 // Commits the file (DOS 3.30 and later; before that the close writes it

@@ -6,6 +6,7 @@ enum {
     TARGET_PATH_MAX = 59,           // directory prefix of the argument
     TARGET_TABLE_NAME_MAX = 69,     // prefix, 8-character name and ".DB"
     TARGET_MEMBER_NAME_MAX = 71,    // prefix and an 8.3 found name
+    TARGET_LISTING_LINE_MAX = 160,  // the restore's one line of a listing
 };
 // These are the original DOS program's own limits, which its buffers set:
 // the argument's directory prefix (59), the table's name with its prefix

@@ -9,6 +9,8 @@ enum {
     TARGET_MEMBER_NAME_MAX = PATH_MAX - 1,           // a whole path, without its zero
     TARGET_PATH_MAX = TARGET_MEMBER_NAME_MAX - 12,       // leaves room for an 8.3 found name
     TARGET_TABLE_NAME_MAX = TARGET_MEMBER_NAME_MAX,
+    // A listing's heading names a pattern and a table, each up to a whole path.
+    TARGET_LISTING_LINE_MAX = 2 * TARGET_MEMBER_NAME_MAX + 64,
 };
 
 // Names are shown as UTF-8: a byte that is part of no valid sequence is
@@ -21,7 +23,7 @@ inline constexpr bool TARGET_NAMES_IN_UTF8 = true;
 inline constexpr char TARGET_PREFIX_SEPARATORS[] = "/";
 
 inline constexpr SWITCH_SPELLINGS TARGET_SWITCHES = {
-    {"--check", "-c"}, {"--help", "-h"}, {"--version", nullptr}, false};
+    {"--check", "-c"}, {"--restore", nullptr}, {"--help", "-h"}, {"--version", nullptr}, false};
 
 // Help's words for this system: its commands with their switches, what
 // may stand in front of a table name, the keys at the prompt, the guide.

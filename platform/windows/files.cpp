@@ -132,6 +132,34 @@ int WRITE_BYTE(FILE_HANDLE file, unsigned char byte) {
                : OP_FAILED;
 }
 
+int REWIND_FILE(FILE_HANDLE file) {
+    return KERNEL32(SetFilePointer)(handle_of(file), 0, nullptr, FILE_BEGIN) == 0 ? OP_OK
+                                                                                  : OP_FAILED;
+}
+
+int TRUNCATE_FILE(FILE_HANDLE file) {
+    return KERNEL32(SetEndOfFile)(handle_of(file)) ? OP_OK : OP_FAILED;
+}
+
+// Windows's full name of a folder ends with a backslash only at a drive's
+// root ("C:\\").
+int FOLDER_IN_FULL(const char* prefix, char* full, size_t size) {
+    static wchar_t folder[32768];
+    const wchar_t* wide = windows_name_of(prefix[0] != '\0' ? prefix : ".");
+    DWORD length = wide != nullptr ? KERNEL32(GetFullPathNameW)(wide, 32768, folder, nullptr) : 0;
+    if (length == 0 || length >= 32768) {
+        return OP_FAILED;
+    }
+    if (length > 3 && folder[length - 1] == L'\\') {
+        folder[length - 1] = L'\0';
+    }
+    DWORD attributes = KERNEL32(GetFileAttributesW)(folder);
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+        return OP_FAILED;
+    }
+    return utf8_of(folder, full, static_cast<int>(size)) ? OP_OK : OP_FAILED;
+}
+
 int COMMIT_FILE(FILE_HANDLE file) {
     return KERNEL32(FlushFileBuffers)(handle_of(file)) ? OP_OK : OP_FAILED;
 }

@@ -8,6 +8,8 @@ enum {
     TARGET_MEMBER_NAME_MAX = 32767 - 1,
     TARGET_PATH_MAX = TARGET_MEMBER_NAME_MAX - 12,   // leaves room for an 8.3 found name
     TARGET_TABLE_NAME_MAX = TARGET_MEMBER_NAME_MAX,
+    // A listing's heading names a pattern and a table, each up to a whole path.
+    TARGET_LISTING_LINE_MAX = 2 * TARGET_MEMBER_NAME_MAX + 64,
 };
 
 // Names are UTF-8 inside the program, made from Windows's UTF-16.

@@ -301,6 +301,46 @@ int WRITE_BYTE(FILE_HANDLE file, unsigned char byte) {
     return OP_OK;
 }
 
+int REWIND_FILE(FILE_HANDLE file) {
+    if (fails("REWIND_FILE")) {
+        return OP_FAILED;
+    }
+    handles.at(file).position = 0;
+    return OP_OK;
+}
+
+int TRUNCATE_FILE(FILE_HANDLE file) {
+    if (fails("TRUNCATE_FILE")) {
+        return OP_FAILED;
+    }
+    OPEN_FILE& open = handles.at(file);
+    MEMORY_FILE* memory_file = file_named(open.name);
+    if (!open.update || memory_file == nullptr) {
+        return OP_FAILED;
+    }
+    if (open.position < memory_file->bytes.size()) {
+        memory_file->bytes.resize(open.position);
+    }
+    MEMORY.stamps[open.name].written = true;
+    return OP_OK;
+}
+
+// The tree is drive C:'s, whose current folder is its root.
+int FOLDER_IN_FULL(const char* prefix, char* full, size_t size) {
+    if (fails(std::string("FOLDER_IN_FULL ") + prefix)) {
+        return OP_FAILED;
+    }
+    std::string folder = "C:\\" + upper(prefix);
+    if (folder.size() > 3 && folder.back() == '\\') {
+        folder.pop_back();
+    }
+    if (folder.size() >= size) {
+        return OP_FAILED;
+    }
+    strcpy(full, folder.c_str());
+    return OP_OK;
+}
+
 int COMMIT_FILE(FILE_HANDLE file) {
     if (fails("COMMIT_FILE")) {
         return OP_FAILED;
