@@ -23,6 +23,7 @@ import zipfile
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
+from elf import elf_header_field, static_pie_faults  # noqa: E402
 from scenarios import MATCH, member, table  # noqa: E402
 
 DIST = None
@@ -32,13 +33,6 @@ PACKAGES = []   # the Debian architectures with a package
 DOS_HELPERS = None   # the folder of the DOS test helpers, which the ZIPs do not hold
 HERE = Path(__file__).resolve().parent
 FLOPPY_BYTES = 360 * 1024
-
-
-def elf_header_field(program, field):
-    """FIELD of PROGRAM's ELF header as readelf shows it (Machine, Type)."""
-    header = subprocess.run(["readelf", "-h", str(program)], stdout=subprocess.PIPE, text=True,
-                            check=True).stdout
-    return re.search(field + r":\s+(.*)", header).group(1).strip()
 
 
 ELF_MACHINES = {"amd64": "Advanced Micro Devices X86-64", "i386": "Intel 80386",
@@ -210,14 +204,10 @@ class Release(unittest.TestCase):
                 self.assertIn(b"Upstream-Name: musl", (folder / "COPYRIGHT.musl").read_bytes())
                 # musl, not the GNU C library: small, and position-independent.
                 self.assertLessEqual(program.stat().st_size, 64 * 1024)
-                self.assertIn("DYN", elf_header_field(program, "Type"))
+                self.assertEqual(static_pie_faults(program), [])
                 self.assertIn(b'"KORVAL %s"' % VERSION.encode(),
                               (folder / "korval.1").read_bytes().splitlines()[0])
                 self.assertEqual(elf_header_field(program, "Machine"), ELF_MACHINES[architecture])
-                dynamic = subprocess.run(["readelf", "-d", "-l", str(program)],
-                                         stdout=subprocess.PIPE, text=True, check=True).stdout
-                self.assertNotIn("INTERP", dynamic)
-                self.assertNotIn("(NEEDED)", dynamic)
                 command = emulator.split() + [str(program)]
                 version = subprocess.run(command + ["--version"], stdout=subprocess.PIPE,
                                          check=True, timeout=60).stdout

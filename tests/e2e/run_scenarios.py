@@ -20,6 +20,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 import dosbox  # noqa: E402
+from elf import static_pie_faults  # noqa: E402
 import wine  # noqa: E402
 from scenarios import FAT, SCENARIOS  # noqa: E402
 
@@ -466,7 +467,8 @@ def main():
                              "fault library leaves alone: skip the realloc faults")
     parser.add_argument("--static", action="store_true",
                         help="a static POSIX program, into which the fault library cannot be "
-                             "preloaded: skip the scenarios that need it")
+                             "preloaded: skip the scenarios that need it, and check first that "
+                             "it is a static position-independent executable")
     parser.add_argument("--run-under", default="",
                         help="for a static POSIX program of another processor: the emulator "
                              "command it runs under, such as 'qemu-aarch64 -cpu cortex-a53'")
@@ -493,6 +495,19 @@ def main():
                  and not (options.sanitized and (s.fault or "").startswith("realloc:"))
                  and not (options.static and needs_fault_library(s))]
     passed = failed = 0
+    if options.static:
+        # The static programs are built here as for the release: their ELF
+        # type is checked as the release test checks it, so that a link at
+        # a fixed address shows in every run of the scenarios too.
+        faults = static_pie_faults(program)
+        if faults:
+            failed += 1
+            print("FAIL - a static position-independent executable")
+            for fault in faults:
+                print("    " + fault)
+        else:
+            passed += 1
+            print("ok   - a static position-independent executable")
     scratch = Path(tempfile.mkdtemp(prefix="korval-scenarios-"))
     root = scratch / "C"
     cases = [Case(s, root, n) for n, s in enumerate(scenarios, 1)]

@@ -1054,6 +1054,38 @@ SCENARIOS += (
                 "DATA.was/CUST.R": bytes([MATCH]) + member()[1:],
             },
         ),
+        # The table's file renamed over a member after the table's read: the
+        # member's name is then the table file's one name, which its link
+        # count cannot show; the file is the table still, and is not stamped.
+        Scenario(
+            name="a table renamed over a member after the table's read",
+            args=["CUST.*"],
+            expect=walk(cannot_open("CUST.F"), changing("CUST.R"), changing("CUST.SET")),
+            status=PARTIAL_WALK,
+            files=THREE_MEMBERS,
+            stamped=["CUST.R", "CUST.SET"],
+            targets=POSIX,
+            fault="close:CUST.DB:rename=CUST.F",
+            after={"CUST.DB": None, "CUST.F": table(MATCH)},
+        ),
+        # The table found in its exact spelling and gone before its open: the
+        # open then reads the folder for another spelling, and of two it
+        # takes neither.
+        Scenario(
+            name="a table deleted before its open leaves two other spellings, neither taken",
+            args=["CUST.F"],
+            expect=BANNER + unable_to_open("CUST.DB"),
+            status=1,
+            files={
+                "CUST.DB": table(MATCH),
+                "cust.db": table(0x55),
+                "Cust.db": table(0x66),
+                "CUST.F": member(),
+            },
+            targets=POSIX,
+            fault="open:CUST.DB:delete",
+            after={"CUST.DB": None},
+        ),
         Scenario(
             name="a table swapped for a FIFO before the open",
             args=["CUST.*"],
@@ -2133,6 +2165,60 @@ SCENARIOS += (
                 + text(not_a_member("CUST.DB"))
                 + unable_to_search("CUST.*"),
                 [],
+            ),
+        ]
+    ]
+    + [
+        # A search that DOS ends with an error of its own, no critical error
+        # before it, and not "no more files": access denied (5).  A failed
+        # search, never the end of the names, at each of the run's searches.
+        Scenario(
+            name="a search denied at the %s is a failed search" % where,
+            args=args,
+            expect=expect,
+            status=1,
+            files=THREE_MEMBERS,
+            targets=("dos",),
+            dos_helper="FAILDOS.COM %s" % fault,
+        )
+        for where, args, fault, expect in [
+            (
+                "walk's table",
+                ["CUST.*"],
+                "4EFF 1 C 05",
+                BANNER + unable_to_search("CUST.DB"),
+            ),
+            (
+                "walk's first member",
+                ["CUST.*"],
+                "4EFF 2 C 05",
+                BANNER + unable_to_search("CUST.*"),
+            ),
+            (
+                "walk's next member",
+                ["CUST.*"],
+                "4FFF 1 C 05",
+                walk(not_changing("CUST.DB"))[: -len(DONE)] + unable_to_search("CUST.*"),
+            ),
+            (
+                "check's table",
+                ["{check}", "CUST.*"],
+                "4EFF 1 C 05",
+                unable_to_search("CUST.DB"),
+            ),
+            (
+                "check's first member",
+                ["{check}", "CUST.*"],
+                "4EFF 2 C 05",
+                check_heading("CUST.*", "CUST.DB") + unable_to_search("CUST.*"),
+            ),
+            (
+                "check's next member",
+                ["{check}", "CUST.*"],
+                "4FFF 1 C 05",
+                check_heading("CUST.*", "CUST.DB")
+                + text(not_a_member("CUST.DB"))
+                + unable_to_search("CUST.*"),
             ),
         ]
     ]

@@ -31,6 +31,9 @@
 //   KORVAL_FAULT=close:NAME:swap-folder=PATH  just after NAME is closed, its
 //                                        folder F is renamed F.was and F
 //                                        becomes a link to PATH
+//   KORVAL_FAULT=close:NAME:rename=OTHER just after NAME is closed, it is
+//                                        renamed OTHER in its folder, over
+//                                        the file OTHER was, once
 //
 // NAME is compared with the last component of the name opened, or of the
 // file an fd refers to.  Each open fault happens once.
@@ -175,6 +178,15 @@ void swap_folder(const std::string& folder, const std::string& target) {
         f.done = true;
         rename(folder.c_str(), (folder + ".was").c_str());
         symlink(target.c_str(), folder.c_str());
+    }
+}
+
+// FROM is renamed TO (over what TO was), once.
+void rename_once(const std::string& from, const std::string& to) {
+    FAULT& f = fault();
+    if (!f.done) {
+        f.done = true;
+        rename(from.c_str(), to.c_str());
     }
 }
 
@@ -564,6 +576,12 @@ int close(int fd) {
     const std::string swap = "swap-folder=";
     if (faulty && fault().action.rfind(swap, 0) == 0) {
         swap_folder(path.substr(0, path.rfind('/')), fault().action.substr(swap.size()));
+        return result;
+    }
+    const std::string rename_to = "rename=";
+    if (faulty && fault().action.rfind(rename_to, 0) == 0) {
+        std::string folder = path.substr(0, path.rfind('/') + 1);
+        rename_once(path, folder + fault().action.substr(rename_to.size()));
         return result;
     }
     if (countdown_fails("close", EIO, path)) {   // closed all the same, as Linux does
