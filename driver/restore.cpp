@@ -28,6 +28,7 @@ unsigned MATCH_LISTED;
 char FOLDER[PATH_SIZE];   // the folder its prefix reaches, when taken
 bool BLOCK_TAKEN;
 unsigned long BLOCK_MEMBERS;
+unsigned long MEMBERS_TO_RESTORE;   // over every block taken
 
 // The errors of a listing: the file, the line and what is wrong with it.
 const char* const ERROR_TEXTS[] = {
@@ -228,6 +229,7 @@ unsigned long pass_over(const char* name, bool writing, int* status) {
             }
         } else if (line == LISTING_MEMBER && BLOCK_TAKEN) {
             ++BLOCK_MEMBERS;
+            ++MEMBERS_TO_RESTORE;
             if (writing) {
                 if (!restore_member(item) && *status == 0) {
                     *status = NOT_ALL_RESTORED;
@@ -260,6 +262,11 @@ void RESTORE(const char* name) {
     PRINT_NAME("\n\n   KORVAL will put back byte 0 of the members listed in %s\n\n", name);
     int status = 0;
     unsigned long size = pass_over(name, false, &status);
+    if (MEMBERS_TO_RESTORE == 0) {
+        // No prompt for a restore that would write nothing.
+        PRINT("   Nothing to restore.\n");
+        EXIT_PROGRAM(status);
+    }
     PRINT("\n\n");
     if (ANSWER_PROMPT() == 0) {
         EXIT_PROGRAM(0);

@@ -25,19 +25,26 @@ import wine  # noqa: E402
 from scenarios import FAT, SCENARIOS  # noqa: E402
 
 SPELLINGS = {
-    "posix": {"{sep}": "/", "{check}": "--check", "{help}": "--help", "{version}": "--version"},
-    "dos": {"{sep}": "\\", "{check}": "/C", "{help}": "/?", "{version}": "/V"},
+    "posix": {"{sep}": "/", "{check}": "--check", "{restore}": "--restore", "{help}": "--help",
+              "{version}": "--version"},
+    "dos": {"{sep}": "\\", "{check}": "/C", "{restore}": "/R", "{help}": "/?",
+            "{version}": "/V"},
 }
 SPELLINGS["windows"] = SPELLINGS["fat"] = SPELLINGS["dos"]
 RUN_TIMEOUT_SECONDS = 20
 
 
-def for_target(value, target):
-    """VALUE with the target's spellings in place of {sep}, {check}, {help}
-    and {version}; a dict of values by target gives the target's own."""
+def for_target(value, target, folder=None):
+    """VALUE with the target's spellings in place of {sep}, {check},
+    {restore}, {help} and {version}, and FOLDER (the case's folder named in
+    full) in place of {folder}; a dict of values by target gives the
+    target's own."""
     if isinstance(value, dict):
         value = value["dos" if target == "fat" else target]
-    for placeholder, spelling in SPELLINGS[target].items():
+    spellings = dict(SPELLINGS[target])
+    if folder is not None:
+        spellings["{folder}"] = folder
+    for placeholder, spelling in spellings.items():
         if isinstance(value, bytes):
             value = value.replace(placeholder.encode(), spelling.encode())
         else:
@@ -45,13 +52,27 @@ def for_target(value, target):
     return value
 
 
-def lay_out(scenario, folder):
+def full_folder_name(case, target):
+    """The case's folder as the target's program names it in full, as a
+    check's folder line shows it: DOS's drive C: is the scratch folder (a
+    FAT image's root is drive A:), and Wine's drive Z: is the host's root."""
+    if target == "dos":
+        return "C:\\%s\\F" % case.root.name
+    if target == "fat":
+        return "A:\\"
+    real = os.path.realpath(case.folder)
+    return real if target == "posix" else "Z:" + real.replace("/", "\\")
+
+
+def lay_out(scenario, folder, target, folder_name):
     for name in scenario.folders:
         (folder / name).mkdir(parents=True, exist_ok=True)
     for name, content in scenario.files.items():
         path = folder / name
         path.parent.mkdir(parents=True, exist_ok=True)
         path.write_bytes(content)
+    for name, content in scenario.saved.items():
+        (folder / name).write_bytes(for_target(content, target, folder_name))
     (folder / scenario.cwd).mkdir(parents=True, exist_ok=True)
 
 
@@ -139,7 +160,7 @@ def check(case, target, after, times_after):
     for number, (step, output, status) in enumerate(zip(case.steps, case.outputs,
                                                         case.statuses), 1):
         run = "" if len(case.steps) == 1 else "run %d: " % number
-        expected_output = for_target(step.expect, target)
+        expected_output = for_target(step.expect, target, case.folder_name)
         if output != expected_output:
             problems.append("%sstandard output differs:\n  expected %r\n  got      %r"
                             % (run, expected_output, output))
@@ -167,7 +188,7 @@ def check(case, target, after, times_after):
         if content is None:
             want.pop(name, None)
         else:
-            want[name] = content
+            want[name] = for_target(content, target, case.folder_name)
     for name in sorted(set(want) | set(after)):
         if want.get(name) != after.get(name):
             problems.append(describe_difference(name, want.get(name), after.get(name)))
@@ -517,7 +538,8 @@ def main():
             case.folder.mkdir(parents=True)
             for n, step in enumerate(case.steps):
                 case.keys_file(n).write_bytes(step.keys)
-            lay_out(case.scenario, case.folder)
+            case.folder_name = full_folder_name(case, options.target)
+            lay_out(case.scenario, case.folder, options.target, case.folder_name)
             if case.scenario.prepare:
                 held.append(case.scenario.prepare(case.folder))
             age_files(case.folder)

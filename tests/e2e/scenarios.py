@@ -187,6 +187,10 @@ class Scenario:
     dos_helper: Optional[str] = None  # DOS: a test program of tests/dos (and its words)
     # run just before
     listings: Optional[int] = None  # POSIX: how often the run may read a folder
+    # Saved listings: text files laid out with the target's spellings in
+    # place of the placeholders, {folder} (the scenario's folder named in
+    # full) among them.
+    saved: Dict[str, object] = field(default_factory=dict)
 
     def steps(self):
         return [
@@ -3010,4 +3014,212 @@ SCENARIOS += [
         targets=targets,
     )
     for what, folder, shown, targets in FORGED_FOLDERS[:1]
+]
+
+
+# The restore: a saved check's listing puts back byte 0 of each member that
+# a repair changed, in the folder the check read, where the table and the
+# member are as the repair left them.
+EXAMPLE = {
+    path.name: path.read_bytes()
+    for path in sorted((Path(__file__).resolve().parents[2] / "example" / "family").iterdir())
+}
+EXAMPLE_MATCH = EXAMPLE["CUST.DB"][46]   # the table's match byte
+EXAMPLE_MEMBERS = ["CUST.F", "CUST.F1", "CUST.R", "CUST.SET", "CUST.VAL"]
+EXAMPLE_OLD = EXAMPLE["CUST.F"][0]
+
+
+def saved_check(pattern, table_name, match_byte, *lines, counts, folder="{folder}"):
+    """A check's listing as saved, its folder line after the heading."""
+    listing = checked(pattern, table_name, match_byte, *lines, counts=counts)
+    heading, rest = listing.split(b"\r\n", 1)
+    return heading + text("\n   in %s\n" % folder) + rest
+
+
+EXAMPLE_CHECKED = saved_check(
+    "CUST.*",
+    "CUST.DB",
+    EXAMPLE_MATCH,
+    not_a_member("CUST.DB"),
+    *[out_of_step(name, EXAMPLE_OLD) for name in ["CUST.F", "CUST.F1"]],
+    not_a_member("CUST.PX"),
+    *[out_of_step(name, EXAMPLE_OLD) for name in ["CUST.R", "CUST.SET", "CUST.VAL"]],
+    counts=(0, 5, 0, 0),
+)
+
+
+def repaired(files, members, match_byte):
+    """FILES as a repair leaves them: each of MEMBERS starts with MATCH_BYTE."""
+    return dict(files, **{name: bytes([match_byte]) + files[name][1:] for name in members})
+
+
+def restore_screen(listing, *blocks):
+    """The restore's screen up to its prompt: the listing's name, then a
+    line for each block, taken or refused."""
+    return text(
+        RULE + "\n\n   KORVAL will put back byte 0 of the members listed in %s\n\n" % listing
+        + "".join(blocks)
+        + "\n\n\tDo you wish to continue? (Y/N)"
+    )
+
+
+def restore_refused(listing, *blocks):
+    """The restore's screen when no block is left to restore: no prompt."""
+    return text(
+        RULE + "\n\n   KORVAL will put back byte 0 of the members listed in %s\n\n" % listing
+        + "".join(blocks)
+        + "   Nothing to restore.\n"
+    )
+
+
+def to_restore(count, table_name, folder="{folder}"):
+    return "   %d to restore of %s in %s\n" % (count, table_name, folder)
+
+
+def other_folder(table_name):
+    return "   Not restoring %s: the listing was made in another folder\n" % table_name
+
+
+def match_byte_now(table_name, byte):
+    return "   Not restoring %s: its match byte is now %02X\n" % (table_name, byte)
+
+
+def restoring(*lines):
+    """The restore after its Y: a line for each member listed, and Done!"""
+    return (text("\n" + RULE + "\n\n   KORVAL is restoring\n\n")
+            + b"".join(line if isinstance(line, bytes) else text(line) for line in lines) + DONE)
+
+
+def restored(name):
+    return "\n   Restored %s" % name
+
+
+def already_as_before(name):
+    return "\n   Already as before: %s" % name
+
+
+def not_as_repaired(name, now, match_byte):
+    return "\n   Not as the repair left it: %s, byte 0 now %02X, match byte %02X" % (
+        name, now, match_byte)
+
+
+def cannot_find(name):
+    return "\n   Cannot find %s" % name
+
+
+def listing_error(listing, line, what):
+    where = ", line %d" % line if line else ""
+    return text("\n\n   ERROR: %s%s: %s\n\n\n\n" % (listing, where, what))
+
+
+EXAMPLE_SCREEN = restore_screen("BEFORE.TXT", to_restore(5, "CUST.DB"))
+EXAMPLE_RESTORED = restoring(*[restored(name) for name in EXAMPLE_MEMBERS])
+EXAMPLE_REPAIRED = repaired(EXAMPLE, EXAMPLE_MEMBERS, EXAMPLE_MATCH)
+RESTORE = ["{restore}", "BEFORE.TXT"]
+CUT_SHORT = "the listing is cut short"
+
+
+def restore_of_example(name, changes, lines, status, listing=EXAMPLE_CHECKED, targets=ALL, **extra):
+    """A restore of the bundled example as a repair left it, with CHANGES
+    made since (None removes a file), from its saved check: the members
+    that LINES say were restored get their old bytes back; nothing else
+    changes."""
+    files = {k: v for k, v in dict(EXAMPLE_REPAIRED, **changes).items() if v is not None}
+    put_back = [name for name in EXAMPLE_MEMBERS if restored(name) in lines]
+    return Scenario(
+        name=name,
+        args=RESTORE,
+        expect=EXAMPLE_SCREEN + restoring(*lines),
+        status=status,
+        files=files,
+        saved={"BEFORE.TXT": listing},
+        after={member_name: EXAMPLE[member_name] for member_name in put_back},
+        targets=targets,
+        **extra,
+    )
+
+
+SCENARIOS += [
+    # The whole round: a repair of the bundled example, then the restore
+    # from the check saved before it, leaves every byte of every file as it
+    # was, listing included.
+    Scenario(
+        name="a repair then a restore from the check saved before it leave every byte as it was",
+        args=["CUST.*"],
+        expect=walk(
+            not_changing("CUST.DB"),
+            changing("CUST.F"),
+            changing("CUST.F1"),
+            not_changing("CUST.PX"),
+            changing("CUST.R"),
+            changing("CUST.SET"),
+            changing("CUST.VAL"),
+        ),
+        status=0,
+        files=EXAMPLE,
+        saved={"BEFORE.TXT": EXAMPLE_CHECKED},
+        after=dict(EXAMPLE),
+        then=[Step(args=RESTORE, expect=EXAMPLE_SCREEN + EXAMPLE_RESTORED, status=0, keys=b"Y")],
+    ),
+    Scenario(
+        name="a restore from a listing with LF line ends",
+        args=RESTORE,
+        expect=EXAMPLE_SCREEN + EXAMPLE_RESTORED,
+        status=0,
+        files=EXAMPLE_REPAIRED,
+        saved={"BEFORE.TXT": EXAMPLE_CHECKED.replace(b"\r\n", b"\n")},
+        after=dict(EXAMPLE),
+    ),
+    # A second restore, or one over a folder never repaired, writes nothing.
+    Scenario(
+        name="a second restore finds every member already as before and writes nothing",
+        args=RESTORE,
+        expect=EXAMPLE_SCREEN + restoring(*[already_as_before(n) for n in EXAMPLE_MEMBERS]),
+        status=0,
+        files=EXAMPLE,
+        saved={"BEFORE.TXT": EXAMPLE_CHECKED},
+    ),
+    restore_of_example(
+        "a member changed after the repair is left alone",
+        {"CUST.R": b"\x77" + EXAMPLE["CUST.R"][1:]},
+        [restored("CUST.F"), restored("CUST.F1"), not_as_repaired("CUST.R", 0x77, EXAMPLE_MATCH),
+         restored("CUST.SET"), restored("CUST.VAL")],
+        status=2,
+    ),
+    restore_of_example(
+        "a member the repair refused is already as before",
+        {"CUST.SET": EXAMPLE["CUST.SET"]},
+        [restored("CUST.F"), restored("CUST.F1"), restored("CUST.R"),
+         already_as_before("CUST.SET"), restored("CUST.VAL")],
+        status=0,
+    ),
+    restore_of_example(
+        "a member renamed away is said so, and the others are restored",
+        {"CUST.R": None, "OLD.R": EXAMPLE_REPAIRED["CUST.R"]},
+        [restored("CUST.F"), restored("CUST.F1"), cannot_find("CUST.R"),
+         restored("CUST.SET"), restored("CUST.VAL")],
+        status=2,
+    ),
+    restore_of_example(
+        "a member that cannot be opened is said so, and the others are restored",
+        {},
+        [restored("CUST.F"), restored("CUST.F1"), cannot_open("CUST.R"),
+         restored("CUST.SET"), restored("CUST.VAL")],
+        status=2,
+        targets=FAT,
+        read_only=["CUST.R"],
+    ),
+    # Twins: two files answer to the member's 8.3 name; either could be it.
+    Scenario(
+        name="a member with two files of its name is not restored",
+        args=RESTORE,
+        expect=EXAMPLE_SCREEN + restoring(
+            restored("CUST.F"), restored("CUST.F1"), cannot_open("CUST.R"),
+            restored("CUST.SET"), restored("CUST.VAL")),
+        status=2,
+        files=dict(EXAMPLE_REPAIRED, **{"cust.r": EXAMPLE_REPAIRED["CUST.R"]}),
+        saved={"BEFORE.TXT": EXAMPLE_CHECKED},
+        after={name: EXAMPLE[name] for name in ["CUST.F", "CUST.F1", "CUST.SET", "CUST.VAL"]},
+        targets=POSIX,
+    ),
 ]
