@@ -158,6 +158,15 @@ bool find_the_one_file(const char* name) {
     return true;
 }
 
+// Cuts the member in hand, rewound, to nothing, and reads it back: a
+// system whose write of no bytes leaves the file as it was (DOSBox's FAT
+// images) must not have the member reported as restored.
+bool cut_to_nothing() {
+    unsigned char byte = 0;
+    return TRUNCATE_FILE(CURRENT_FILE) == OP_OK && REWIND_FILE(CURRENT_FILE) == OP_OK &&
+           READ_BYTE(CURRENT_FILE, &byte) == END_OF_FILE;
+}
+
 // Puts back the member that ITEM lists, opened for update as the run opens
 // it, when byte 0 is still what the repair wrote: the old byte written back
 // and made durable, or an empty member one byte long cut back to nothing.
@@ -199,8 +208,7 @@ bool restore_member(const LISTING_ITEM& item) {
         return as_before;
     }
     bool put_back = REWIND_FILE(CURRENT_FILE) == OP_OK &&
-                    (item.empty ? TRUNCATE_FILE(CURRENT_FILE) : WRITE_BYTE(CURRENT_FILE, item.byte)) ==
-                        OP_OK &&
+                    (item.empty ? cut_to_nothing() : WRITE_BYTE(CURRENT_FILE, item.byte) == OP_OK) &&
                     COMMIT_FILE(CURRENT_FILE) == OP_OK;
     bool closed = CLOSE_FILE(CURRENT_FILE) == OP_OK;
     PRINT_NAME(put_back && closed ? "\n   Restored %s" : "\n   Cannot write %s", member_name);
@@ -245,7 +253,8 @@ unsigned long pass_over(const char* name, bool writing, int* status) {
     }
     LISTING_LINE end = END_OF_LISTING(state);
     if (end != LISTING_OTHER) {
-        listing_error(name, 0, end);
+        // A listing cut at a line's end lacks the line after its last.
+        listing_error(name, end == LISTING_CUT_SHORT ? state.line_number + 1 : 0, end);
     }
     CLOSE_FILE(LISTING_FILE);   // read only: nothing to lose
     return BYTES_READ;

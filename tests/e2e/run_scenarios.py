@@ -72,7 +72,9 @@ def lay_out(scenario, folder, target, folder_name):
         path.parent.mkdir(parents=True, exist_ok=True)
         path.write_bytes(content)
     for name, content in scenario.saved.items():
-        (folder / name).write_bytes(for_target(content, target, folder_name))
+        path = folder / name
+        path.parent.mkdir(parents=True, exist_ok=True)
+        path.write_bytes(for_target(content, target, folder_name))
     (folder / scenario.cwd).mkdir(parents=True, exist_ok=True)
 
 
@@ -463,7 +465,11 @@ def fits(scenario, target, emulator=None):
     """Whether SCENARIO runs on TARGET: the DOS scenarios also run on FAT
     images, unless they say otherwise.  Under DOSBox-X, which starts once for
     each image, only the scenarios of FAT images alone run there: the rest
-    run on its mapped folder."""
+    run on its mapped folder.  A scenario of what one emulator's FAT driver
+    does runs only under that emulator."""
+    if target == "fat" and scenario.fat_emulators is not None \
+            and (emulator or "dosbox") not in scenario.fat_emulators:
+        return False
     if target == "fat" and emulator == "dosbox-x":
         return scenario.targets == FAT
     if target == "fat" and "dos" in scenario.targets:

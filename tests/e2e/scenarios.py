@@ -180,6 +180,9 @@ class Scenario:
     on_fat: bool = True
     read_only: Sequence[str] = ()
     fill_disk: bool = False
+    # FAT images: only under these emulators, for what their FAT drivers
+    # do differently (None: under each).
+    fat_emulators: Optional[Sequence[str]] = None
     # Standard output to this file rather than to the runner (DOS: a file
     # beside the family, whose bytes "after" states; POSIX and Windows: a
     # host device such as /dev/full).
@@ -3221,5 +3224,199 @@ SCENARIOS += [
         saved={"BEFORE.TXT": EXAMPLE_CHECKED},
         after={name: EXAMPLE[name] for name in ["CUST.F", "CUST.F1", "CUST.SET", "CUST.VAL"]},
         targets=POSIX,
+    ),
+]
+
+
+def restore_head(listing):
+    """The restore's screen up to its first block."""
+    return text(
+        RULE + "\n\n   KORVAL will put back byte 0 of the members listed in %s\n\n" % listing)
+
+
+EXAMPLE_LINES = EXAMPLE_CHECKED.split(b"\r\n")
+SCENARIOS += [
+    # An error of the listing ends the restore before its prompt, with the
+    # file's name and line, status 1, and nothing written.
+    Scenario(
+        name="a restore from a %s is refused" % what,
+        args=RESTORE,
+        expect=restore_head("BEFORE.TXT") + listing_error("BEFORE.TXT", line, error),
+        status=1,
+        files=EXAMPLE_REPAIRED,
+        saved={"BEFORE.TXT": listing},
+    )
+    for what, listing, line, error in [
+        ("listing cut short in mid-line", b"\r\n".join(EXAMPLE_LINES[:5]) + b"\r\n   out of st",
+         6, CUT_SHORT),
+        ("listing cut short at a line's end", b"\r\n".join(EXAMPLE_LINES[:7]) + b"\r\n", 8,
+         CUT_SHORT),
+        ("listing cut short before its last line end", EXAMPLE_CHECKED[:-2], 12, CUT_SHORT),
+        ("listing of another program's text", text("Volume in drive C has no label\n"
+                                                   " Directory of C:\\SALES\n"), 0,
+         "no check's listing"),
+        ("check's listing of KORVAL 1.3, which names no folder",
+         b"\r\n".join(EXAMPLE_LINES[:1] + EXAMPLE_LINES[2:]), 2,
+         "it names no folder (a listing of KORVAL 1.3 or older)"),
+        ("listing whose member is of another table",
+         EXAMPLE_CHECKED.replace(b"3C  CUST.F1", b"3C  CASH.F1"), 6,
+         "a member not of its heading's table"),
+    ]
+] + [
+    # A block that the folder or its table no longer fits is refused whole,
+    # with one line that says why; with nothing left, no prompt.
+    Scenario(
+        name="a restore run from another folder than the check's is refused",
+        args=RESTORE,
+        expect=restore_refused("BEFORE.TXT", other_folder("CUST.DB")),
+        status=1,
+        files=dict(EXAMPLE_REPAIRED, **{"SUB/CUST.DB": EXAMPLE["CUST.DB"]}),
+        saved={"SUB/BEFORE.TXT": EXAMPLE_CHECKED},
+        cwd="SUB",
+    ),
+    Scenario(
+        name="a restore of a table whose match byte changed is refused",
+        args=RESTORE,
+        expect=restore_refused("BEFORE.TXT", match_byte_now("CUST.DB", 0x77)),
+        status=1,
+        files=dict(EXAMPLE_REPAIRED, **{"CUST.DB": EXAMPLE["CUST.DB"][:46] + b"\x77"
+                                        + EXAMPLE["CUST.DB"][47:]}),
+        saved={"BEFORE.TXT": EXAMPLE_CHECKED},
+    ),
+    Scenario(
+        name="a restore of a table that is gone is refused",
+        args=RESTORE,
+        expect=restore_head("BEFORE.TXT") + unable_to_find("CUST.DB")
+        + text("   Nothing to restore.\n"),
+        status=1,
+        files={k: v for k, v in EXAMPLE_REPAIRED.items() if k != "CUST.DB"},
+        saved={"BEFORE.TXT": EXAMPLE_CHECKED},
+    ),
+    # A check of a table in a folder below: the restore reaches it through
+    # the same prefix.
+    Scenario(
+        name="a restore of a listing of a table in a folder below restores it there",
+        args=RESTORE,
+        expect=restore_screen("BEFORE.TXT", to_restore(1, "SUB{sep}CUST.DB", "{folder}{sep}SUB"))
+        + restoring(restored("SUB{sep}CUST.R")),
+        status=0,
+        files={"SUB/CUST.DB": table(MATCH), "SUB/CUST.R": member(MATCH)},
+        saved={"BEFORE.TXT": saved_check("SUB{sep}CUST.*", "SUB{sep}CUST.DB", MATCH,
+                                         out_of_step("CUST.R", 0x99), counts=(0, 1, 0, 0),
+                                         folder="{folder}{sep}SUB")},
+        after={"SUB/CUST.R": member(0x99)},
+        on_fat=False,
+    ),
+]
+
+# Empty members: the repair wrote their one byte; the restore cuts them back
+# to nothing, but only a member of exactly that one byte.
+EMPTY_LISTED = saved_check("CUST.*", "CUST.DB", MATCH, not_a_member("CUST.DB"), empty("CUST.R"),
+                           empty("CUST.SET"), empty("CUST.VAL"), counts=(0, 0, 3, 0))
+SCENARIOS += [
+    Scenario(
+        name="empty members%s are cut back to nothing, unless they grew or are empty already"
+        % where,
+        args=RESTORE,
+        expect=restore_screen("BEFORE.TXT", to_restore(3, "CUST.DB"))
+        + restoring(restored("CUST.R"), not_as_repaired("CUST.SET", MATCH, MATCH),
+                    already_as_before("CUST.VAL")),
+        status=2,
+        files={"CUST.DB": table(MATCH), "CUST.R": bytes([MATCH]), "CUST.SET": bytes([MATCH, 0]),
+               "CUST.VAL": b""},
+        saved={"BEFORE.TXT": EMPTY_LISTED},
+        after={"CUST.R": b""},
+        targets=targets,
+        on_fat=False,   # DOSBox's FAT images: see below
+        fat_emulators=("dosbox-x",),
+    )
+    for where, targets in [("", ALL), (" of a FAT image", FAT)]
+] + [
+    # DOSBox's FAT images take a write of no bytes and cut nothing: the
+    # restore reads the member back and does not claim it.
+    Scenario(
+        name="an empty member that the system does not cut back is not restored",
+        args=RESTORE,
+        expect=restore_screen("BEFORE.TXT", to_restore(3, "CUST.DB"))
+        + restoring(cannot_write("CUST.R"), not_as_repaired("CUST.SET", MATCH, MATCH),
+                    already_as_before("CUST.VAL")),
+        status=2,
+        files={"CUST.DB": table(MATCH), "CUST.R": bytes([MATCH]), "CUST.SET": bytes([MATCH, 0]),
+               "CUST.VAL": b""},
+        saved={"BEFORE.TXT": EMPTY_LISTED},
+        after={"CUST.R": bytes([MATCH])},
+        targets=FAT,
+        fat_emulators=("dosbox",),
+    ),
+]
+
+# A survey's listing: each table's block is restored in its turn.
+SURVEY_FAMILIES = {
+    "CUST.DB": table(MATCH),
+    "CUST.F": member(0x10),
+    "CUST.R": member(MATCH),
+    "ORDERS.DB": table(0x51),
+    "ORDERS.F": member(0x20),
+    "ORDERS.VAL": b"",
+    "PARTS.DB": table(0x61),
+    "PARTS.F": member(0x61),
+}
+SURVEY_LISTED = survey(
+    saved_check("CUST.*", "CUST.DB", MATCH, not_a_member("CUST.DB"), out_of_step("CUST.F", 0x10),
+                in_step("CUST.R"), counts=(1, 1, 0, 0)),
+    saved_check("ORDERS.*", "ORDERS.DB", 0x51, not_a_member("ORDERS.DB"),
+                out_of_step("ORDERS.F", 0x20), empty("ORDERS.VAL"), counts=(0, 1, 1, 0)),
+    saved_check("PARTS.*", "PARTS.DB", 0x61, not_a_member("PARTS.DB"), in_step("PARTS.F", 0x61),
+                counts=(1, 0, 0, 0)),
+    tables=3,
+    counts=(2, 2, 1, 0),
+)
+SCENARIOS += [
+    Scenario(
+        name="repairs of the tables of a survey, then a restore from it, leave every byte as it was",
+        args=["CUST.*"],
+        expect=walk(not_changing("CUST.DB"), changing("CUST.F"), changing("CUST.R")),
+        status=0,
+        files=SURVEY_FAMILIES,
+        saved={"BEFORE.TXT": SURVEY_LISTED},
+        after=dict(SURVEY_FAMILIES),
+        on_fat=False,   # an empty member: DOSBox's FAT images do not cut it back
+        then=[
+            Step(args=["ORDERS.*"], keys=b"Y", status=0,
+                 expect=walk(not_changing("ORDERS.DB"), changing("ORDERS.F"),
+                             changing("ORDERS.VAL"))),
+            Step(args=RESTORE, keys=b"Y", status=0,
+                 expect=restore_screen("BEFORE.TXT", to_restore(1, "CUST.DB"),
+                                       to_restore(2, "ORDERS.DB"), to_restore(0, "PARTS.DB"))
+                 + restoring(restored("CUST.F"), restored("ORDERS.F"), restored("ORDERS.VAL"))),
+        ],
+    ),
+]
+
+# A restore whose report is lost still puts the members back, and says so
+# with status 1.
+SCENARIOS += [
+    Scenario(
+        name="a restore's report to a full device is lost and the restore says so",
+        args=RESTORE,
+        expect=b"",
+        status=1,
+        files=EXAMPLE_REPAIRED,
+        saved={"BEFORE.TXT": EXAMPLE_CHECKED},
+        after=dict(EXAMPLE),
+        targets=HOSTED,
+        output_to="/dev/full",
+    ),
+    Scenario(
+        name="a restore's report to a full disk is lost and the restore says so",
+        args=RESTORE,
+        expect=b"",
+        status=1,
+        files=EXAMPLE_REPAIRED,
+        saved={"BEFORE.TXT": EXAMPLE_CHECKED},
+        after=dict(EXAMPLE, **{"REPORT.TXT": b""}),
+        targets=("dos",),
+        output_to="REPORT.TXT",
+        dos_helper="FAILDOS.COM 40FF 1 S 00 1",
     ),
 ]
