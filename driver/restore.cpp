@@ -17,6 +17,7 @@ const LISTING_RULES RULES = {TARGET_PREFIX_SEPARATORS, TARGET_PATH_MAX, TARGET_L
 // The listing, open beside the one file of the table's read or a member's
 // update, and the line in hand.
 FILE_HANDLE LISTING_FILE;
+bool LISTING_OPEN;
 char LINE[TARGET_LISTING_LINE_MAX + 1];
 size_t LINE_LENGTH;
 unsigned long BYTES_READ;
@@ -42,6 +43,20 @@ const char* const ERROR_TEXTS[] = {
     "the listing has changed since it was read",
 };
 
+void close_listing() {
+    if (LISTING_OPEN) {
+        CLOSE_FILE(LISTING_FILE);   // read only: nothing to lose
+        LISTING_OPEN = false;
+    }
+}
+
+// Ends the restore with STATUS, the listing closed if it is open (read
+// only: nothing to lose).
+[[noreturn]] void end_restore(int status) {
+    close_listing();
+    EXIT_PROGRAM(status);
+}
+
 [[noreturn]] void listing_error(const char* name, unsigned long line, LISTING_LINE error) {
     PRINT_NAME("\n\n   ERROR: %s", name);
     if (line != 0) {
@@ -51,15 +66,38 @@ const char* const ERROR_TEXTS[] = {
     PRINT(": ");
     PRINT(ERROR_TEXTS[error - LISTING_ERRORS]);
     PRINT("\n\n\n\n");
-    EXIT_PROGRAM(1);
+    end_restore(1);
 }
 
 void open_listing(const char* name) {
-    if (OPEN_FOR_READING(name, &LISTING_FILE) != OP_OK) {
+    LISTING_OPEN = OPEN_FOR_READING(name, &LISTING_FILE) == OP_OK;
+    if (!LISTING_OPEN) {
         SHOW_ERROR(KEEP_SCREEN, "\n\n   ERROR: Unable to open file %s\n\n\n\n", name);
-        EXIT_PROGRAM(1);
+        end_restore(1);
     }
     BYTES_READ = 0;
+}
+
+// The listing's next byte, counted in BYTES_READ: true; false at its end.
+// A failed read ends the program.
+bool read_listing_byte(const char* name, unsigned char* byte) {
+    int read = READ_BYTE(LISTING_FILE, byte);
+    if (read == OP_FAILED) {
+        SHOW_ERROR(KEEP_SCREEN, "\n\n   ERROR: Unable to read file %s\n\n\n\n", name);
+        end_restore(1);
+    }
+    BYTES_READ += read == BYTE_READ;
+    return read == BYTE_READ;
+}
+
+// The listing's size as it is now, read through.
+unsigned long listing_size(const char* name) {
+    open_listing(name);
+    unsigned char byte = 0;
+    while (read_listing_byte(name, &byte)) {
+    }
+    close_listing();
+    return BYTES_READ;
 }
 
 // The next line into LINE, without its LF: true; false at the end of the
@@ -69,18 +107,12 @@ bool read_line(const char* name, const LISTING_STATE& state) {
     LINE_LENGTH = 0;
     for (;;) {
         unsigned char byte = 0;
-        int read = READ_BYTE(LISTING_FILE, &byte);
-        if (read == OP_FAILED) {
-            SHOW_ERROR(KEEP_SCREEN, "\n\n   ERROR: Unable to read file %s\n\n\n\n", name);
-            EXIT_PROGRAM(1);
-        }
-        if (read == END_OF_FILE) {
+        if (!read_listing_byte(name, &byte)) {
             if (LINE_LENGTH != 0) {
                 listing_error(name, state.line_number + 1, LISTING_CUT_SHORT);
             }
             return false;
         }
-        ++BYTES_READ;
         if (byte == '\n') {
             return true;
         }
@@ -141,7 +173,7 @@ void make_member_name(const LISTING_ITEM& item, char member_name[MEMBER_NAME_SIZ
 bool find_the_one_file(const char* name) {
     int found = FINDFIRST(name, &F_INFO, NORMAL_FILES);
     if (SHOW_SEARCH_ERROR(found, name)) {
-        EXIT_PROGRAM(1);
+        end_restore(1);
     }
     if (found != SEARCH_FOUND) {
         PRINT_NAME("\n   Cannot find %s", name);
@@ -149,7 +181,7 @@ bool find_the_one_file(const char* name) {
     }
     found = FINDNEXT(&F_INFO);
     if (SHOW_SEARCH_ERROR(found, name)) {
-        EXIT_PROGRAM(1);
+        end_restore(1);
     }
     if (found == SEARCH_FOUND || FINDFIRST(name, &F_INFO, NORMAL_FILES) != SEARCH_FOUND) {
         PRINT_NAME("\n   Cannot open %s", name);
@@ -256,7 +288,7 @@ unsigned long pass_over(const char* name, bool writing, int* status) {
         // A listing cut at a line's end lacks the line after its last.
         listing_error(name, end == LISTING_CUT_SHORT ? state.line_number + 1 : 0, end);
     }
-    CLOSE_FILE(LISTING_FILE);   // read only: nothing to lose
+    close_listing();
     return BYTES_READ;
 }
 
@@ -270,15 +302,20 @@ void RESTORE(const char* name) {
     PRINT_RULE();
     PRINT_NAME("\n\n   KORVAL will put back byte 0 of the members listed in %s\n\n", name);
     int status = 0;
+    MEMBERS_TO_RESTORE = 0;   // a run of the in-memory layer's tests may follow another
     unsigned long size = pass_over(name, false, &status);
     if (MEMBERS_TO_RESTORE == 0) {
         // No prompt for a restore that would write nothing.
         PRINT("   Nothing to restore.\n");
-        EXIT_PROGRAM(status);
+        end_restore(status);
     }
     PRINT("\n\n");
     if (ANSWER_PROMPT() == 0) {
-        EXIT_PROGRAM(0);
+        end_restore(0);
+    }
+    // A listing changed while the prompt waited is not the one shown.
+    if (listing_size(name) != size) {
+        listing_error(name, 0, LISTING_CHANGED);
     }
     // A Ctrl-C from here on ends the restore only between two members.
     HOLD_BREAKS();
@@ -290,5 +327,5 @@ void RESTORE(const char* name) {
         listing_error(name, 0, LISTING_CHANGED);
     }
     PRINT("\n\n   Done!\n\n\n");
-    EXIT_PROGRAM(status);
+    end_restore(status);
 }

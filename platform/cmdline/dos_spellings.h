@@ -19,6 +19,7 @@ inline constexpr char TARGET_HELP_COMMANDS[] =
     "  KORVAL table.*             stamp every member of the table\n"
     "  KORVAL /C table.*          list members out of step, changing nothing\n"
     "  KORVAL /C *.*              the same for each table of the folder, and totals\n"
+    "  KORVAL /R FILE             undo a repair from a check saved in FILE before it\n"
     "  KORVAL /? or /V            this help (also /H), the version\n\n"
     "A drive and directory may stand in front of the table name, which has at\n"
     "most 8 characters (rename a longer family first).\n"

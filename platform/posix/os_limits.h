@@ -32,6 +32,7 @@ inline constexpr char TARGET_HELP_COMMANDS[] =
     "  korval 'table.*'           stamp every member of the table\n"
     "  korval --check 'table.*'   list members out of step, changing nothing (-c)\n"
     "  korval --check '*.*'       the same for each table of the folder, and totals\n"
+    "  korval --restore FILE      undo a repair from a check saved in FILE before it\n"
     "  korval --help, --version   this help (also -h), the version\n\n"
     "A folder may stand in front of the table name, which has at most 8\n"
     "characters (rename a longer family first).  Quote a pattern for the shell.\n"

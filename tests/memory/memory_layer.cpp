@@ -330,7 +330,8 @@ int FOLDER_IN_FULL(const char* prefix, char* full, size_t size) {
     if (fails(std::string("FOLDER_IN_FULL ") + prefix)) {
         return OP_FAILED;
     }
-    std::string folder = "C:\\" + upper(prefix);
+    // A prefix from the root of drive C: is its own full name.
+    std::string folder = upper(prefix).rfind("C:\\", 0) == 0 ? upper(prefix) : "C:\\" + upper(prefix);
     if (folder.size() > 3 && folder.back() == '\\') {
         folder.pop_back();
     }
