@@ -139,6 +139,10 @@ void PRINT_RULE();
 // A check neither clears nor beeps.
 enum ERROR_SCREEN { CLEAR_SCREEN, KEEP_SCREEN };
 void SHOW_ERROR(ERROR_SCREEN screen, const char* text, const char* name = nullptr);
+// The same error in parts, for one of several lines: START_ERROR clears
+// (unless kept, or in a check), END_ERROR beeps (unless in a check).
+void START_ERROR(ERROR_SCREEN screen);
+void END_ERROR();
 void REFUSAL_BEEP();
 // Text output in columns: TEXT padded with blanks to WIDTH; a byte as two
 // upper-case hex digits; a count in decimal.

@@ -111,9 +111,18 @@ bool check_family(const char* pattern, unsigned long total[CHECK_OUTCOMES]) {
     }
     print_check_heading(pattern);
     unsigned long count[CHECK_OUTCOMES] = {};
+    // Two files of one DOS name (POSIX: CUST.F beside cust.f) are one line:
+    // the first's, which says why neither is read.
+    char twin_name[sizeof F_INFO.FF_NAME] = "";
     int DONE = unless_search_failed(FINDFIRST(pattern, &F_INFO, NORMAL_FILES), pattern);
     while (DONE == SEARCH_FOUND) {
-        ++count[CHECK_OBJECT()];
+        bool twin = FOUND_HAS_TWIN(&F_INFO);
+        if (!twin || strcmp(twin_name, F_INFO.FF_NAME) != 0) {
+            ++count[CHECK_OBJECT()];
+        }
+        if (twin) {
+            strcpy(twin_name, F_INFO.FF_NAME);
+        }
         TAKE_HELD_BREAK();
         DONE = unless_search_failed(FINDNEXT(&F_INFO), pattern);
     }
@@ -191,6 +200,11 @@ char FAMILY_PATTERN[MEMBER_NAME_SIZE];
 // found none (files that are no members, as the table, do not count).
 [[noreturn]] void check(const char* pattern) {
     CHECK_MODE = true;
+    // The report goes out in large blocks; a Ctrl-C or a signal ends the
+    // check, as the walk, only after the member in hand, with the report
+    // written out to the end of its line.
+    REPORT_IN_BLOCKS();
+    HOLD_BREAKS();
     GET_PATH(pattern);
     if (strchr(FAMILY_NAME, '*') != nullptr || strchr(FAMILY_NAME, '?') != nullptr) {
         survey(pattern);

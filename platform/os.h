@@ -51,6 +51,11 @@ void CLRSCR();
 void PRINT(const char* text);
 void PRINT_NAME(const char* text, const char* name);
 
+// Output that does not go to the console is held in blocks of 512 bytes;
+// from REPORT_IN_BLOCKS on (the check's report), in blocks of the target's
+// TARGET_REPORT_BLOCK_SIZE.
+void REPORT_IN_BLOCKS();
+
 // ---- keys ------------------------------------------------------------------
 
 // GETCH's answer when standard input holds no more data or cannot be read;
@@ -111,6 +116,14 @@ enum { SEARCH_FOUND = 0, SEARCH_NONE = 1, SEARCH_OUT_OF_MEMORY = 2, SEARCH_FAILE
 enum { SEARCH_RECORDS_MAX = 2 };
 int FINDFIRST(const char* pattern, FFBLK* ffblk, int attrib);
 int FINDNEXT(FFBLK* ffblk);
+// The name of the file that FOUND's search just reported, as the system
+// spells it (DOS: FF_NAME itself), so that two files that DOS would take
+// for one name can be told apart.
+const char* FOUND_SPELLING(const FFBLK* found);
+// True when another match of FOUND's search has the DOS name of the one it
+// just reported (POSIX: CUST.F beside cust.f); such matches come one after
+// the other.  Never on DOS, which keeps one file to a name.
+bool FOUND_HAS_TWIN(const FFBLK* found);
 
 // ---- files -----------------------------------------------------------------
 
@@ -132,12 +145,19 @@ int READ_BYTE(FILE_HANDLE file, unsigned char* byte);
 // in use elsewhere, one that is no longer the file the search found, and
 // one that shares its file with another name (a hard link, the table
 // opened by OPEN_FOR_READING among them), whose other name the byte would
-// change too.
+// change too; and on one whose DOS name another file that the search
+// found has too.
 int OPEN_FOUND_FOR_UPDATE(const char* name, const FFBLK* found, FILE_HANDLE* file);
 // The check: opens the very file that the search just reported for reading
 // only, as OPEN_FOUND_FOR_UPDATE does but without its read-only refusal and
 // without taking a lock or denying others any access.
 int OPEN_FOUND_FOR_READING(const char* name, const FFBLK* found, FILE_HANDLE* file);
+// Why OPEN_FOUND_FOR_READING failed last, in the check's own words (the
+// same on every target); TROUBLE_NONE where the layer cannot tell.
+// TROUBLE_TWO_FILES: another file that the search found has the same DOS
+// name, so either could be the member, and both are refused.
+enum FILE_TROUBLE { TROUBLE_NONE, TROUBLE_TWO_FILES };
+int FOUND_FILE_TROUBLE();
 // Writes one byte at the current position (offset 0 after the open).
 int WRITE_BYTE(FILE_HANDLE file, unsigned char byte);
 // The restore's two steps on a member opened for update whose bytes it has

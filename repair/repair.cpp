@@ -46,11 +46,13 @@ void make_member_name(char member_name[MEMBER_NAME_SIZE]) {
     strcat(member_name, F_INFO.FF_NAME);
 }
 
-// Reads byte 0 of the found member, opened for reading only.
-CHECK_OUTCOME read_first_byte(unsigned char* byte) {
+// Reads byte 0 of the found member, opened for reading only; TROUBLE
+// tells why it could not be opened, when the layer can tell.
+CHECK_OUTCOME read_first_byte(unsigned char* byte, int* trouble) {
     char member_name[MEMBER_NAME_SIZE];
     make_member_name(member_name);
     if (OPEN_FOUND_FOR_READING(member_name, &F_INFO, &CURRENT_FILE) != OP_OK) {
+        *trouble = FOUND_FILE_TROUBLE();
         return CHECK_UNREADABLE;
     }
     int read = READ_BYTE(CURRENT_FILE, byte);
@@ -64,7 +66,10 @@ CHECK_OUTCOME read_first_byte(unsigned char* byte) {
     return *byte == (MATCH_BYTE & 0xFF) ? CHECK_IN_STEP : CHECK_OUT_OF_STEP;
 }
 
-void print_check_line(CHECK_OUTCOME outcome, unsigned char byte) {
+// The check's words for each FILE_TROUBLE but TROUBLE_NONE.
+const char* const TROUBLE_WORDS[] = {"", "two files for one name"};
+
+void print_check_line(CHECK_OUTCOME outcome, unsigned char byte, int trouble) {
     static const char* const labels[] = {"in step", "out of step", "empty", "unreadable",
                                          "not a member"};
     PRINT("   ");
@@ -75,7 +80,11 @@ void print_check_line(CHECK_OUTCOME outcome, unsigned char byte) {
     } else {
         PRINT_PADDED("", BYTE_WIDTH);
     }
-    PRINT_NAME("%s\n", F_INFO.FF_NAME);
+    PRINT_NAME("%s", F_INFO.FF_NAME);
+    if (trouble != TROUBLE_NONE) {
+        PRINT_NAME("  (%s)", TROUBLE_WORDS[trouble]);
+    }
+    PRINT("\n");
 }
 
 }  // namespace
@@ -102,6 +111,35 @@ bool SHOW_SEARCH_ERROR(int result, const char* pattern) {
     return false;
 }
 
+namespace {
+
+// True, with the error shown, when the search in F_INFO, which found the
+// table TABLE_NAME, finds another file of that DOS name (POSIX: CUST.DB
+// beside cust.db): which of them the members belong to cannot be told.
+// Each spelling found is named; a search that fails ends the program.
+bool table_has_twin(const char* table_name) {
+    if (!FOUND_HAS_TWIN(&F_INFO)) {
+        return false;
+    }
+    START_ERROR(CLEAR_SCREEN);
+    PRINT_NAME("\n\n   ERROR: More than one file is table %s:\n", table_name);
+    PRINT_NAME("   %s\n", FOUND_SPELLING(&F_INFO));
+    FFBLK other = F_INFO;
+    int found = FINDNEXT(&other);
+    while (found == SEARCH_FOUND && strcmp(other.FF_NAME, F_INFO.FF_NAME) == 0) {
+        PRINT_NAME("   %s\n", FOUND_SPELLING(&other));
+        found = FINDNEXT(&other);
+    }
+    if (SHOW_SEARCH_ERROR(found, table_name)) {
+        EXIT_PROGRAM(1);
+    }
+    PRINT("\n\n\n");
+    END_ERROR();
+    return true;
+}
+
+}  // namespace
+
 int GET_MATCH_BYTE(const char* family_name, const char* path) {
     char TABLE_NAME[TABLE_NAME_SIZE];
     MAKE_TABLE_NAME(family_name, path, TABLE_NAME);
@@ -113,6 +151,9 @@ int GET_MATCH_BYTE(const char* family_name, const char* path) {
     if (found != SEARCH_FOUND) {
         // Not cleared: the text follows what the screen already shows.
         SHOW_ERROR(KEEP_SCREEN, "\n\n   ERROR: Unable to find %s\n\n\n\n", TABLE_NAME);
+        return 0;
+    }
+    if (table_has_twin(TABLE_NAME)) {
         return 0;
     }
     if (OPEN_FOR_READING(TABLE_NAME, &CURRENT_FILE) != OP_OK) {
@@ -156,9 +197,10 @@ CHECK_OUTCOME CHECK_OBJECT() {
         return CHECK_NO_EXTENSION;
     }
     unsigned char byte = 0;
+    int trouble = TROUBLE_NONE;
     CHECK_OUTCOME outcome = KIND_OF_EXTENSION(extension) == NOT_A_MEMBER
                                 ? CHECK_NOT_A_MEMBER
-                                : read_first_byte(&byte);
-    print_check_line(outcome, byte);
+                                : read_first_byte(&byte, &trouble);
+    print_check_line(outcome, byte, trouble);
     return outcome;
 }

@@ -15,16 +15,22 @@ void beep(unsigned milliseconds) {
 
 }  // namespace
 
-void SHOW_ERROR(ERROR_SCREEN screen, const char* text, const char* name) {
-    if (CHECK_MODE) {
-        PRINT_NAME(text, name);
-        return;
-    }
-    if (screen == CLEAR_SCREEN) {
+void START_ERROR(ERROR_SCREEN screen) {
+    if (!CHECK_MODE && screen == CLEAR_SCREEN) {
         CLRSCR();
     }
+}
+
+void END_ERROR() {
+    if (!CHECK_MODE) {
+        beep(ERROR_BEEP_MS);
+    }
+}
+
+void SHOW_ERROR(ERROR_SCREEN screen, const char* text, const char* name) {
+    START_ERROR(screen);
     PRINT_NAME(text, name);
-    beep(ERROR_BEEP_MS);
+    END_ERROR();
 }
 
 void REFUSAL_BEEP() { beep(REFUSAL_BEEP_MS); }

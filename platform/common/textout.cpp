@@ -1,7 +1,8 @@
 // Text output, the same on every target: "\n" becomes CR LF, "%s" takes a
-// name, and output is held in blocks of 512 bytes unless it goes to the
-// console, where every call is written through before it returns.  Each
-// layer's GETCH and CLRSCR write the block out first.
+// name, and output is held in blocks of 512 bytes (the check's report: of
+// TARGET_REPORT_BLOCK_SIZE) unless it goes to the console, where every
+// call is written through before it returns.  Each layer's GETCH and
+// CLRSCR write the block out first.
 #include <string.h>
 
 #include "layer.h"
@@ -10,14 +11,24 @@
 
 namespace {
 
-enum { BLOCK_SIZE = 512 };
+constexpr size_t BLOCK_SIZE = 512;
 
-char block[BLOCK_SIZE];
+// Where the report's blocks are the run's (DOS), the block's size is a
+// constant, and the report costs no byte.
+constexpr bool REPORT_BLOCKS_DIFFER = TARGET_REPORT_BLOCK_SIZE != BLOCK_SIZE;
+constexpr size_t BLOCK_ROOM = REPORT_BLOCKS_DIFFER && TARGET_REPORT_BLOCK_SIZE > BLOCK_SIZE
+                                  ? TARGET_REPORT_BLOCK_SIZE
+                                  : BLOCK_SIZE;
+
+char block[BLOCK_ROOM];
 size_t block_used = 0;
+size_t report_block_size = BLOCK_SIZE;
 bool output_lost = false;
 
+size_t block_size() { return REPORT_BLOCKS_DIFFER ? report_block_size : BLOCK_SIZE; }
+
 void put_char(char c) {
-    if (block_used == BLOCK_SIZE) {
+    if (block_used == block_size()) {
         FLUSH_OUTPUT();
     }
     block[block_used++] = c;
@@ -72,6 +83,12 @@ int FINISH_OUTPUT(int status) {
     }
     LAYER_WRITE_ERROR(lost, strlen(lost));
     return 1;
+}
+
+void REPORT_IN_BLOCKS() {
+    if (REPORT_BLOCKS_DIFFER) {
+        report_block_size = TARGET_REPORT_BLOCK_SIZE;
+    }
 }
 
 void PRINT(const char* text) { put_text(text, nullptr); }

@@ -107,3 +107,6 @@ int COMMIT_FILE(FILE_HANDLE file) {
 }
 
 int CLOSE_FILE(FILE_HANDLE file) { return dos_close(static_cast<uint16_t>(file)) ? OP_OK : OP_FAILED; }
+
+// DOS keeps one file to a name.
+int FOUND_FILE_TROUBLE() { return TROUBLE_NONE; }

@@ -14,6 +14,10 @@ enum {
 static_assert(TARGET_PATH_MAX == 59 && TARGET_TABLE_NAME_MAX == 69, "DOS's own limits");
 static_assert(TARGET_MEMBER_NAME_MAX == TARGET_PATH_MAX + 12, "the prefix and an 8.3 name");
 
+// The check's report is written in the run's blocks of 512 bytes, as all
+// of DOS's output is: no more memory for it.
+inline constexpr unsigned TARGET_REPORT_BLOCK_SIZE = 512;
+
 // Names are bytes of the code page, in which 80h-FFh are letters and signs.
 inline constexpr bool TARGET_NAMES_IN_UTF8 = false;
 

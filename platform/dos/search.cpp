@@ -42,3 +42,7 @@ int FINDFIRST(const char* pattern, FFBLK* ffblk, int attrib) {
 }
 
 int FINDNEXT(FFBLK* ffblk) { return dos_search(ffblk, {0x4F00, 0, 0, 0}); }
+
+const char* FOUND_SPELLING(const FFBLK* found) { return found->FF_NAME; }
+
+bool FOUND_HAS_TWIN(const FFBLK* /* found */) { return false; }

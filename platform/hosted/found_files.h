@@ -53,6 +53,8 @@ public:
     }
 
     void clear() { count_ = 0; }
+    // Keeps the first COUNT items alone (COUNT at most count()).
+    void cut(size_t count) { count_ = count; }
     size_t count() const { return count_; }
     ITEM* items() const { return items_; }
 
@@ -132,14 +134,6 @@ public:
         return describe(ffblk, 0);
     }
 
-    // Sorts the matches added after the first, which stays first (it was
-    // found by its name before the folder was read).
-    void sort_after_first() {
-        if (files_.count() > 1) {
-            HEAP_SORT(files_.items() + 1, files_.count() - 1, before);
-        }
-    }
-
     // True when FFBLK's record comes from this search.
     bool made(const FFBLK* ffblk) const {
         return number_ != 0 && POSITION_IN_RECORD(ffblk).number == number_;
@@ -162,6 +156,20 @@ public:
     const FILE_FOUND* described_by(const FFBLK* ffblk) const {
         uint32_t index = POSITION_IN_RECORD(ffblk).index;
         return made(ffblk) && index < files_.count() ? &files_.items()[index] : nullptr;
+    }
+
+    // True when another match of this search has the DOS name of the one
+    // FFBLK's record describes (POSIX: CUST.F beside cust.f): sorted, they
+    // stand side by side.
+    bool shares_dos_name(const FFBLK* ffblk) const {
+        const FILE_FOUND* file = described_by(ffblk);
+        if (file == nullptr) {
+            return false;
+        }
+        const FILE_FOUND* first = files_.items();
+        const FILE_FOUND* last = first + files_.count() - 1;
+        return (file > first && strcmp(file[-1].dos_name, file->dos_name) == 0) ||
+               (file < last && strcmp(file[1].dos_name, file->dos_name) == 0);
     }
 
 private:
@@ -223,6 +231,19 @@ public:
     const typename SEARCH::FILE_FOUND* described_by(const FFBLK* ffblk) {
         SEARCH* search = of(ffblk);
         return search == nullptr ? nullptr : search->described_by(ffblk);
+    }
+
+    // The host's spelling of the match a record describes; FF_NAME when
+    // the record comes from no search in progress.
+    const char* spelling(const FFBLK* ffblk) {
+        const typename SEARCH::FILE_FOUND* file = described_by(ffblk);
+        return file == nullptr ? ffblk->FF_NAME : file->host_name;
+    }
+
+    // True when the record's match shares its DOS name with another match.
+    bool shares_dos_name(const FFBLK* ffblk) {
+        SEARCH* search = of(ffblk);
+        return search != nullptr && search->shares_dos_name(ffblk);
     }
 
     // Calls VISIT with the DOS name of each match of every search but ASIDE.

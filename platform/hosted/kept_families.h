@@ -1,13 +1,14 @@
 // The families kept from one reading of a folder, for the hosted layers:
 // the host names of the entries whose valid 8.3 name has one of the wanted
-// table names (any extension, any kind of entry).  A layer keeps them when
+// table names (any extension, any kind of entry), each with what the
+// listing told of it (DETAILS, the layer's own).  A layer keeps them when
 // it reads a folder for one table's names, wanting that table and the
-// tables that the other search in progress has found (a survey's), so
-// that the searches of each such family after it take their names from
-// here, and a folder is read once for all of them, whatever the spelling
-// typed.  Only names are kept, and memory grows with them alone (a layer
-// that cannot have it fails the search as out of memory): each entry is
-// looked at anew when it is used.
+// tables that the other search in progress has found; and when it reads a
+// folder for the tables of a name with wildcards (a survey's), wanting
+// every table found.  The searches of each such family after it take their
+// entries from here, and a folder is read once for all of them, whatever
+// the spelling typed.  Memory grows with the names alone (a layer that
+// cannot have it fails the search as out of memory).
 #ifndef KORVAL_PLATFORM_KEPT_FAMILIES_H
 #define KORVAL_PLATFORM_KEPT_FAMILIES_H
 
@@ -25,6 +26,10 @@ inline bool NAMES_ONE_FAMILY(const char search_template[DOS_TEMPLATE_SIZE]) {
     return true;
 }
 
+// What a layer keeps of a listed entry beyond its name: nothing.
+struct NO_DETAILS {};
+
+template <typename DETAILS = NO_DETAILS>
 class KEPT_FAMILIES {
 public:
     // Forgets every family: none is kept until the next FINISH.
@@ -32,6 +37,7 @@ public:
         wanted_.clear();
         names_.clear();
         kept_ = false;
+        keeping_tables_ = false;
     }
 
     // Starts keeping, in place of what was kept, the family of
@@ -52,15 +58,57 @@ public:
         return fits;
     }
 
-    // Keeps HOST_NAME, whose DOS spelling is DOS_NAME, when its family is
-    // wanted; false when there is no memory for it.
-    bool keep_if_wanted(const char* host_name, const char* dos_name) {
+    // Starts keeping, in place of what was kept, every family whose table
+    // name TABLES_TEMPLATE's (with its wildcards) matches: which of them
+    // are wanted, the tables that its search finds, is known only once the
+    // folder has been read (FINISH_TABLES).
+    void start_keeping_tables(const char tables_template[DOS_TEMPLATE_SIZE]) {
+        forget();
+        memcpy(tables_template_, tables_template, DOS_NAME_FIELD);
+        memset(tables_template_ + DOS_NAME_FIELD, '?', DOS_EXTENSION_FIELD);
+        keeping_tables_ = true;
+    }
+
+    // Keeps HOST_NAME, whose DOS spelling is DOS_NAME, with what the listing
+    // told of it, when its family is wanted; false when there is no memory
+    // for it.
+    bool keep_if_wanted(const char* host_name, const char* dos_name,
+                        const DETAILS& details = DETAILS()) {
         NAME kept;
-        if (!family_of(dos_name, &kept.family) || !is_wanted(kept.family)) {
+        if (!family_of(dos_name, &kept.family)) {
+            return true;
+        }
+        bool wanted = keeping_tables_ ? MATCHES_TEMPLATE(tables_template_, dos_name)
+                                      : is_wanted(kept.family);
+        if (!wanted) {
             return true;
         }
         strcpy(kept.host_name, host_name);   // a valid 8.3 name, as DOS_NAME is
+        kept.details = details;
         return names_.add(kept);
+    }
+
+    // Ends a keeping of tables, whose search TABLES has found its tables:
+    // their families are wanted, and the names of the others are dropped.
+    // False when there is no memory for the wanted families.
+    template <typename SEARCH>
+    bool finish_tables(bool read_to_end, const SEARCH& tables) {
+        bool fits = true;
+        tables.for_each_dos_name([&](const char* dos_name) {
+            FAMILY family;
+            fits = fits && (!family_of(dos_name, &family) || wanted_.add(family));
+        });
+        HEAP_SORT(wanted_.items(), wanted_.count(), before);
+        keeping_tables_ = false;
+        size_t count = 0;
+        for (size_t i = 0; i < names_.count(); ++i) {
+            if (is_wanted(names_.items()[i].family)) {
+                names_.items()[count++] = names_.items()[i];
+            }
+        }
+        names_.cut(count);
+        finish(fits && read_to_end);
+        return fits;
     }
 
     // Ends the keeping: the families are kept when the folder was read to
@@ -82,16 +130,24 @@ public:
         return kept_ && NAMES_ONE_FAMILY(search_template) && is_wanted(family);
     }
 
-    // Calls VISIT with each kept host name of SEARCH_TEMPLATE's family.
+    // Calls VISIT with each kept host name of SEARCH_TEMPLATE's family, and
+    // what the listing told of it.
     template <typename VISIT>
-    void for_each_name(const char search_template[DOS_TEMPLATE_SIZE], VISIT visit) const {
+    void for_each_entry(const char search_template[DOS_TEMPLATE_SIZE], VISIT visit) const {
         FAMILY family = family_in(search_template);
         const NAME* names = names_.items();
         size_t at = first_not_before(names, names_.count(), family,
                                      [](const NAME& name) { return name.family; });
         for (; at < names_.count() && same(names[at].family, family); ++at) {
-            visit(names[at].host_name);
+            visit(names[at].host_name, names[at].details);
         }
+    }
+
+    // Calls VISIT with each kept host name of SEARCH_TEMPLATE's family.
+    template <typename VISIT>
+    void for_each_name(const char search_template[DOS_TEMPLATE_SIZE], VISIT visit) const {
+        for_each_entry(search_template,
+                       [&](const char* host_name, const DETAILS&) { visit(host_name); });
     }
 
 private:
@@ -103,6 +159,7 @@ private:
     struct NAME {
         FAMILY family;
         char host_name[DOS_NAME_SIZE];
+        DETAILS details;
     };
 
     static FAMILY family_in(const char search_template[DOS_TEMPLATE_SIZE]) {
@@ -155,6 +212,9 @@ private:
     GROWING_LIST<FAMILY> wanted_;
     GROWING_LIST<NAME> names_;
     bool kept_ = false;
+    // While a keeping of tables reads the folder: the table names it keeps.
+    bool keeping_tables_ = false;
+    char tables_template_[DOS_TEMPLATE_SIZE] = {};
 };
 
 #endif

@@ -89,11 +89,19 @@ bool lock_for_update(int fd) {
     return fcntl(fd, F_SETLK, &whole_file) == 0 || keeps_no_locks(errno);
 }
 
+// Why open_found failed last (FOUND_FILE_TROUBLE).
+int found_trouble = TROUBLE_NONE;
+
 // Opens the entry that the search reported in FOUND, with FLAGS, when it is
-// still the regular file that was found.
+// still the regular file that was found and the only one of its DOS name.
 int open_found(const FFBLK* found, int flags) {
     const auto* entry = searches.described_by(found);
+    found_trouble = TROUBLE_NONE;
     if (entry == nullptr) {
+        return -1;
+    }
+    if (searches.shares_dos_name(found)) {
+        found_trouble = TROUBLE_TWO_FILES;
         return -1;
     }
     int fd = openat(search_directory_fd, entry->host_name, flags | OPEN_FLAGS);
@@ -160,10 +168,31 @@ int READ_BYTE(FILE_HANDLE file, unsigned char* byte) {
     return BYTE_READ;
 }
 
+namespace {
+
+// The mode of the match ENTRY as the search looked at it, or, for a match
+// taken from the listing alone, as a look now finds it, while the entry is
+// still the file listed: the stamp looks before it opens for writing.  0
+// when it cannot be looked at or is no longer that regular file.
+mode_t mode_before_update(const record_search::FILE_FOUND& entry) {
+    if (entry.host.mode != 0) {
+        return entry.host.mode;
+    }
+    struct stat status;
+    if (fstatat(search_directory_fd, entry.host_name, &status, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(status.st_mode) || status.st_dev != entry.host.device ||
+        status.st_ino != entry.host.inode) {
+        return 0;
+    }
+    return status.st_mode;
+}
+
+}  // namespace
+
 int OPEN_FOUND_FOR_UPDATE(const char* /* name: the search's entry is used */, const FFBLK* found,
                           FILE_HANDLE* file) {
     const auto* entry = searches.described_by(found);
-    if (entry == nullptr || (entry->host.mode & ANY_WRITE_PERMISSION) == 0) {
+    if (entry == nullptr || (mode_before_update(*entry) & ANY_WRITE_PERMISSION) == 0) {
         return OP_FAILED;   // read-only stays read-only, also for root
     }
     int fd = open_found(found, O_RDWR);
@@ -257,3 +286,5 @@ int CLOSE_FILE(FILE_HANDLE file) {
     }
     return close(static_cast<int>(file)) == 0 ? OP_OK : OP_FAILED;
 }
+
+int FOUND_FILE_TROUBLE() { return found_trouble; }

@@ -59,18 +59,25 @@ void NOSOUND_on_terminal();
 
 constexpr mode_t ANY_WRITE_PERMISSION = S_IWUSR | S_IWGRP | S_IWOTH;
 
-// What the search keeps of a match to open the very same file later.
+// What the search keeps of a match to open the very same file later: its
+// device and number, and its mode as a look at it gave it, or 0 when the
+// match was taken from the listing without a look (listed_entry).
 struct identity {
     dev_t device;
     ino_t inode;
     mode_t mode;
 };
 
-// What the search keeps of itself: its template, and whether the folder is
-// yet to be read for the names after the one found by its name.
+// What a folder's listing tells of an entry: its number and its type
+// (d_ino, d_type), which the kept families keep with its name.
+struct listed_entry {
+    ino_t inode;
+    unsigned char type;
+};
+
+// What the search keeps of itself: its template.
 struct search_state {
     char search_template[DOS_TEMPLATE_SIZE];
-    bool listing_pending;
 };
 
 // The searches in progress, and one of them.
@@ -80,7 +87,7 @@ typedef search_records::SEARCH record_search;
 extern search_records searches;
 extern int search_directory_fd;
 extern int folder_fd;
-extern KEPT_FAMILIES families;
+extern KEPT_FAMILIES<listed_entry> families;
 
 void end_searches();
 const char* last_component_of(const char* name);

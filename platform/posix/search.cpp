@@ -4,6 +4,12 @@
 #include <fcntl.h>
 #include <stdlib.h>
 #include <time.h>
+#if __has_include(<sys/vfs.h>)
+#include <sys/vfs.h>
+#define HAVE_FILE_SYSTEM_TYPE 1
+#else
+#define HAVE_FILE_SYSTEM_TYPE 0
+#endif
 
 #include "posix_layer.h"
 
@@ -15,9 +21,8 @@ namespace posix_layer {
 
 // The searches in progress, one for each record, made in the run's
 // folder, so the member stamp opens the very entry that the search
-// reported.  A search for one name that exists in that very spelling
-// answers it without reading the folder; the folder is read (for other
-// spellings of the name) only if FINDNEXT is asked for more.
+// reported.  A search for one name reads the folder too: every spelling
+// of the name is found, so that two of them are seen as two.
 search_records searches;
 int search_directory_fd = -1;
 
@@ -30,7 +35,7 @@ const char* last_component_of(const char* name) {
 // The families of the tables last looked at by reading the folder
 // (kept_families.h): the table's open and the members' search of each
 // take their entries from them.
-KEPT_FAMILIES families;
+KEPT_FAMILIES<listed_entry> families;
 
 // The run's folder, opened once by the name it was first given: the table's
 // search, its read, the members' search and every member are opened
@@ -38,6 +43,40 @@ KEPT_FAMILIES families;
 // redirects nothing.
 int folder_fd = -1;
 char folder_name[PATH_MAX];
+
+// The run's folder's device, and whether its listing's numbers (d_ino) are
+// its files' own, so that a file opened can be told from the listing's
+// entry alone.  They are not on a file system that merges others
+// (overlay, aufs) or that FUSE serves, whose listing may give numbers of
+// its own making: there, and where the system cannot tell the file
+// system's type, each match is looked at (fstatat) as it is listed.
+dev_t folder_device = 0;
+bool folder_numbers_are_own = false;
+
+bool listing_numbers_are_files_own(int fd) {
+#if HAVE_FILE_SYSTEM_TYPE
+    enum : unsigned long {
+        OVERLAY_MAGIC = 0x794c7630,
+        AUFS_MAGIC = 0x61756673,
+        FUSE_MAGIC = 0x65735546,
+    };
+    struct statfs file_system;
+    if (fstatfs(fd, &file_system) != 0) {
+        return false;
+    }
+    switch (static_cast<unsigned long>(file_system.f_type)) {
+    case OVERLAY_MAGIC:
+    case AUFS_MAGIC:
+    case FUSE_MAGIC:
+        return false;
+    default:
+        return true;
+    }
+#else
+    (void)fd;
+    return false;
+#endif
+}
 
 // The open folder of NAME (what comes before its last component, or the
 // current directory); -1 with errno set when it cannot be opened.
@@ -62,6 +101,15 @@ int folder_of(const char* name) {
     if (fd < 0) {
         return -1;
     }
+    struct stat status;
+    if (fstat(fd, &status) != 0) {
+        int error = errno;
+        close(fd);
+        errno = error;
+        return -1;
+    }
+    folder_device = status.st_dev;
+    folder_numbers_are_own = listing_numbers_are_files_own(fd);
     if (folder_fd >= 0) {
         close(folder_fd);
     }
@@ -99,15 +147,39 @@ record_search::FILE_FOUND found_file(const char* dos_name, const char* host_name
     return file;
 }
 
+// A match taken from the listing without a look: no attribute but the
+// archive bit, no time, date or size (nothing above platform/ reads them
+// on a hosted system); its number is the listing's, which the open compares.
+record_search::FILE_FOUND listed_file(const char* dos_name, const char* host_name,
+                                      const listed_entry& listed) {
+    record_search::FILE_FOUND file = {};
+    strcpy(file.dos_name, dos_name);
+    strcpy(file.host_name, host_name);   // a valid 8.3 name, as DOS_NAME is
+    file.attrib = FA_ARCH;
+    file.host = {folder_device, listed.inode, 0};
+    return file;
+}
+
 enum ADDED { NOT_ADDED, ADDED_TO_LIST, NO_MEMORY_LEFT, NOT_READ };
 
 // Adds to SEARCH the entry HOST_NAME of the search's folder, whose valid
-// 8.3 name is DOS_NAME, when it is a regular file whose name matches the
-// search's template.
-ADDED add_if_found(record_search& search, const char* host_name, const char* dos_name) {
+// 8.3 name is DOS_NAME and of which the listing told LISTED, when it is a
+// regular file whose name matches the search's template.  Where the
+// listing's numbers and types are the files' own, they are taken as they
+// stand; elsewhere, and for an entry of a type the listing does not tell,
+// the entry is looked at.
+ADDED add_if_found(record_search& search, const char* host_name, const char* dos_name,
+                   const listed_entry& listed) {
     struct stat status;
     if (!MATCHES_TEMPLATE(search.state.search_template, dos_name)) {
         return NOT_ADDED;
+    }
+    if (folder_numbers_are_own && listed.type == DT_REG) {
+        return search.add(listed_file(dos_name, host_name, listed)) ? ADDED_TO_LIST
+                                                                    : NO_MEMORY_LEFT;
+    }
+    if (folder_numbers_are_own && listed.type != DT_UNKNOWN) {
+        return NOT_ADDED;   // directories, links, FIFOs, sockets and devices are not found
     }
     if (fstatat(search_directory_fd, host_name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
         return errno == ENOENT ? NOT_ADDED : NOT_READ;   // gone since it was listed, or unreadable
@@ -116,12 +188,6 @@ ADDED add_if_found(record_search& search, const char* host_name, const char* dos
         return NOT_ADDED;   // directories, links, FIFOs, sockets and devices are not found
     }
     return search.add(found_file(dos_name, host_name, status)) ? ADDED_TO_LIST : NO_MEMORY_LEFT;
-}
-
-// The same for an entry named HOST_NAME, when that is a valid 8.3 name.
-ADDED add_if_found(record_search& search, const char* host_name) {
-    char dos_name[DOS_NAME_SIZE];
-    return TO_DOS_NAME(host_name, dos_name) ? add_if_found(search, host_name, dos_name) : NOT_ADDED;
 }
 
 // The search's answer when adding its matches met TROUBLE, after a listing
@@ -133,44 +199,51 @@ int search_result(ADDED trouble, bool read_to_end) {
     return read_to_end && trouble == NOT_ADDED ? SEARCH_FOUND : SEARCH_FAILED;
 }
 
-// Adds to SEARCH every match but SKIP (the entry already found by its
-// name, or null): from the kept families when they hold them all, else
-// from one read of the search's folder, which keeps the families of a
-// table name without wildcards and of the other search's tables for the
-// searches after it.  SEARCH_FOUND when it went well (the matches, if any,
-// are in the list), or the search's error.
-int list_matches(record_search& search, const char* skip) {
+// Adds to SEARCH every match: from the kept families when they hold them
+// all, else from one read of the search's folder, which keeps for the
+// searches after it the families of a table name without wildcards and of
+// the other search's tables, or, for a table name with wildcards, those of
+// the tables it finds.  SEARCH_FOUND when it went well (the matches, if
+// any, are in the list), or the search's error.
+int list_matches(record_search& search) {
     ADDED trouble = NOT_ADDED;
-    auto add = [&](const char* host_name, const char* dos_name) {
-        if (trouble == NOT_ADDED && (skip == nullptr || strcmp(skip, host_name) != 0)) {
-            ADDED added = add_if_found(search, host_name, dos_name);
+    auto add = [&](const char* host_name, const char* dos_name, const listed_entry& listed) {
+        if (trouble == NOT_ADDED) {
+            ADDED added = add_if_found(search, host_name, dos_name, listed);
             trouble = added == ADDED_TO_LIST ? NOT_ADDED : added;
         }
     };
     const char* search_template = search.state.search_template;
     if (families.answers(search_template)) {
-        families.for_each_name(search_template, [&](const char* host_name) {
-            char dos_name[DOS_NAME_SIZE];
-            if (TO_DOS_NAME(host_name, dos_name)) {   // as every kept name is
-                add(host_name, dos_name);
-            }
-        });
+        families.for_each_entry(search_template,
+                                [&](const char* host_name, const listed_entry& listed) {
+                                    char dos_name[DOS_NAME_SIZE];
+                                    if (TO_DOS_NAME(host_name, dos_name)) {   // as every kept name is
+                                        add(host_name, dos_name, listed);
+                                    }
+                                });
         return search_result(trouble, true);
     }
-    bool keeping = NAMES_ONE_FAMILY(search_template);
-    bool fits = !keeping || families.start_keeping(search_template, searches, search);
+    bool one_family = NAMES_ONE_FAMILY(search_template);
+    bool fits = true;
+    if (one_family) {
+        fits = families.start_keeping(search_template, searches, search);
+    } else {
+        families.start_keeping_tables(search_template);
+    }
     bool read_to_end = fits && for_each_name(search_directory_fd, [&](const struct dirent& entry) {
         char dos_name[DOS_NAME_SIZE];
         if (!TO_DOS_NAME(entry.d_name, dos_name)) {
             return;   // only valid 8.3 names are kept or found
         }
-        if (keeping && fits) {
-            fits = families.keep_if_wanted(entry.d_name, dos_name);
-        }
-        add(entry.d_name, dos_name);
+        listed_entry listed = {entry.d_ino, entry.d_type};
+        fits = fits && families.keep_if_wanted(entry.d_name, dos_name, listed);
+        add(entry.d_name, dos_name, listed);
     });
-    if (keeping) {
+    if (one_family) {
         families.finish(fits && read_to_end);
+    } else {
+        fits = families.finish_tables(fits && read_to_end, search) && fits;
     }
     return fits ? search_result(trouble, read_to_end) : SEARCH_OUT_OF_MEMORY;
 }
@@ -192,38 +265,18 @@ int FINDFIRST(const char* pattern, FFBLK* ffblk, int /* attrib: normal files onl
         // there and cannot be read is a failed search.
         return errno == ENOENT || errno == ENOTDIR ? SEARCH_NONE : SEARCH_FAILED;
     }
-    if (NAMES_ONE_FILE(pattern)) {
-        ADDED exact = add_if_found(search, last);
-        if (exact == NO_MEMORY_LEFT) {
-            return SEARCH_OUT_OF_MEMORY;
-        }
-        if (exact == NOT_READ) {
-            return SEARCH_FAILED;
-        }
-        if (exact == ADDED_TO_LIST) {
-            search.state.listing_pending = true;   // other spellings only if more is asked for
-            return search.first(ffblk);
-        }
-    }
-    int listed = list_matches(search, nullptr);
+    int listed = list_matches(search);
     return listed != SEARCH_FOUND ? listed : search.first(ffblk);
 }
 
 int FINDNEXT(FFBLK* ffblk) {
     auto* search = searches.of(ffblk);
-    if (search == nullptr) {
-        return SEARCH_NONE;
-    }
-    if (search->state.listing_pending) {
-        search->state.listing_pending = false;
-        int listed = list_matches(*search, search->described_by(ffblk)->host_name);
-        if (listed != SEARCH_FOUND) {
-            return listed;
-        }
-        search->sort_after_first();
-    }
-    return search->next(ffblk);
+    return search == nullptr ? SEARCH_NONE : search->next(ffblk);
 }
+
+const char* FOUND_SPELLING(const FFBLK* found) { return searches.spelling(found); }
+
+bool FOUND_HAS_TWIN(const FFBLK* found) { return searches.shares_dos_name(found); }
 
 // The match list's memory.
 void* LAYER_RESIZE_MEMORY(void* block, size_t bytes) { return realloc(block, bytes); }

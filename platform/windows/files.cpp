@@ -55,13 +55,23 @@ bool is_the_member_found(const BY_HANDLE_FILE_INFORMATION& information, const fi
            information.ftLastWriteTime.dwHighDateTime == found.written.dwHighDateTime;
 }
 
-// Opens the entry that the search reported in FOUND, unless it has, as
-// found or as it is now, one of the attributes REFUSED; for an update
-// (OWN_FILE), only when it is still that very file and a file of its own.
+// Why open_found failed last (FOUND_FILE_TROUBLE).
+int found_trouble = TROUBLE_NONE;
+
+// Opens the entry that the search reported in FOUND, unless it is one of
+// two files of one DOS name or has, as found or as it is now, one of the
+// attributes REFUSED; for an update (OWN_FILE), only when it is still that
+// very file and a file of its own.
+
 int open_found(const FFBLK* found, DWORD refused, DWORD access, DWORD sharing, bool own_file,
                FILE_HANDLE* file) {
     const auto* entry = searches.described_by(found);
+    found_trouble = TROUBLE_NONE;
     if (entry == nullptr) {
+        return OP_FAILED;
+    }
+    if (searches.shares_dos_name(found)) {
+        found_trouble = TROUBLE_TWO_FILES;   // two files of one name in a case-sensitive folder
         return OP_FAILED;
     }
     const char* name = in_search_folder(entry->host_name);
@@ -167,3 +177,5 @@ int COMMIT_FILE(FILE_HANDLE file) {
 int CLOSE_FILE(FILE_HANDLE file) {
     return KERNEL32(CloseHandle)(handle_of(file)) ? OP_OK : OP_FAILED;
 }
+
+int FOUND_FILE_TROUBLE() { return found_trouble; }

@@ -12,6 +12,10 @@ enum {
     TARGET_LISTING_LINE_MAX = 2 * TARGET_MEMBER_NAME_MAX + 64,
 };
 
+// The check's report goes to a file or a pipe in blocks of this size: few
+// writes for a survey of many tables.
+inline constexpr unsigned TARGET_REPORT_BLOCK_SIZE = 8192;
+
 // Names are UTF-8 inside the program, made from Windows's UTF-16.
 inline constexpr bool TARGET_NAMES_IN_UTF8 = true;
 

@@ -109,11 +109,14 @@ int list_matches(record_search& search, const char* wanted,
 }
 
 // Adds to SEARCH the matches of its one table's kept family, each looked
-// up by its name.
+// up by its name; a kept name that the template does not match is not
+// looked up.
 int list_kept_matches(record_search& search, const char search_template[DOS_TEMPLATE_SIZE]) {
     int listed = SEARCH_FOUND;
     families.for_each_name(search_template, [&](const char* host_name) {
-        if (listed == SEARCH_FOUND) {
+        char dos_name[DOS_NAME_SIZE];
+        if (listed == SEARCH_FOUND && TO_DOS_NAME(host_name, dos_name) &&
+            MATCHES_TEMPLATE(search_template, dos_name)) {
             listed = list_matches(search, host_name, search_template);
         }
     });
@@ -147,19 +150,9 @@ int FINDFIRST(const char* pattern, FFBLK* ffblk, int /* attrib: normal files onl
         return SEARCH_NONE;
     }
     auto& search = start_search(pattern, last, ffblk);
-    // A name without wildcards is looked up by itself, not by reading the
-    // folder: Windows matches names without regard to case, so it finds
-    // the one file of that name.  Where that finds nothing that DOS's rule
-    // takes (CUST.FORM, which DOS reads as CUST.FOR), the folder is read.
-    if (NAMES_ONE_FILE(pattern)) {
-        int listed = list_matches(search, last, search_template);
-        if (listed != SEARCH_FOUND) {
-            return listed;
-        }
-        if (search.first(ffblk) == SEARCH_FOUND) {
-            return SEARCH_FOUND;
-        }
-    }
+    // A name without wildcards is found by reading the folder too, not by
+    // a look-up of the name: in a case-sensitive folder the look-up would
+    // find one of two files that DOS's rule takes for one name.
     int listed = families.answers(search_template) ? list_kept_matches(search, search_template)
                                                    : list_matches(search, "*", search_template);
     return listed != SEARCH_FOUND ? listed : search.first(ffblk);
@@ -169,6 +162,10 @@ int FINDNEXT(FFBLK* ffblk) {
     auto* search = searches.of(ffblk);
     return search == nullptr ? SEARCH_NONE : search->next(ffblk);
 }
+
+const char* FOUND_SPELLING(const FFBLK* found) { return searches.spelling(found); }
+
+bool FOUND_HAS_TWIN(const FFBLK* found) { return searches.shares_dos_name(found); }
 
 // The match list's memory.
 void* LAYER_RESIZE_MEMORY(void* block, size_t bytes) {

@@ -274,13 +274,16 @@ class RealWindowsLayer(Invariants, unittest.TestCase):
         self.countdown("second", CASES[:1])
 
     def test_every_spelling_looks_at_the_folder_as_often(self):
-        # The table looked up by its name, then the members' look-up or
-        # listing: twice, whatever the spelling typed.
-        for args in (["CUST.*"], ["cust.*"], ["Cust.F"], ["cust.f"]):
+        # The table's search lists the folder, so that it sees every file of
+        # the table's name, and keeps the family; the members' search then
+        # looks up each member by its name: as often, whatever the spelling
+        # typed.
+        for args, looks in ((["CUST.*"], 9), (["cust.*"], 9), (["Cust.F"], 2), (["cust.f"], 2)):
             with self.subTest(args=args):
                 done, _, _, _ = self.run_case(family(), args, b"Y", "first", 0)
                 self.assertEqual(done.returncode, 0)
-                self.assertEqual(done.folder_looks, 2)
+                self.assertEqual(done.folder_listings, 1)
+                self.assertEqual(done.folder_looks, looks)
 
     def test_a_survey_lists_the_folder_twice(self):
         # Once for the tables, once for the members of them all; each

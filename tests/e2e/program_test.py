@@ -27,21 +27,22 @@ sys.path.insert(0, str(HERE))
 from scenarios import VERSION  # noqa: E402
 POSIX = WINDOWS = DOS = None
 
-# The program's code and data within 24 KiB, and 512 bytes more that the
-# restore took past it; its manifest, version and relocations within 4 KiB
-# more.
-WINDOWS_SIZE_CAP = 28 * 1024
-WINDOWS_SIZE_CAP_BUT_RESOURCES = 24 * 1024 + 512
+# The program's code and data within 24 KiB, and 2 KiB more that the
+# restore took past it (5.5 KiB in all); its manifest, version and
+# relocations within 4 KiB more.
+WINDOWS_SIZE_CAP = 28 * 1024 + 2048
+WINDOWS_SIZE_CAP_BUT_RESOURCES = 24 * 1024 + 2048
 # 8 KiB and 5 KiB, with 256 and 512 bytes more for refusing what no DOS
 # user asked for (a second name, control characters, a disk error in a
 # search, DOS 2), the prompt written out before the key and the newcomer's
 # no-member line; and the folder survey, which did not fit in them: 656
 # and 448 bytes more (its code, its two lines and its line of help, less
 # what -Oz, the smaller split and extension and the check's one split saved);
-# and the restore, 5,444 and 4,692 bytes more (its reading of a listing,
-# its two passes, its texts and its line of help).
-DOS_SIZE_CAP = 8 * 1024 + 256 + 656 + 5444
-DOS_SIZE_CAP_BUT_TEXTS = 5 * 1024 + 512 + 448 + 4692
+# and the refusal of two files of one name, whose 32 bytes of code did not
+# fit: 31 and 28 bytes more; and the restore, 5,444 and 4,692 bytes more
+# (its reading of a listing, its two passes, its texts and its line of help).
+DOS_SIZE_CAP = 8 * 1024 + 256 + 656 + 31 + 5444
+DOS_SIZE_CAP_BUT_TEXTS = 5 * 1024 + 512 + 448 + 28 + 4692
 XP = (5, 1)
 I386 = 0x14C
 CONSOLE = 3

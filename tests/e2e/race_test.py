@@ -265,6 +265,59 @@ class TheRestore(unittest.TestCase):
                     self.assertEqual((self.folder / name).read_bytes(), EXAMPLE_REPAIRED[name])
 
 
+class ReportBlocks(unittest.TestCase):
+    """The check's report goes to a pipe in blocks of the POSIX layer's
+    TARGET_REPORT_BLOCK_SIZE, as strace sees its writes; the walk keeps
+    its blocks of 512 bytes."""
+
+    LIMITS = Path(__file__).resolve().parents[2] / "platform/posix/os_limits.h"
+
+    def setUp(self):
+        self.folder = Path(tempfile.mkdtemp(prefix="korval-blocks-"))
+
+    def tearDown(self):
+        shutil.rmtree(self.folder)
+
+    def report_block_size(self):
+        import re
+        found = re.search(r"TARGET_REPORT_BLOCK_SIZE = (\d+);", self.LIMITS.read_text())
+        return int(found.group(1))
+
+    def writes_to_standard_output(self, args, keys=b""):
+        """The sizes of the program's writes to standard output, and what it wrote."""
+        log = self.folder.parent / (self.folder.name + ".strace")
+        try:
+            done = subprocess.run(["strace", "-qq", "-e", "trace=write", "-e", "signal=none",
+                                   "-o", str(log), PROGRAM] + args, cwd=self.folder,
+                                  input=keys, stdout=subprocess.PIPE, timeout=60)
+            import re
+            sizes = [int(m.group(1)) for m in re.finditer(r"^write\(1, .*\) = (\d+)$",
+                                                          log.read_text(), re.MULTILINE)]
+        finally:
+            log.unlink(missing_ok=True)
+        return sizes, done.stdout
+
+    def test_a_survey_is_written_in_the_layers_report_blocks(self):
+        for n in range(1, 121):
+            (self.folder / ("T%03d.DB" % n)).write_bytes(table(MATCH))
+            (self.folder / ("T%03d.F" % n)).write_bytes(member(MATCH))
+        sizes, output = self.writes_to_standard_output(["--check", "*.*"])
+        block = self.report_block_size()
+        self.assertGreater(len(output), 2 * block, "the report fills more than two blocks")
+        self.assertEqual(sum(sizes), len(output))
+        self.assertEqual(sizes[:-1], [block] * (len(sizes) - 1))
+        self.assertLessEqual(sizes[-1], block)
+
+    def test_a_walk_keeps_its_blocks_of_512_bytes(self):
+        (self.folder / "T.DB").write_bytes(table(MATCH))
+        for n in range(60):
+            (self.folder / ("T.F%02d" % n)).write_bytes(member())
+        sizes, output = self.writes_to_standard_output(["T.*"], keys=b"Y")
+        self.assertEqual(sum(sizes), len(output))
+        self.assertGreater(len(output), 3 * 512)
+        self.assertEqual(max(sizes), 512)
+
+
 class BigFolder(unittest.TestCase):
     """A walk over a folder of 100,000 entries completes, in memory that grows
     with the matches, not with the folder."""

@@ -236,7 +236,7 @@ class PosixRunner:
         return self.run_under + [self.program] + args
 
     def environment(self, case, n, step):
-        if case.scenario.fault is None and step.listings is None:
+        if not needs_fault_library(case.scenario):
             return None
         if self.interposer is None:
             raise RuntimeError("a fault or listing scenario needs --interposer")
@@ -244,6 +244,8 @@ class PosixRunner:
                            ASAN_OPTIONS="verify_asan_link_order=0")
         if case.scenario.fault is not None:
             environment["KORVAL_FAULT"] = case.scenario.fault
+        if case.scenario.file_system is not None:
+            environment["KORVAL_FILE_SYSTEM"] = case.scenario.file_system
         if step.listings is not None:
             environment["KORVAL_LISTING_LOG"] = str(case.listing_log(n))
         return environment
@@ -455,10 +457,10 @@ RUNNERS = {"posix": PosixRunner, "dos": DosboxRunner, "windows": WineRunner, "fa
 
 
 def needs_fault_library(scenario):
-    """Whether SCENARIO needs the fault library: for its fault, or to count
-    the run's folder listings."""
-    return scenario.fault is not None or any(step.listings is not None
-                                             for step in scenario.steps())
+    """Whether SCENARIO needs the fault library: for its fault, the file
+    system it models, or to count the run's folder listings."""
+    return (scenario.fault is not None or scenario.file_system is not None
+            or any(step.listings is not None for step in scenario.steps()))
 
 
 def fits(scenario, target, emulator=None):

@@ -88,6 +88,15 @@ def unable_to_search(name):
     return text("\n\n   ERROR: Unable to search for %s\n\n\n\n" % name)
 
 
+def more_than_one_table(name, *spellings):
+    """The refusal of a table name that more than one file answers to."""
+    return text(
+        "\n\n   ERROR: More than one file is table %s:\n" % name
+        + "".join("   %s\n" % spelling for spelling in spellings)
+        + "\n\n\n"
+    )
+
+
 def changing(name):
     return text("\n   Changing/fixing %s" % name)
 
@@ -194,6 +203,10 @@ class Scenario:
     # place of the placeholders, {folder} (the scenario's folder named in
     # full) among them.
     saved: Dict[str, object] = field(default_factory=dict)
+    # POSIX: the file system that the fault library models ("overlay":
+    # listings whose numbers are not the files' own; "untyped": listings
+    # that give no entry's type).
+    file_system: Optional[str] = None
 
     def steps(self):
         return [
@@ -870,43 +883,43 @@ SCENARIOS += (
             stamped=["CUST.F"],
             targets=POSIX,
         ),
+    ]
+    + [
+        # Two files that DOS's rule takes for one member name (POSIX, and
+        # Windows in a case-sensitive folder, as Wine's folders are): either
+        # could be the member, so neither is stamped, whichever spelling was
+        # typed.  DOSBox shows DOS one file of the two, which DOS takes as
+        # the one file of that name.
         Scenario(
-            name="two spellings of one name are both stamped",
-            args=["CUST.F"],
-            expect=walk(changing("CUST.F"), changing("CUST.F")),
-            status=0,
+            name="two files of one member name typed as %s are both refused" % typed,
+            args=[typed],
+            expect=walk(cannot_open("CUST.F"), cannot_open("CUST.F")),
+            status=PARTIAL_WALK,
             files={"CUST.DB": table(MATCH), "CUST.F": member(), "cust.f": member()},
-            stamped=["CUST.F", "cust.f"],
-            targets=POSIX,
-        ),
-        # Typed in the other spelling: the name found first is handed out first,
-        # and the listing after it gives only the other one.
+            targets=HOSTED,
+        )
+        for typed in ("CUST.F", "cust.f")
+    ]
+    + [
+        # Two files for the table's name: which of them the members belong to
+        # cannot be told, so the run stamps nothing, whichever spelling was typed.
         Scenario(
-            name="two spellings of one name typed as the other are both stamped",
-            args=["cust.f"],
-            expect=walk(changing("CUST.F"), changing("CUST.F")),
-            status=0,
-            files={"CUST.DB": table(MATCH), "CUST.F": member(), "cust.f": member()},
-            stamped=["CUST.F", "cust.f"],
-            targets=POSIX,
-        ),
-        Scenario(
-            name="the exact spelling of the table wins",
-            args=["CUST.F"],
-            expect=walk(changing("CUST.F")),
-            status=0,
-            files={"CUST.DB": table(MATCH), "cust.db": table(0x55), "CUST.F": member()},
-            stamped=["CUST.F"],
-            targets=POSIX,
-        ),
-        Scenario(
-            name="two spellings of the table and neither exact do not open",
-            args=["cust.f"],
-            expect=BANNER + unable_to_open("cust.DB"),
+            name="two files for the table's name typed as %s are refused" % typed,
+            args=[typed],
+            expect=BANNER + more_than_one_table(typed.split(".")[0] + ".DB", *spellings),
             status=1,
-            files={"Cust.db": table(MATCH), "cuST.db": table(0x55), "CUST.F": member()},
-            targets=POSIX,
-        ),
+            files=dict({name: table(MATCH + i) for i, name in enumerate(spellings)},
+                       **{"CUST.F": member(), "cust.f": member()}),
+            targets=HOSTED,
+        )
+        for typed, spellings in [
+            ("CUST.*", ["CUST.DB", "cust.db"]),
+            ("cust.*", ["CUST.DB", "cust.db"]),
+            ("cust.f", ["Cust.db", "cuST.db"]),
+            ("CUST.F", ["CUST.DB", "CUST.db", "cust.DB"]),
+        ]
+    ]
+    + [
         Scenario(
             name="a table that is a FIFO does not open and does not hang",
             args=["CUST.F"],
@@ -1064,10 +1077,17 @@ SCENARIOS += (
         # The table's file renamed over a member after the table's read: the
         # member's name is then the table file's one name, which its link
         # count cannot show; the file is the table still, and is not stamped.
+        # The members are those the folder's one listing gave, CUST.DB among
+        # them: a name that is no member is named, not looked at.
         Scenario(
             name="a table renamed over a member after the table's read",
             args=["CUST.*"],
-            expect=walk(cannot_open("CUST.F"), changing("CUST.R"), changing("CUST.SET")),
+            expect=walk(
+                not_changing("CUST.DB"),
+                cannot_open("CUST.F"),
+                changing("CUST.R"),
+                changing("CUST.SET"),
+            ),
             status=PARTIAL_WALK,
             files=THREE_MEMBERS,
             stamped=["CUST.R", "CUST.SET"],
@@ -1075,13 +1095,13 @@ SCENARIOS += (
             fault="close:CUST.DB:rename=CUST.F",
             after={"CUST.DB": None, "CUST.F": table(MATCH)},
         ),
-        # The table found in its exact spelling and gone before its open: the
-        # open then reads the folder for another spelling, and of two it
-        # takes neither.
+        # Three spellings of the table's name: the table's search sees them
+        # all and refuses them before any open, so the deletion planned for
+        # the open never comes, and no spelling is taken.
         Scenario(
             name="a table deleted before its open leaves two other spellings, neither taken",
             args=["CUST.F"],
-            expect=BANNER + unable_to_open("CUST.DB"),
+            expect=BANNER + more_than_one_table("CUST.DB", "CUST.DB", "Cust.db", "cust.db"),
             status=1,
             files={
                 "CUST.DB": table(MATCH),
@@ -1091,7 +1111,6 @@ SCENARIOS += (
             },
             targets=POSIX,
             fault="open:CUST.DB:delete",
-            after={"CUST.DB": None},
         ),
         Scenario(
             name="a table swapped for a FIFO before the open",
@@ -1183,36 +1202,31 @@ SCENARIOS += (
             fault="flock:*:EIO",
         ),
         # A folder that cannot be read is a failed search, never a finished walk.
+    ]
+    + [
+        # The folder is read for the table's search, which sees every
+        # spelling of the table's name: a read that fails ends the run or the
+        # check there, before any member is opened.
         Scenario(
-            name="a folder read that fails ends the walk with an error",
-            args=["CUST.*"],
-            expect=BANNER + unable_to_search("CUST.*"),
+            name="a folder read that fails ends %s with an error" % what,
+            args=args,
+            expect=expect + unable_to_search("CUST.DB"),
             status=1,
             files=THREE_MEMBERS,
             targets=POSIX,
             fault="readdir:*:EIO",
-        ),
-        Scenario(
-            name="a folder read that fails after the first member ends with an error",
-            args=["CUST.F"],
-            expect=walk(changing("CUST.F"))[: -len(DONE)] + unable_to_search("CUST.F"),
-            status=1,
-            files=THREE_MEMBERS,
-            stamped=["CUST.F"],
-            targets=POSIX,
-            fault="readdir:*:EIO",
-        ),
-        Scenario(
-            name="a folder read that fails ends a check with an error",
-            args=["{check}", "CUST.*"],
-            expect=check_heading("CUST.*", "CUST.DB") + unable_to_search("CUST.*"),
-            status=1,
-            files=THREE_MEMBERS,
-            targets=POSIX,
-            fault="readdir:*:EIO",
-        ),
+        )
+        for what, args, expect in [
+            ("the walk", ["CUST.*"], BANNER),
+            ("the walk of one member", ["CUST.F"], BANNER),
+            ("a check", ["{check}", "CUST.*"], b""),
+        ]
+    ]
+    + [
         # A found name that cannot be looked at (its inode unreadable) is a
-        # failed search too, not a name skipped.
+        # failed search too, not a name skipped: where the search looks at
+        # each name, as on a file system whose listing's numbers are not
+        # the files' own.
         Scenario(
             name="a member that cannot be looked at ends the walk with an error",
             args=["CUST.*"],
@@ -1221,6 +1235,7 @@ SCENARIOS += (
             files=THREE_MEMBERS,
             targets=POSIX,
             fault="fstatat:CUST.R:EIO",
+            file_system="overlay",
         ),
         Scenario(
             name="a member that cannot be looked at ends a check with an error",
@@ -1230,6 +1245,7 @@ SCENARIOS += (
             files=THREE_MEMBERS,
             targets=POSIX,
             fault="fstatat:CUST.R:EACCES",
+            file_system="overlay",
         ),
         Scenario(
             name="a table that cannot be looked at is a failed search",
@@ -1239,6 +1255,7 @@ SCENARIOS += (
             files=THREE_MEMBERS,
             targets=POSIX,
             fault="fstatat:CUST.DB:EIO",
+            file_system="overlay",
         ),
     ]
     + [
@@ -1338,8 +1355,8 @@ def empty(name):
     return "   empty             %s\n" % name
 
 
-def unreadable(name):
-    return "   unreadable        %s\n" % name
+def unreadable(name, reason=None):
+    return "   unreadable        %s%s\n" % (name, "  (%s)" % reason if reason else "")
 
 
 def not_a_member(name):
@@ -1412,6 +1429,35 @@ SCENARIOS += [
         expect=checked("CUST.S*", "CUST.DB", MATCH, in_step("CUST.SET"), counts=(1, 0, 0, 0)),
         status=0,
         files=MIXED_STEPS,
+        fault=NO_WRITING,
+    ),
+    # Two files of one name: the check names them once, with the reason the
+    # repair will refuse both; two files for the table's name are refused
+    # as the run refuses them, without a clear or a beep.
+    Scenario(
+        name="a check names two files of one member name once, with the reason",
+        args=["{check}", "CUST.*"],
+        expect=checked(
+            "CUST.*",
+            "CUST.DB",
+            MATCH,
+            not_a_member("CUST.DB"),
+            unreadable("CUST.F", "two files for one name"),
+            out_of_step("CUST.R", 0x99),
+            counts=(0, 1, 0, 1),
+        ),
+        status=2,
+        files={"CUST.DB": table(MATCH), "CUST.F": member(MATCH), "cust.f": member(), "CUST.R": member()},
+        targets=HOSTED,
+        fault=NO_WRITING,
+    ),
+    Scenario(
+        name="a check refuses two files for the table's name",
+        args=["{check}", "cust.*"],
+        expect=more_than_one_table("cust.DB", "CUST.DB", "cust.db"),
+        status=1,
+        files={"CUST.DB": table(MATCH), "cust.db": table(0x99), "CUST.F": member(MATCH)},
+        targets=HOSTED,
         fault=NO_WRITING,
     ),
     # A check that finds no member says so, with status 1: a mistyped name
@@ -1955,6 +2001,60 @@ SCENARIOS += (
         ),
     ]
 )
+
+# Where a folder's listing gives numbers that are not the files' own (an
+# overlay file system, modelled by the fault library) or no entry's type,
+# each match is looked at as it is listed, and the open is compared with
+# that look: every member is still found, read and stamped, and a member
+# swapped after its listing is still refused.
+LISTINGS_OF_OTHER_FILE_SYSTEMS = [
+    ("overlay", "numbers not the files' own"),
+    ("untyped", "no entry's type"),
+]
+SCENARIOS += [
+    scenario
+    for file_system, gives in LISTINGS_OF_OTHER_FILE_SYSTEMS
+    for scenario in [
+        Scenario(
+            name="a run where the listing gives %s stamps every member" % gives,
+            args=["CUST.*"],
+            expect=WHOLE_WALK,
+            status=0,
+            files=family(),
+            stamped=MEMBERS,
+            targets=POSIX,
+            listings=1,
+            file_system=file_system,
+        ),
+        Scenario(
+            name="a check where the listing gives %s reads every member" % gives,
+            args=["{check}", "CUST.*"],
+            expect=EVERY_MEMBER_IN_STEP,
+            status=0,
+            files=family(**{m: member(MATCH) for m in MEMBERS}),
+            targets=POSIX,
+            listings=1,
+            file_system=file_system,
+        ),
+        Scenario(
+            name="a member replaced by another file where the listing gives %s" % gives,
+            args=["CUST.*"],
+            expect=walk(
+                not_changing("CUST.DB"),
+                changing("CUST.F"),
+                cannot_open("CUST.R"),
+                changing("CUST.SET"),
+            ),
+            status=PARTIAL_WALK,
+            files=THREE_MEMBERS,
+            stamped=["CUST.F", "CUST.SET"],
+            targets=POSIX,
+            fault="open:CUST.R:replace",
+            after={"CUST.R": b"another file"},
+            file_system=file_system,
+        ),
+    ]
+]
 
 # DOS on a real FAT file system (floppy images), and DOS devices.
 FAT = ("fat",)
@@ -2554,11 +2654,6 @@ def out_of_memory(pattern):
     return text("\n\n   ERROR: Not enough memory to list %s\n\n\n\n" % pattern)
 
 
-EVERY_SPELLING = [
-    "".join(c.lower() if bits >> i & 1 else c for i, c in enumerate("CUST.F"))
-    for bits in range(64)
-    if not bits & 16
-]  # the period has one case
 TWENTY_MEMBERS = dict({"CUST.DB": table(MATCH)}, **{"CUST.F%d" % i: member() for i in range(20)})
 SCENARIOS += [
     Scenario(
@@ -2570,6 +2665,10 @@ SCENARIOS += [
         targets=POSIX,
         fault="realloc:*:0",
     ),
+    # The table's listing keeps the family: the table names wanted, and its
+    # 21 host names in two blocks (they outgrow the first room of 16), then
+    # the table's search; the members' search takes over the table search's
+    # room, and outgrows it.
     Scenario(
         name="no memory for the walk's list of matches",
         args=["CUST.*"],
@@ -2577,20 +2676,16 @@ SCENARIOS += [
         status=1,
         files=TWENTY_MEMBERS,
         targets=POSIX,
-        fault="realloc:*:1",
+        fault="realloc:*:4",
     ),
-    # One member by name is found without a listing, in the room for 16
-    # matches that the table's search made; the listing of its 31 other
-    # spellings then runs out of memory, after the member is stamped.
     Scenario(
-        name="no memory for the walk's other spellings of one name",
+        name="no memory for the family kept from the table's listing",
         args=["CUST.F"],
-        expect=walk(changing("CUST.F"))[: -len(DONE)] + out_of_memory("CUST.F"),
+        expect=BANNER + out_of_memory("CUST.DB"),
         status=1,
-        files=dict({"CUST.DB": table(MATCH)}, **{name: member() for name in EVERY_SPELLING}),
-        stamped=["CUST.F"],
+        files=TWENTY_MEMBERS,
         targets=POSIX,
-        fault="realloc:*:1",
+        fault="realloc:*:2",
     ),
     Scenario(
         name="no memory for the check's list of matches",
@@ -2599,10 +2694,9 @@ SCENARIOS += [
         status=1,
         files=TWENTY_MEMBERS,
         targets=POSIX,
-        fault="realloc:*:1",
+        fault="realloc:*:4",
     ),
-    # Four blocks: the table's search, the kept family's table names and its
-    # host names, and the members' search; at three the search fails.
+    # Four blocks, as above: the eleven members take the table search's room.
     Scenario(
         name="twenty members fit when memory does",
         args=["{check}", "CUST.F1*"],
@@ -2711,7 +2805,7 @@ SCENARIOS += (
                 "the folder cannot be read",
                 "CUST.*",
                 unable_to_search,
-                "CUST.*",
+                "CUST.DB",
                 family(),
                 "readdir:*:EIO",
             ),
@@ -2743,6 +2837,40 @@ def survey(*blocks, tables, counts):
 
 def no_table(pattern):
     return text("   No table matched %s\n" % pattern)
+
+
+# A survey whose report outgrows the blocks it is written in: a signal that
+# comes while a member is read ends it after that member's line, with every
+# line before it written out and none cut.
+MANY_TABLES = dict(
+    kv
+    for n in range(1, 121)
+    for kv in (("T%03d.DB" % n, table(MATCH)), ("T%03d.F" % n, member(MATCH)))
+)
+
+
+def surveyed_many_tables(last):
+    return [
+        checked("T%03d.*" % n, "T%03d.DB" % n, MATCH, not_a_member("T%03d.DB" % n),
+                in_step("T%03d.F" % n), counts=(1, 0, 0, 0))
+        for n in range(1, last)
+    ]
+
+
+SCENARIOS += [
+    Scenario(
+        name="a survey stopped by %s ends after the member in hand, at its line's end" % signal,
+        args=["{check}", "*.*"],
+        expect=b"".join(block + text("\n") for block in surveyed_many_tables(100))
+        + check_heading("T100.*", "T100.DB")
+        + text(not_a_member("T100.DB") + in_step("T100.F")),
+        status=-number,
+        files=MANY_TABLES,
+        targets=POSIX,
+        fault="read:T100.F:%s" % signal,
+    )
+    for signal, number in [("SIGTERM", 15), ("SIGINT", 2), ("SIGHUP", 1)]
+]
 
 
 SURVEYED = {
@@ -2814,7 +2942,7 @@ SCENARIOS += [
         expect=survey(*surveyed_folder(), tables=4, counts=(4, 1, 0, 0)),
         status=NOT_IN_STEP,
         files=SURVEYED,
-        listings=2,
+        listings=1,
         fault=NO_WRITING,
     ),
     Scenario(
@@ -2823,7 +2951,7 @@ SCENARIOS += [
         expect=survey(*surveyed_folder(extension="F*"), tables=4, counts=(3, 0, 0, 0)),
         status=0,
         files=SURVEYED,
-        listings=2,
+        listings=1,
         fault=NO_WRITING,
     ),
     Scenario(
@@ -2840,7 +2968,7 @@ SCENARIOS += [
         expect=survey(*surveyed_folder("DATA{sep}"), tables=4, counts=(4, 1, 0, 0)),
         status=NOT_IN_STEP,
         files={"DATA/" + name: content for name, content in SURVEYED.items()},
-        listings=2,
+        listings=1,
         fault=NO_WRITING,
     ),
     Scenario(
@@ -2867,40 +2995,39 @@ SCENARIOS += [
         files={"PARTS.DB": table(0x61), "PARTS.PX": member(0x11)},
         fault=NO_WRITING,
     ),
-    # A survey is read from the folder twice, whatever the spelling on the
-    # disk: once for the tables, once for all their members.
+    # A survey reads the folder once, whatever the spelling on the disk:
+    # the tables' search keeps all their members.
     Scenario(
-        name="a survey of a folder in lower case reads it twice",
+        name="a survey of a folder in lower case reads it once",
         args=["{check}", "*.*"],
         expect=survey(*surveyed_folder(), tables=4, counts=(4, 1, 0, 0)),
         status=NOT_IN_STEP,
         files={name.lower(): content for name, content in SURVEYED.items()},
         targets=POSIX,
-        listings=2,
+        listings=1,
         fault=NO_WRITING,
     ),
-    # Two spellings of one table are one table, checked as its one-table
-    # check checks it.
+    # Two files for one table's name: that table has its refusal in place of
+    # its check, and the survey goes on; the status tells of it.
     Scenario(
-        name="a survey checks a table of two spellings once",
+        name="a survey refuses a table of two files and goes on",
         args=["{check}", "*.*"],
         expect=survey(
-            checked(
-                "CUST.*",
-                "CUST.DB",
-                MATCH,
-                not_a_member("CUST.DB"),
-                not_a_member("CUST.DB"),
-                in_step("CUST.F"),
-                counts=(1, 0, 0, 0),
-            ),
+            more_than_one_table("CUST.DB", "CUST.DB", "cust.db"),
+            surveyed_customer(),
             tables=1,
             counts=(1, 0, 0, 0),
         ),
-        status=0,
-        files={"CUST.DB": table(MATCH), "cust.db": table(0x99), "CUST.F": member(MATCH)},
-        targets=POSIX,
-        listings=2,
+        status=1,
+        files={
+            "CUST.DB": table(MATCH),
+            "cust.db": table(0x99),
+            "CUST.F": member(MATCH),
+            "CUSTOMER.DB": table(0x72),
+            "CUSTOMER.F": member(0x72),
+        },
+        targets=HOSTED,
+        listings=1,
         fault=NO_WRITING,
     ),
     # A table that cannot be read has its error in place of its check, and
@@ -2934,6 +3061,7 @@ SCENARIOS += [
         files=SURVEYED,
         targets=POSIX,
         fault="fstatat:ORDERS.F:EIO",
+        file_system="overlay",
     ),
     Scenario(
         name="a survey whose search for tables fails part-way ends with its error",

@@ -12,6 +12,8 @@
 //                                        outside /dev, ends the program
 //                                        at once with status 99
 //   KORVAL_FAULT=read:NAME:ERRNO         reading from NAME fails (EIO)
+//   KORVAL_FAULT=read:NAME:SIGTERM       the program gets SIGTERM (or SIGINT,
+//                                        SIGHUP) just before NAME is read
 //   KORVAL_FAULT=realloc:*:N             realloc succeeds N times, then
 //                                        fails with ENOMEM (not in a
 //                                        build with AddressSanitizer)
@@ -48,15 +50,24 @@
 //
 //   KORVAL_LISTING_LOG=PATH              each reading of a folder (opendir,
 //                                        fdopendir) adds a line to PATH
+//
+//   KORVAL_FILE_SYSTEM=overlay           every file system is an overlay (fstatfs
+//                                        says so) whose listings give numbers
+//                                        (d_ino) that are not the files' own
+//   KORVAL_FILE_SYSTEM=untyped           every listing gives each entry's
+//                                        type as unknown (DT_UNKNOWN), as
+//                                        some file systems do
 #include <dirent.h>
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -123,6 +134,14 @@ int errno_named(const std::string& name) {
     if (name == "EOPNOTSUPP") return EOPNOTSUPP;
     if (name == "EPERM") return EPERM;
     return EIO;
+}
+
+// The signal NAME names (SIGTERM, SIGINT, SIGHUP), or 0.
+int signal_named(const std::string& name) {
+    if (name == "SIGTERM") return SIGTERM;
+    if (name == "SIGINT") return SIGINT;
+    if (name == "SIGHUP") return SIGHUP;
+    return 0;
 }
 
 // Makes PATH.held, so that the test knows the write has begun, then waits
@@ -299,6 +318,18 @@ int open_path(const char* symbol, const char* name, int flags, mode_t mode) {
     return real_open(name, flags, mode);
 }
 
+// The file system that KORVAL_FILE_SYSTEM models ("overlay", "untyped"),
+// or empty; and the overlay's type, as fstatfs gives it.
+const std::string& modelled_file_system() {
+    static const std::string modelled = [] {
+        const char* setting = getenv("KORVAL_FILE_SYSTEM");
+        return std::string(setting != nullptr ? setting : "");
+    }();
+    return modelled;
+}
+
+const long OVERLAY_MAGIC = 0x794c7630;
+
 // Adds a line to the listing log, if there is one.
 void log_listing() {
     const char* log = getenv("KORVAL_LISTING_LOG");
@@ -411,7 +442,9 @@ int fcntl(int fd, int command, ...) {
 }
 
 // Every reading of a folder fails with ERRNO (after the entries "." and
-// "..", as a disk error met inside a folder would).
+// "..", as a disk error met inside a folder would).  On the file system
+// that KORVAL_FILE_SYSTEM models, each entry's number or type is changed
+// as that file system's listing would give it.
 struct dirent* readdir(DIR* listing) {
     using READDIR = struct dirent* (*)(DIR*);
     static READDIR real_readdir = real<READDIR>("readdir");
@@ -425,7 +458,33 @@ struct dirent* readdir(DIR* listing) {
         errno = errno_named(f.action);
         return nullptr;
     }
+    if (entry != nullptr && modelled_file_system() == "overlay") {
+        entry->d_ino ^= 0x5a5a5;   // a number of the overlay's making, never the file's
+    } else if (entry != nullptr && modelled_file_system() == "untyped") {
+        entry->d_type = DT_UNKNOWN;
+    }
     return entry;
+}
+
+// An overlay file system, when KORVAL_FILE_SYSTEM models one.
+int fstatfs(int fd, struct statfs* file_system) {
+    using FSTATFS = int (*)(int, struct statfs*);
+    static FSTATFS real_fstatfs = real<FSTATFS>("fstatfs");
+    int result = real_fstatfs(fd, file_system);
+    if (result == 0 && modelled_file_system() == "overlay") {
+        file_system->f_type = OVERLAY_MAGIC;
+    }
+    return result;
+}
+
+int fstatfs64(int fd, struct statfs64* file_system) {
+    using FSTATFS64 = int (*)(int, struct statfs64*);
+    static FSTATFS64 real_fstatfs64 = real<FSTATFS64>("fstatfs64");
+    int result = real_fstatfs64(fd, file_system);
+    if (result == 0 && modelled_file_system() == "overlay") {
+        file_system->f_type = OVERLAY_MAGIC;
+    }
+    return result;
 }
 
 int openat(int dirfd, const char* name, int flags, ...) {
@@ -442,6 +501,12 @@ int openat64(int dirfd, const char* name, int flags, ...) {
     mode_t mode = (flags & O_CREAT) ? static_cast<mode_t>(va_arg(arguments, int)) : 0;
     va_end(arguments);
     return open_at("openat64", dirfd, name, flags, mode);
+}
+
+// What glibc's fortified headers call for an openat whose flags the
+// compiler cannot see (never with O_CREAT, which needs a mode): the same.
+int __openat_2(int dirfd, const char* name, int flags) {
+    return open_at("openat", dirfd, name, flags, 0);
 }
 
 int open(const char* name, int flags, ...) {
@@ -484,6 +549,11 @@ ssize_t read(int fd, void* bytes, size_t count) {
     using READ = ssize_t (*)(int, void*, size_t);
     static READ real_read = real<READ>("read");
     if (fd > 2 && is_faulty("read", path_of_fd(fd))) {
+        int signal_number = signal_named(fault().action);
+        if (signal_number != 0) {
+            kill(getpid(), signal_number);   // handled, or held, before the read goes on
+            return real_read(fd, bytes, count);
+        }
         errno = errno_named(fault().action);
         return -1;
     }

@@ -242,6 +242,12 @@ int FINDNEXT(FFBLK* ffblk) {
                              : SEARCH_NONE;
 }
 
+const char* FOUND_SPELLING(const FFBLK* found) { return found->FF_NAME; }
+
+bool FOUND_HAS_TWIN(const FFBLK* /* found */) { return false; }
+
+int FOUND_FILE_TROUBLE() { return TROUBLE_NONE; }
+
 int OPEN_FOR_READING(const char* name, FILE_HANDLE* file) {
     note_open();
     if (fails(std::string("OPEN_FOR_READING ") + name) || !NAMES_ONE_FILE(name) ||

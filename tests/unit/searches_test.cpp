@@ -37,7 +37,7 @@ const char* template_of(const char* pattern) {
     return family_template;
 }
 
-std::vector<std::string> kept_names(const KEPT_FAMILIES& families, const char* pattern) {
+std::vector<std::string> kept_names(const KEPT_FAMILIES<>& families, const char* pattern) {
     std::vector<std::string> names;
     families.for_each_name(template_of(pattern), [&](const char* name) { names.push_back(name); });
     std::sort(names.begin(), names.end());
@@ -129,7 +129,7 @@ TEST(KeptFamilies, EachFamilyGetsExactlyItsOwnNames) {
     std::vector<std::string> entries = {"ABC.F",  "AB.F",  "ab.r",      "A.SET",   "AB-.VAL",
                                         "ABCD.F", "B.F",   "ZZZZZZZZ.X", "AB.DB",  "a.db",
                                         "A.DB",   "AB-.F", "ABC",        "README"};
-    static KEPT_FAMILIES families;
+    static KEPT_FAMILIES<> families;
     ASSERT_TRUE(families.start_keeping(template_of("ZZZZZZZZ.*"), searches, members));
     EXPECT_FALSE(families.answers(template_of("AB.*"))) << "nothing is kept before FINISH";
     for (const std::string& entry : entries) {
@@ -169,7 +169,7 @@ TEST(KeptFamilies, MemoryRefusedIsSaid) {
     refuse_after = -1;
     static TEST_SEARCHES searches;
     auto& members = members_search_beside(searches, {"A.DB"});
-    static KEPT_FAMILIES families;
+    static KEPT_FAMILIES<> families;
     blocks_given = 0;
     refuse_after = 0;
     EXPECT_FALSE(families.start_keeping(template_of("B.*"), searches, members));
