@@ -167,24 +167,16 @@ void make_member_name(const LISTING_ITEM& item, char member_name[MEMBER_NAME_SIZ
     member_name[length + item.name_length] = '\0';
 }
 
-// The one file whose DOS name is NAME, found into F_INFO: true; a missing
-// file, or two files of that name (either could be the member), is said
-// so.  A search that fails ends the program.
-bool find_the_one_file(const char* name) {
+// The file whose DOS name is NAME, found into F_INFO: true; a missing file
+// is said so.  Two files of that name are the open's to refuse, as in the
+// walk.  A search that fails ends the program.
+bool find_the_file(const char* name) {
     int found = FINDFIRST(name, &F_INFO, NORMAL_FILES);
     if (SHOW_SEARCH_ERROR(found, name)) {
         end_restore(1);
     }
     if (found != SEARCH_FOUND) {
         PRINT_NAME("\n   Cannot find %s", name);
-        return false;
-    }
-    found = FINDNEXT(&F_INFO);
-    if (SHOW_SEARCH_ERROR(found, name)) {
-        end_restore(1);
-    }
-    if (found == SEARCH_FOUND || FINDFIRST(name, &F_INFO, NORMAL_FILES) != SEARCH_FOUND) {
-        PRINT_NAME("\n   Cannot open %s", name);
         return false;
     }
     return true;
@@ -206,7 +198,7 @@ bool cut_to_nothing() {
 bool restore_member(const LISTING_ITEM& item) {
     char member_name[MEMBER_NAME_SIZE];
     make_member_name(item, member_name);
-    if (!find_the_one_file(member_name)) {
+    if (!find_the_file(member_name)) {
         return false;
     }
     if (OPEN_FOUND_FOR_UPDATE(member_name, &F_INFO, &CURRENT_FILE) != OP_OK) {
