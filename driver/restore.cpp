@@ -239,10 +239,11 @@ bool restore_member(const LISTING_ITEM& item) {
     return put_back && closed;
 }
 
-// One pass over the listing NAME.  The first (WRITING false) shows each
-// block's table and folder, or why it is refused, and answers the bytes
-// read; the second restores the members of the blocks taken.  ALL_DONE
-// goes false for a block refused (STATUS 1) or a member not restored (2).
+// One pass over the listing NAME.  The first (WRITING false) shows the
+// table and folder of each block with members to restore, or why a block
+// is refused, and answers the bytes read; the second restores the members
+// of the blocks taken.  STATUS becomes 1 for a block refused, 2 for a
+// member not restored.
 unsigned long pass_over(const char* name, bool writing, int* status) {
     open_listing(name);
     LISTING_STATE state = {};
@@ -268,7 +269,7 @@ unsigned long pass_over(const char* name, bool writing, int* status) {
                 }
                 TAKE_HELD_BREAK();
             }
-        } else if (line == LISTING_COUNTS && BLOCK_TAKEN && !writing) {
+        } else if (line == LISTING_COUNTS && BLOCK_TAKEN && !writing && BLOCK_MEMBERS != 0) {
             PRINT("   ");
             PRINT_COUNT(BLOCK_MEMBERS);
             PRINT_NAME(" to restore of %s in ", TABLE);

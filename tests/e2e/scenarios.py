@@ -3517,7 +3517,7 @@ SCENARIOS += [
                              changing("ORDERS.VAL"))),
             Step(args=RESTORE, keys=b"Y", status=0,
                  expect=restore_screen("BEFORE.TXT", to_restore(1, "CUST.DB"),
-                                       to_restore(2, "ORDERS.DB"), to_restore(0, "PARTS.DB"))
+                                       to_restore(2, "ORDERS.DB"))
                  + restoring(restored("CUST.F"), restored("ORDERS.F"), restored("ORDERS.VAL"))),
         ],
     ),
