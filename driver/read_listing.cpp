@@ -37,17 +37,19 @@ bool ends_with(const char* line, size_t length, const char* text) {
 // The value of one upper-case hex digit, as the check prints it; -1 for
 // any other character.
 int hex_digit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
+    for (int value = 0; value < 16; ++value) {
+        if ("0123456789ABCDEF"[value] == c) {
+            return value;
+        }
     }
-    return c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    return -1;
 }
 
 // Two hex digits at TEXT as a byte; -1 when they are not.
 int hex_byte(const char* text) {
     int high = hex_digit(text[0]);
     int low = hex_digit(text[1]);
-    return high < 0 || low < 0 ? -1 : high * 16 + low;
+    return (high | low) < 0 ? -1 : high * 16 + low;
 }
 
 char dos_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
