@@ -7,7 +7,9 @@ other byte of every file must stay as it was.
 
 In arguments, folder names and expected texts, "{sep}" stands for the
 target's directory separator ("/" on POSIX, a backslash on DOS and Windows),
-and "{check}", "{help}" and "{version}" for the target's switches.  An
+"{check}", "{restore}", "{help}" and "{version}" for the target's switches,
+and "{folder}" for the scenario's folder named in full as the target's
+program names it (in expected texts and in saved listings).  An
 expected text may also be a dict of texts by target.  A scenario may run
 the program more than once on the same folder (its "then" steps).
 """
