@@ -201,7 +201,10 @@ bool restore_member(const LISTING_ITEM& item) {
     if (!find_the_file(member_name)) {
         return false;
     }
-    if (OPEN_FOUND_FOR_UPDATE(member_name, &F_INFO, &CURRENT_FILE) != OP_OK) {
+    // A member the repair could not open for update either (read-only, a
+    // second name) is read only, to be found already as before.
+    bool for_update = OPEN_FOUND_FOR_UPDATE(member_name, &F_INFO, &CURRENT_FILE) == OP_OK;
+    if (!for_update && OPEN_FOUND_FOR_READING(member_name, &F_INFO, &CURRENT_FILE) != OP_OK) {
         PRINT_NAME("\n   Cannot open %s", member_name);
         return false;
     }
@@ -217,8 +220,12 @@ bool restore_member(const LISTING_ITEM& item) {
         PRINT_NAME("\n   Cannot read %s", member_name);
         return false;
     }
-    if (!as_repaired) {
+    if (!as_repaired || !for_update) {
         CLOSE_FILE(CURRENT_FILE);
+        if (!as_before && !for_update) {
+            PRINT_NAME("\n   Cannot open %s", member_name);
+            return false;
+        }
         PRINT_NAME(as_before ? "\n   Already as before: %s" : "\n   Not as the repair left it: %s",
                    member_name);
         if (!as_before) {

@@ -3254,6 +3254,17 @@ RESTORE = ["{restore}", "BEFORE.TXT"]
 CUT_SHORT = "the listing is cut short"
 
 
+def read_only_files(*names):
+    """Takes every write permission from the files NAMES (on Windows, Wine
+    shows such a file as read-only)."""
+
+    def prepare(folder):
+        for name in names:
+            os.chmod(folder / name, 0o444)
+
+    return prepare
+
+
 def restore_of_example(name, changes, lines, status, listing=EXAMPLE_CHECKED, targets=ALL, **extra):
     """A restore of the bundled example as a repair left it, with CHANGES
     made since (None removes a file), from its saved check: the members
@@ -3344,6 +3355,22 @@ SCENARIOS += [
         targets=FAT,
         read_only=["CUST.R"],
     ),
+] + [
+    # A member the repair could not open for update still holds its old
+    # byte: the restore reads it and counts it as before.
+    restore_of_example(
+        "a read-only member the repair refused is already as before%s" % where,
+        {"CUST.R": EXAMPLE["CUST.R"]},
+        [restored("CUST.F"), restored("CUST.F1"), already_as_before("CUST.R"),
+         restored("CUST.SET"), restored("CUST.VAL")],
+        status=0,
+        **how,
+    )
+    for where, how in [
+        (" (no write permission)", dict(targets=HOSTED, prepare=read_only_files("CUST.R"))),
+        (" (the read-only attribute)", dict(targets=FAT, read_only=["CUST.R"])),
+    ]
+] + [
     # Twins: two files answer to the member's 8.3 name; either could be it.
     Scenario(
         name="a member with two files of its name is not restored",

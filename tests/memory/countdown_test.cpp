@@ -415,13 +415,15 @@ TEST(Countdown, EveryFailingCallKeepsTheSurveysInvariants) {
 }
 
 // The restore of a repaired family from the check saved before the repair
-// (BEFORE.TXT): two members out of step, one empty, one in step.
+// (BEFORE.TXT): two members out of step, one empty, one in step, and one
+// read-only, which the repair refused.
 const unsigned char OLD_F = 0x21, OLD_VAL = 0x25;
 
 std::map<std::string, MEMORY_FILE> before_the_repair(const std::string& folder) {
     return {{folder + "CUST.DB", file(table(MATCH))},   {folder + "CUST.F", file(member(OLD_F))},
             {folder + "CUST.F1", file(member(MATCH))},  {folder + "CUST.SET", file({})},
-            {folder + "CUST.VAL", file(member(OLD_VAL))}, {folder + "CUST.PX", file(member(0x11))}};
+            {folder + "CUST.VAL", file(member(OLD_VAL))}, {folder + "CUST.PX", file(member(0x11))},
+            {folder + "CUST.R", file(member(0x23), FA_ARCH | FA_RDONLY)}};
 }
 
 std::map<std::string, MEMORY_FILE> repaired_with_its_listing(const std::string& folder,
@@ -438,10 +440,11 @@ std::map<std::string, MEMORY_FILE> repaired_with_its_listing(const std::string& 
                           "   out of step   21  CUST.F\r\n"
                           "   in step       42  CUST.F1\r\n"
                           "   not a member      CUST.PX\r\n"
+                          "   out of step   23  CUST.R\r\n"
                           "   empty             CUST.SET\r\n"
                           "   out of step   25  CUST.VAL\r\n"
                           "\r\n"
-                          "   1 in step, 2 out of step, 1 empty, 0 unreadable\r\n";
+                          "   1 in step, 3 out of step, 1 empty, 0 unreadable\r\n";
     files["BEFORE.TXT"] = file(std::vector<unsigned char>(listing.begin(), listing.end()));
     return files;
 }
@@ -468,6 +471,8 @@ TEST(Countdown, EveryFailingCallLeavesEachMemberRestoredOrAsItWas) {
         COUNTDOWN_CASE c = {r.what, args, repaired, r.folder + "CUST.DB", "Y", false};
         set_up(c, 0);
         EXPECT_EQ(RUN_PROGRAM(args), 0) << r.what << "\n" << MEMORY.output;
+        EXPECT_NE(MEMORY.output.find("Already as before: " + r.folder + "CUST.R"), std::string::npos)
+            << r.what << "\n" << MEMORY.output;
         int count = MEMORY.calls;
         for (int n = 0; n <= count; ++n) {
             set_up(c, n);
@@ -501,7 +506,7 @@ TEST(Countdown, EveryFailingCallLeavesEachMemberRestoredOrAsItWas) {
                 EXPECT_TRUE(answered || !put_back) << where << ": " << full << " before the Y";
                 all_as_before = all_as_before && put_back;
             }
-            for (const char* name : {"CUST.DB", "CUST.F1", "CUST.PX"}) {
+            for (const char* name : {"CUST.DB", "CUST.F1", "CUST.PX", "CUST.R"}) {
                 std::string full = r.folder + name;
                 EXPECT_EQ(MEMORY.files.at(full).bytes, repaired.at(full).bytes) << where << ": " << full;
             }
