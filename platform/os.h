@@ -152,11 +152,25 @@ int OPEN_FOUND_FOR_UPDATE(const char* name, const FFBLK* found, FILE_HANDLE* fil
 // only, as OPEN_FOUND_FOR_UPDATE does but without its read-only refusal and
 // without taking a lock or denying others any access.
 int OPEN_FOUND_FOR_READING(const char* name, const FFBLK* found, FILE_HANDLE* file);
-// Why OPEN_FOUND_FOR_READING failed last, in the check's own words (the
-// same on every target); TROUBLE_NONE where the layer cannot tell.
+// The check's reason for a member, in its own words (the same on every
+// target): after OPEN_FOUND_FOR_READING failed, why the file could not be
+// read; after it opened the file, the property of the file for which
+// OPEN_FOUND_FOR_UPDATE would refuse it, or TROUBLE_NONE.
 // TROUBLE_TWO_FILES: another file that the search found has the same DOS
-// name, so either could be the member, and both are refused.
-enum FILE_TROUBLE { TROUBLE_NONE, TROUBLE_TWO_FILES };
+// name, so either could be the member, and both are refused.  The reasons
+// for a file opened come first, then those for one that was not.
+enum FILE_TROUBLE {
+    TROUBLE_NONE,
+    TROUBLE_READ_ONLY,      // the repair's own read-only test
+    TROUBLE_SECOND_NAME,    // more than one link
+    TROUBLE_THE_TABLE,      // the table's own file under a member's name
+    TROUBLE_TWO_FILES,
+    TROUBLE_NO_PERMISSION,
+    TROUBLE_IN_USE,
+    TROUBLE_GONE,           // gone since the search listed it, or replaced
+    TROUBLE_NOT_PLAIN_FILE,
+    TROUBLE_READ_ERROR,     // any other error, and a failed read
+};
 int FOUND_FILE_TROUBLE();
 // Writes one byte at the current position (offset 0 after the open).
 int WRITE_BYTE(FILE_HANDLE file, unsigned char byte);

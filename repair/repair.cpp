@@ -47,17 +47,21 @@ void make_member_name(char member_name[MEMBER_NAME_SIZE]) {
 }
 
 // Reads byte 0 of the found member, opened for reading only; TROUBLE
-// tells why it could not be opened, when the layer can tell.
+// tells why it could not be read, or why a repair would refuse it.
 CHECK_OUTCOME read_first_byte(unsigned char* byte, int* trouble) {
     char member_name[MEMBER_NAME_SIZE];
     make_member_name(member_name);
-    if (OPEN_FOUND_FOR_READING(member_name, &F_INFO, &CURRENT_FILE) != OP_OK) {
-        *trouble = FOUND_FILE_TROUBLE();
+    bool opened = OPEN_FOUND_FOR_READING(member_name, &F_INFO, &CURRENT_FILE) == OP_OK;
+    *trouble = FOUND_FILE_TROUBLE();
+    if (!opened) {
+        // A layer that cannot tell why still gives the file a reason.
+        *trouble = *trouble == TROUBLE_NONE ? TROUBLE_READ_ERROR : *trouble;
         return CHECK_UNREADABLE;
     }
     int read = READ_BYTE(CURRENT_FILE, byte);
     bool closed = CLOSE_FILE(CURRENT_FILE) == OP_OK;
     if (read == OP_FAILED || !closed) {
+        *trouble = TROUBLE_READ_ERROR;
         return CHECK_UNREADABLE;
     }
     if (read == END_OF_FILE) {
@@ -67,7 +71,10 @@ CHECK_OUTCOME read_first_byte(unsigned char* byte, int* trouble) {
 }
 
 // The check's words for each FILE_TROUBLE but TROUBLE_NONE.
-const char* const TROUBLE_WORDS[] = {"", "two files for one name"};
+const char* const TROUBLE_WORDS[] = {"",           "read-only",   "second name",
+                                     "the table itself", "two files for one name",
+                                     "no permission", "in use",   "gone since listed",
+                                     "not a plain file", "read error"};
 
 void print_check_line(CHECK_OUTCOME outcome, unsigned char byte, int trouble) {
     static const char* const labels[] = {"in step", "out of step", "empty", "unreadable",

@@ -50,8 +50,43 @@ int OPEN_FOUND_FOR_UPDATE(const char* name, const FFBLK* found, FILE_HANDLE* fil
     return dos_open(name, OPEN_READ_WRITE, file);
 }
 
-int OPEN_FOUND_FOR_READING(const char* name, const FFBLK* /* DOS opens by name */, FILE_HANDLE* file) {
-    return dos_open(name, OPEN_READ_DENY_NONE, file);
+namespace {
+
+// Why the check's last open failed, or why an update would refuse the
+// file it opened (FOUND_FILE_TROUBLE).
+uint8_t found_trouble;
+
+// The check's word for DOS's error code ERROR from an open (0: a device).
+uint8_t trouble_of_error(uint16_t error) {
+    switch (error) {
+    case 0:
+        return TROUBLE_NOT_PLAIN_FILE;
+    case 2:   // file not found
+    case 3:   // path not found
+        return TROUBLE_GONE;
+    case 5:   // access denied
+        return TROUBLE_NO_PERMISSION;
+    case 0x20:   // sharing violation
+    case 0x21:   // lock violation
+        return TROUBLE_IN_USE;
+    default:
+        return TROUBLE_READ_ERROR;
+    }
+}
+
+}  // namespace
+
+// The update's refusal is its read-only test, as found and as it is now:
+// DOS keeps one name to a file.
+int OPEN_FOUND_FOR_READING(const char* name, const FFBLK* found, FILE_HANDLE* file) {
+    int opened = dos_open(name, OPEN_READ_DENY_NONE, file);
+    if (opened != OP_OK) {
+        found_trouble = trouble_of_error(dos_open_error);
+    } else {
+        bool read_only = (found->FF_ATTRIB & FA_RDONLY) != 0 || is_read_only(name);
+        found_trouble = read_only ? TROUBLE_READ_ONLY : TROUBLE_NONE;
+    }
+    return opened;
 }
 
 // DOS answers a write on a full disk with no error and a short count: the
@@ -108,5 +143,4 @@ int COMMIT_FILE(FILE_HANDLE file) {
 
 int CLOSE_FILE(FILE_HANDLE file) { return dos_close(static_cast<uint16_t>(file)) ? OP_OK : OP_FAILED; }
 
-// DOS keeps one file to a name.
-int FOUND_FILE_TROUBLE() { return TROUBLE_NONE; }
+int FOUND_FILE_TROUBLE() { return found_trouble; }

@@ -30,12 +30,16 @@ bool dos_close(uint16_t handle) {
 
 // Opens NAME with MODE; a device (NUL, CON, ...) is no file of this
 // program's, whatever its name.
+uint16_t dos_open_error;
+
 int dos_open(const char* name, uint8_t mode, FILE_HANDLE* file) {
+    dos_open_error = 0;
     if (IS_REFUSED_NAME(name)) {
         return OP_FAILED;
     }
     REGISTERS r = {static_cast<uint16_t>(0x3D00 | mode), 0, 0, near(name)};
     if (!dos(r)) {
+        dos_open_error = r.ax;
         return OP_FAILED;
     }
     uint16_t handle = r.ax;

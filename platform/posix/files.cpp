@@ -67,10 +67,48 @@ bool entry_named(int directory_fd, const char* name, char chosen[NAME_MAX + 1]) 
 // The table, as OPEN_FOR_READING opened it: no member may be the same file.
 identity table_file = {};
 
-bool is_unchanged_regular_file(int fd, const identity& found) {
-    struct stat now;
-    return fstat(fd, &now) == 0 && S_ISREG(now.st_mode) && now.st_dev == found.device &&
-           now.st_ino == found.inode;
+// The status of the file that open_found opened last.
+struct stat opened_status;
+
+// True when FD is still the regular file FOUND; false, with the reason in
+// TROUBLE, when it is not.
+bool is_unchanged_regular_file(int fd, const identity& found, int* trouble) {
+    struct stat& now = opened_status;
+    if (fstat(fd, &now) != 0) {
+        *trouble = TROUBLE_READ_ERROR;
+        return false;
+    }
+    if (!S_ISREG(now.st_mode)) {
+        *trouble = TROUBLE_NOT_PLAIN_FILE;
+        return false;
+    }
+    if (now.st_dev != found.device || now.st_ino != found.inode) {
+        *trouble = TROUBLE_GONE;   // another file has taken its name
+        return false;
+    }
+    return true;
+}
+
+// The check's word for an open that failed with ERROR.
+int trouble_of_error(int error) {
+    switch (error) {
+    case ENOENT:
+        return TROUBLE_GONE;
+    case EACCES:
+    case EPERM:
+        return TROUBLE_NO_PERMISSION;
+    case ETXTBSY:
+    case EBUSY:
+    case EAGAIN:
+        return TROUBLE_IN_USE;
+    case ELOOP:
+    case ENXIO:
+    case ENODEV:
+    case EISDIR:
+        return TROUBLE_NOT_PLAIN_FILE;   // a link, a socket or device, a folder
+    default:
+        return TROUBLE_READ_ERROR;
+    }
 }
 
 // True for a lock refused because the file system keeps no locks (NFS
@@ -105,7 +143,9 @@ int open_found(const FFBLK* found, int flags) {
         return -1;
     }
     int fd = openat(search_directory_fd, entry->host_name, flags | OPEN_FLAGS);
-    if (fd >= 0 && !is_unchanged_regular_file(fd, entry->host)) {
+    if (fd < 0) {
+        found_trouble = trouble_of_error(errno);
+    } else if (!is_unchanged_regular_file(fd, entry->host, &found_trouble)) {
         close(fd);
         return -1;
     }
@@ -187,6 +227,28 @@ mode_t mode_before_update(const record_search::FILE_FOUND& entry) {
     return status.st_mode;
 }
 
+// Why OPEN_FOUND_FOR_UPDATE would refuse the file that open_found opened
+// last, entry HOST_NAME, by the update's own tests: the table itself, a
+// second name, no write permission bit (refused even for root), or a file
+// this user may not write (its permissions, a read-only mount).
+int update_refusal(const char* host_name) {
+    const struct stat& status = opened_status;
+    if (status.st_dev == table_file.device && status.st_ino == table_file.inode) {
+        return TROUBLE_THE_TABLE;
+    }
+    if (status.st_nlink != 1) {
+        return TROUBLE_SECOND_NAME;
+    }
+    if ((status.st_mode & ANY_WRITE_PERMISSION) == 0) {
+        return TROUBLE_READ_ONLY;
+    }
+    if (faccessat(search_directory_fd, host_name, W_OK, AT_EACCESS) != 0 &&
+        (errno == EACCES || errno == EPERM || errno == EROFS)) {
+        return TROUBLE_READ_ONLY;
+    }
+    return TROUBLE_NONE;
+}
+
 }  // namespace
 
 int OPEN_FOUND_FOR_UPDATE(const char* /* name: the search's entry is used */, const FFBLK* found,
@@ -220,6 +282,8 @@ int OPEN_FOUND_FOR_READING(const char* /* name: the search's entry is used */, c
     if (fd < 0) {
         return OP_FAILED;
     }
+    found_trouble = update_refusal(searches.described_by(found)->host_name);
+    forget_read_ahead();
     *file = fd;
     return OP_OK;
 }

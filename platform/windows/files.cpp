@@ -21,18 +21,41 @@ bool is_ordinary_file(HANDLE file, BY_HANDLE_FILE_INFORMATION* information) {
             (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) == 0;
 }
 
+// Why open_found failed last, or why an update would refuse the file it
+// opened (FOUND_FILE_TROUBLE).
+int found_trouble = TROUBLE_NONE;
+
+// The check's word for a look-up or an open that failed with ERROR.
+int trouble_of_error(DWORD error) {
+    switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+        return TROUBLE_GONE;
+    case ERROR_ACCESS_DENIED:
+        return TROUBLE_NO_PERMISSION;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+        return TROUBLE_IN_USE;
+    default:
+        return TROUBLE_READ_ERROR;
+    }
+}
+
 int open_file(const char* name, DWORD access, DWORD sharing, FILE_HANDLE* file,
               BY_HANDLE_FILE_INFORMATION* information) {
     const wchar_t* wide = windows_name_of(name);
     if (wide == nullptr) {
+        found_trouble = TROUBLE_READ_ERROR;
         return OP_FAILED;
     }
     HANDLE handle = KERNEL32(CreateFileW)(wide, access, sharing, nullptr, OPEN_EXISTING,
                                           FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
+        found_trouble = trouble_of_error(GetLastError());
         return OP_FAILED;
     }
     if (!is_ordinary_file(handle, information)) {
+        found_trouble = TROUBLE_NOT_PLAIN_FILE;
         KERNEL32(CloseHandle)(handle);
         return OP_FAILED;
     }
@@ -40,29 +63,41 @@ int open_file(const char* name, DWORD access, DWORD sharing, FILE_HANDLE* file,
     return OP_OK;
 }
 
+// Why an update would refuse the file opened, as INFORMATION describes it
+// (FOUND its entry): the table itself, a second name, the read-only
+// attribute as found or as it is now.  A file with a second name is not
+// stamped: the byte would change that other file too.
+int update_refusal(const BY_HANDLE_FILE_INFORMATION& information, const find_details& found) {
+    if (information.dwVolumeSerialNumber == table_volume &&
+        information.nFileIndexHigh == table_index_high &&
+        information.nFileIndexLow == table_index_low) {
+        return TROUBLE_THE_TABLE;
+    }
+    if (information.nNumberOfLinks != 1) {
+        return TROUBLE_SECOND_NAME;
+    }
+    return ((information.dwFileAttributes | found.attributes) & FILE_ATTRIBUTE_READONLY) != 0
+               ? TROUBLE_READ_ONLY
+               : TROUBLE_NONE;
+}
+
 // True when the file opened, as INFORMATION describes it, is a file of its
 // own (one link, not the table) and still the one the listing found (its
-// size and last write time as listed).  A file with a second name is not
-// stamped: the byte would change that other file too.
+// size and last write time as listed).
 bool is_the_member_found(const BY_HANDLE_FILE_INFORMATION& information, const find_details& found) {
-    bool own = information.nNumberOfLinks == 1 &&
-               !(information.dwVolumeSerialNumber == table_volume &&
-                 information.nFileIndexHigh == table_index_high &&
-                 information.nFileIndexLow == table_index_low);
+    int refusal = update_refusal(information, found);
+    bool own = refusal != TROUBLE_THE_TABLE && refusal != TROUBLE_SECOND_NAME;
     return own && information.nFileSizeHigh == found.size_high &&
            information.nFileSizeLow == found.size_low &&
            information.ftLastWriteTime.dwLowDateTime == found.written.dwLowDateTime &&
            information.ftLastWriteTime.dwHighDateTime == found.written.dwHighDateTime;
 }
 
-// Why open_found failed last (FOUND_FILE_TROUBLE).
-int found_trouble = TROUBLE_NONE;
-
 // Opens the entry that the search reported in FOUND, unless it is one of
 // two files of one DOS name or has, as found or as it is now, one of the
 // attributes REFUSED; for an update (OWN_FILE), only when it is still that
-// very file and a file of its own.
-
+// very file and a file of its own.  Once it has opened the file for
+// reading, FOUND_FILE_TROUBLE tells what an update would refuse in it.
 int open_found(const FFBLK* found, DWORD refused, DWORD access, DWORD sharing, bool own_file,
                FILE_HANDLE* file) {
     const auto* entry = searches.described_by(found);
@@ -77,8 +112,12 @@ int open_found(const FFBLK* found, DWORD refused, DWORD access, DWORD sharing, b
     const char* name = in_search_folder(entry->host_name);
     const wchar_t* wide = windows_name_of(name);
     DWORD attributes = wide != nullptr ? KERNEL32(GetFileAttributesW)(wide) : INVALID_FILE_ATTRIBUTES;
-    if (attributes == INVALID_FILE_ATTRIBUTES ||
-        ((attributes | entry->host.attributes) & refused) != 0) {
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        found_trouble = wide != nullptr ? trouble_of_error(GetLastError()) : TROUBLE_READ_ERROR;
+        return OP_FAILED;
+    }
+    if (((attributes | entry->host.attributes) & refused) != 0) {
+        found_trouble = TROUBLE_NOT_PLAIN_FILE;   // a folder, a link, a hidden or system file now
         return OP_FAILED;
     }
     BY_HANDLE_FILE_INFORMATION information;
@@ -89,6 +128,7 @@ int open_found(const FFBLK* found, DWORD refused, DWORD access, DWORD sharing, b
         KERNEL32(CloseHandle)(reinterpret_cast<HANDLE>(*file));
         return OP_FAILED;
     }
+    found_trouble = update_refusal(information, entry->host);
     return OP_OK;
 }
 

@@ -37,7 +37,8 @@ DOS_PROGRAMS = None      # the folder of KORVAL.COM and FAILDOS.COM
 DOS_EMULATOR = "dosbox"
 LOST = b"KORVAL: the report could not be written in full\r\n"
 RUN_LINE = re.compile(rb"\r\n   (Changing/fixing|Not changing/fixing|Cannot open|Cannot write) (\S+)")
-CHECK_LINE = re.compile(rb"   (in step|out of step|empty|unreadable|not a member) +(?:[0-9A-F]{2} +)?(\S+)\r\n")
+CHECK_LINE = re.compile(rb"   (in step|out of step|empty|unreadable|not a member) +(?:[0-9A-F]{2} +)?(\S+)"
+                        rb"(?:  \([a-z -]+\))?\r\n")
 
 
 def family(folder=""):

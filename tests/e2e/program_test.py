@@ -39,10 +39,11 @@ WINDOWS_SIZE_CAP_BUT_RESOURCES = 24 * 1024 + 2048
 # and 448 bytes more (its code, its two lines and its line of help, less
 # what -Oz, the smaller split and extension and the check's one split saved);
 # and the refusal of two files of one name, whose 32 bytes of code did not
-# fit: 31 and 28 bytes more; and the restore, 5,412 and 4,660 bytes more
-# (its reading of a listing, its two passes, its texts and its line of help).
-DOS_SIZE_CAP = 8 * 1024 + 256 + 656 + 31 + 5412
-DOS_SIZE_CAP_BUT_TEXTS = 5 * 1024 + 512 + 448 + 28 + 4660
+# fit, and the check's reasons: 336 and 208 bytes more; and the restore,
+# 5,396 and 4,644 bytes more (its reading of a listing, its
+# two passes, its texts and its line of help).
+DOS_SIZE_CAP = 8 * 1024 + 256 + 656 + 336 + 5396
+DOS_SIZE_CAP_BUT_TEXTS = 5 * 1024 + 512 + 448 + 208 + 4644
 XP = (5, 1)
 I386 = 0x14C
 CONSOLE = 3

@@ -1345,20 +1345,25 @@ def checked(pattern, table_name, match_byte, *lines, counts=(0, 0, 0, 0)):
 NO_MEMBER_MATCHED = text("   No member of the table matched.\n")
 
 
-def in_step(name, byte=MATCH):
-    return "   in step       %02X  %s\n" % (byte, name)
+def why(reason):
+    """The reason that follows a member's name, if any."""
+    return "  (%s)" % reason if reason else ""
 
 
-def out_of_step(name, byte):
-    return "   out of step   %02X  %s\n" % (byte, name)
+def in_step(name, byte=MATCH, reason=None):
+    return "   in step       %02X  %s%s\n" % (byte, name, why(reason))
 
 
-def empty(name):
-    return "   empty             %s\n" % name
+def out_of_step(name, byte, reason=None):
+    return "   out of step   %02X  %s%s\n" % (byte, name, why(reason))
 
 
-def unreadable(name, reason=None):
-    return "   unreadable        %s%s\n" % (name, "  (%s)" % reason if reason else "")
+def empty(name, reason=None):
+    return "   empty             %s%s\n" % (name, why(reason))
+
+
+def unreadable(name, reason="read error"):
+    return "   unreadable        %s%s\n" % (name, why(reason))
 
 
 def not_a_member(name):
@@ -1547,7 +1552,7 @@ SCENARIOS += [
             "CUST.DB",
             MATCH,
             not_a_member("CUST.DB"),
-            out_of_step("CUST.F", 0x03),
+            out_of_step("CUST.F", 0x03, "the table itself"),
             out_of_step("CUST.R", 0x99),
             counts=(0, 2, 0, 0),
         ),
@@ -1594,7 +1599,7 @@ SCENARIOS += [
             "CUST.DB",
             MATCH,
             not_a_member("CUST.DB"),
-            out_of_step("CUST.F", 0x99),
+            out_of_step("CUST.F", 0x99, "read-only"),
             in_step("CUST.R"),
             counts=(1, 1, 0, 0),
         ),
@@ -1660,7 +1665,7 @@ SCENARIOS += [
             "CUST.DB",
             MATCH,
             not_a_member("CUST.DB"),
-            unreadable("CUST.F"),
+            unreadable("CUST.F", "gone since listed"),
             in_step("CUST.R"),
             counts=(1, 0, 0, 1),
         ),
@@ -1695,7 +1700,7 @@ SCENARIOS += [
             "CUST.DB",
             MATCH,
             not_a_member("CUST.DB"),
-            unreadable("CUST.F"),
+            unreadable("CUST.F", "not a plain file"),
             in_step("CUST.R"),
             counts=(1, 0, 0, 1),
         ),
@@ -1710,6 +1715,62 @@ SCENARIOS += [
         fault="open:CUST.F:symlink=OUTSIDE/SECRET",
         after={"CUST.F": SYMLINK},
     ),
+] + [
+    # The check and the repair agree: for each reason, the check's line for
+    # CUST.F, then, on the same files, the repair's "Cannot open" for it.
+    scenario
+    for reason, line, counts, extra, targets, prepare, fault, after in [
+        ("read-only", out_of_step, (1, 1, 0, 0), {}, HOSTED, make_read_only("CUST.F"), None, {}),
+        ("second name", out_of_step, (1, 1, 0, 0), {"BACKUP.X": member()}, HOSTED,
+         hard_link("CUST.F", "BACKUP.X"), None, {}),
+        ("the table itself", out_of_step, (1, 1, 0, 0), {}, HOSTED,
+         hard_link("CUST.F", "CUST.DB"), None, {}),
+        ("no permission", unreadable, (1, 0, 0, 1), {}, POSIX, None, "open:CUST.F:EACCES", {}),
+        ("in use", unreadable, (1, 0, 0, 1), {}, POSIX, None, "open:CUST.F:EBUSY", {}),
+        ("in use", unreadable, (1, 0, 0, 1), {}, ("windows",),
+         held_on_windows("none", "CUST.F"), None, {}),
+        ("gone since listed", unreadable, (1, 0, 0, 1), {}, POSIX, None, "open:CUST.F:delete",
+         {"CUST.F": None}),
+        ("not a plain file", unreadable, (1, 0, 0, 1), {"OUTSIDE/SECRET": member(MATCH)}, POSIX,
+         None, "open:CUST.F:symlink=OUTSIDE/SECRET", {"CUST.F": SYMLINK}),
+        ("read error", unreadable, (1, 0, 0, 1), {}, POSIX, None, "open:CUST.F:EIO", {}),
+    ]
+    for scenario in (
+        Scenario(
+            name="a check says %s on %s" % (reason, "/".join(targets)),
+            args=["{check}", "CUST.*"],
+            expect=checked(
+                "CUST.*",
+                "CUST.DB",
+                MATCH,
+                not_a_member("CUST.DB"),
+                line("CUST.F", 0x03 if reason == "the table itself" else 0x99, reason)
+                if line is out_of_step else line("CUST.F", reason),
+                in_step("CUST.R"),
+                counts=counts,
+            ),
+            status=2,
+            files=dict({"CUST.DB": table(MATCH), "CUST.F": member(), "CUST.R": member(MATCH)},
+                       **extra),
+            targets=targets,
+            prepare=prepare,
+            fault=fault,
+            after=after,
+        ),
+        Scenario(
+            name="the repair cannot open what a check says is %s on %s" % (reason, "/".join(targets)),
+            args=["CUST.*"],
+            expect=walk(not_changing("CUST.DB"), cannot_open("CUST.F"), changing("CUST.R")),
+            status=PARTIAL_WALK,
+            files=dict({"CUST.DB": table(MATCH), "CUST.F": member(), "CUST.R": member(MATCH)},
+                       **extra),
+            stamped=["CUST.R"],
+            targets=targets,
+            prepare=prepare,
+            fault=fault,
+            after=after,
+        ),
+    )
 ] + [
     # The check's errors are the run's, without banner, clear or beep.
     Scenario(
@@ -2086,7 +2147,8 @@ SCENARIOS += (
             name="a check of a read-only member on FAT reads it",
             args=["{check}", "CUST.R"],
             expect=checked(
-                "CUST.R", "CUST.DB", MATCH, out_of_step("CUST.R", 0x99), counts=(0, 1, 0, 0)
+                "CUST.R", "CUST.DB", MATCH, out_of_step("CUST.R", 0x99, "read-only"),
+                counts=(0, 1, 0, 0)
             ),
             status=2,
             files={"CUST.DB": table(MATCH), "CUST.R": member()},

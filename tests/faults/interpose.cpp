@@ -8,6 +8,8 @@
 //   KORVAL_FAULT=open:NAME:replace       NAME becomes another file just before
 //   KORVAL_FAULT=open:NAME:hardlink=PATH NAME becomes a second name of PATH
 //                                        just before
+//   KORVAL_FAULT=open:NAME:ERRNO         every open of NAME fails (EACCES,
+//                                        EBUSY, EIO)
 //   KORVAL_FAULT=open-for-writing:*:abort  any open for writing, of any file
 //                                        outside /dev, ends the program
 //                                        at once with status 99
@@ -38,7 +40,7 @@
 //                                        the file OTHER was, once
 //
 // NAME is compared with the last component of the name opened, or of the
-// file an fd refers to.  Each open fault happens once.
+// file an fd refers to.  Each open fault but an error happens once.
 //
 //   KORVAL_FAULT=countdown:MODE:N        the Nth call of those above that can
 //                                        fail, or of fstat and dup, fails (MODE "hard": with a disk
@@ -133,6 +135,7 @@ int errno_named(const std::string& name) {
     if (name == "ENOLCK") return ENOLCK;
     if (name == "EOPNOTSUPP") return EOPNOTSUPP;
     if (name == "EPERM") return EPERM;
+    if (name == "EBUSY") return EBUSY;
     return EIO;
 }
 
@@ -300,6 +303,10 @@ int open_at(const char* symbol, int dirfd, const char* name, int flags, mode_t m
     std::string path = path_at(dirfd, name);
     refuse_writing(path, flags);
     if (is_faulty("open", path)) {
+        if (fault().action[0] == 'E') {   // an error, at every open
+            errno = errno_named(fault().action);
+            return -1;
+        }
         sabotage(path);
     }
     if (countdown_fails("open", EACCES, path)) {

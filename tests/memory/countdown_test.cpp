@@ -109,7 +109,8 @@ struct REPORT_LINE {
 };
 
 // The report lines of a run ("\r\n   Changing/fixing NAME" and the like) or
-// of a check ("   in step       42  NAME\r\n").
+// of a check ("   in step       42  NAME\r\n", the name perhaps followed
+// by "  (REASON)").
 std::vector<REPORT_LINE> report_lines(const std::string& output, bool check) {
     static const char* const run_kinds[] = {"Changing/fixing ", "Not changing/fixing ",
                                             "Cannot open ", "Cannot write "};
@@ -136,7 +137,8 @@ std::vector<REPORT_LINE> report_lines(const std::string& output, bool check) {
         for (const char* kind : check_kinds) {
             if (line.size() > 18 && line.compare(0, strlen(kind), kind) == 0 &&
                 line.find_first_not_of(' ', strlen(kind)) >= 14) {
-                lines.push_back({kind, line.substr(18)});
+                // The name, without the reason that may follow it.
+                lines.push_back({kind, line.substr(18, line.find("  (", 18) - 18)});
                 break;
             }
         }
