@@ -283,7 +283,9 @@ int OPEN_FOUND_FOR_READING(const char* /* name: the search's entry is used */, c
         return OP_FAILED;
     }
     found_trouble = update_refusal(searches.described_by(found)->host_name);
-    forget_read_ahead();
+    // Another file read ahead (the restore's listing, open beside a member)
+    // gets its unread bytes back, so that its next read goes on from there.
+    give_back_read_ahead();
     *file = fd;
     return OP_OK;
 }
