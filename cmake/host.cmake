@@ -73,6 +73,7 @@ endif()
 
 if(BUILD_TESTING)
     add_subdirectory(${PROJECT_SOURCE_DIR}/tests ${PROJECT_BINARY_DIR}/tests)
+    add_subdirectory(${PROJECT_SOURCE_DIR}/bench ${PROJECT_BINARY_DIR}/bench)
 endif()
 
 option(KORVAL_FUZZ "Build the libFuzzer targets (clang)" OFF)

@@ -15,6 +15,8 @@
 enum {
     FAMILY_NAME_MAX = 8,                        // characters of a DOS table name
     PATH_SIZE = TARGET_PATH_MAX + 1,
+    // A folder's full name: DOS gives up to 128 bytes.
+    FOLDER_NAME_SIZE = TARGET_MEMBER_NAME_MAX < 128 ? 128 : TARGET_MEMBER_NAME_MAX + 1,
     FAMILY_NAME_SIZE = FAMILY_NAME_MAX + 1,
     TABLE_NAME_SIZE = TARGET_TABLE_NAME_MAX + 1,
     MEMBER_NAME_SIZE = TARGET_MEMBER_NAME_MAX + 1,

@@ -72,12 +72,16 @@ int unless_search_failed(int DONE, const char* pattern) {
 // The heading names the table as its search found it (F_INFO still holds
 // that record), after the prefix as typed: as the check's lines name the
 // members.
+// Then the folder read, in full (CHECKED_FOLDER), so that a saved report
+// says where it was made.
+char CHECKED_FOLDER[FOLDER_NAME_SIZE];
+
 void print_check_heading(const char* pattern) {
     PRINT_NAME("KORVAL check of %s", pattern);
     PRINT_NAME(" against %s", PATH);
     PRINT_NAME("%s, match byte ", F_INFO.FF_NAME);
     PRINT_HEX_BYTE(MATCH_BYTE & 0xFF);
-    PRINT("\n\n");
+    PRINT_NAME("\n   in %s\n\n", CHECKED_FOLDER);
 }
 
 // The counts of the four outcomes of a member, in the check's words.
@@ -206,6 +210,11 @@ char FAMILY_PATTERN[MEMBER_NAME_SIZE];
     REPORT_IN_BLOCKS();
     HOLD_BREAKS();
     GET_PATH(pattern);
+    // Named once for every table: a folder the system cannot name in full
+    // (DOS 2, a name too long) is named as typed.
+    if (FOLDER_IN_FULL(PATH, CHECKED_FOLDER, sizeof CHECKED_FOLDER) != OP_OK) {
+        strcpy(CHECKED_FOLDER, PATH[0] != '\0' ? PATH : ".");
+    }
     if (strchr(FAMILY_NAME, '*') != nullptr || strchr(FAMILY_NAME, '?') != nullptr) {
         survey(pattern);
     }

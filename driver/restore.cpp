@@ -26,7 +26,7 @@ unsigned long BYTES_READ;
 // the heading gives it, and whether it may be restored.
 char TABLE[TABLE_NAME_SIZE];
 unsigned MATCH_LISTED;
-char FOLDER[PATH_SIZE];   // the folder its prefix reaches, when taken
+char FOLDER[FOLDER_NAME_SIZE];   // the folder its prefix reaches, when taken
 bool BLOCK_TAKEN;
 unsigned long BLOCK_MEMBERS;
 unsigned long MEMBERS_TO_RESTORE;   // over every block taken

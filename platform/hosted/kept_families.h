@@ -100,6 +100,8 @@ public:
         });
         HEAP_SORT(wanted_.items(), wanted_.count(), before);
         keeping_tables_ = false;
+        // The unwanted names go before the sort: a survey's folder may hold
+        // many more of them than of the tables' families.
         size_t count = 0;
         for (size_t i = 0; i < names_.count(); ++i) {
             if (is_wanted(names_.items()[i].family)) {
@@ -177,13 +179,22 @@ private:
         return true;
     }
 
-    static bool before(const FAMILY& a, const FAMILY& b) {
-        return memcmp(a.field, b.field, DOS_NAME_FIELD) < 0;
+    // The 8 bytes of a family's name as one number that orders as they do:
+    // a survey compares families some million times, and this is one
+    // comparison of two numbers.
+    static uint64_t order_of(const FAMILY& family) {
+        static_assert(DOS_NAME_FIELD == sizeof(uint64_t), "a name's field is 8 bytes");
+        uint64_t order;
+        memcpy(&order, family.field, sizeof order);
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        order = __builtin_bswap64(order);   // the first byte the most significant
+#endif
+        return order;
     }
 
-    static bool same(const FAMILY& a, const FAMILY& b) {
-        return memcmp(a.field, b.field, DOS_NAME_FIELD) == 0;
-    }
+    static bool before(const FAMILY& a, const FAMILY& b) { return order_of(a) < order_of(b); }
+
+    static bool same(const FAMILY& a, const FAMILY& b) { return order_of(a) == order_of(b); }
 
     // The first of the COUNT sorted ITEMS whose family (FAMILY_OF) is not
     // before FAMILY: a binary search.

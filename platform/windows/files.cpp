@@ -6,6 +6,35 @@ using namespace windows_layer;
 
 namespace {
 
+// What READ_BYTE has read ahead of one open file (the table's first 47
+// bytes come in one ReadFile), and which file that is.  The restore reads
+// its listing beside the table and the members: a read of another file
+// first gives back to the file in hand what was read ahead and not used,
+// and a file whose bytes could not be given back reads no more.
+unsigned char read_ahead[512];
+DWORD read_ahead_used = 0;
+DWORD read_ahead_length = 0;
+HANDLE read_ahead_handle = INVALID_HANDLE_VALUE;
+HANDLE lost_position_handle = INVALID_HANDLE_VALUE;
+
+void forget_read_ahead() {
+    read_ahead_used = 0;
+    read_ahead_length = 0;
+    read_ahead_handle = INVALID_HANDLE_VALUE;
+}
+
+// Moves the file in hand back by its unused bytes.  A position past 4 GiB
+// fails, as the 32-bit form of the call has it, and the file reads no more.
+void give_back_read_ahead() {
+    DWORD unused = read_ahead_length - read_ahead_used;
+    if (read_ahead_handle != INVALID_HANDLE_VALUE && unused != 0 &&
+        KERNEL32(SetFilePointer)(read_ahead_handle, -static_cast<LONG>(unused), nullptr,
+                                 FILE_CURRENT) == INVALID_SET_FILE_POINTER) {
+        lost_position_handle = read_ahead_handle;
+    }
+    forget_read_ahead();
+}
+
 // The table, as OPEN_FOR_READING opened it: its volume and file index,
 // which no member may share.
 DWORD table_volume = 0;
@@ -94,10 +123,13 @@ bool is_the_member_found(const BY_HANDLE_FILE_INFORMATION& information, const fi
 }
 
 // Opens the entry that the search reported in FOUND, unless it is one of
-// two files of one DOS name or has, as found or as it is now, one of the
-// attributes REFUSED; for an update (OWN_FILE), only when it is still that
-// very file and a file of its own.  Once it has opened the file for
-// reading, FOUND_FILE_TROUBLE tells what an update would refuse in it.
+// two files of one DOS name or has, as listed or as it is now, one of the
+// attributes REFUSED.  For an update (OWN_FILE) the attributes are looked
+// at before the open, which is made only when the file is still that very
+// file and a file of its own; for a read, the open file's own attributes
+// are looked at, in the open's one look at the file.
+// Once it has opened the file for reading, FOUND_FILE_TROUBLE tells what
+// an update would refuse in it; when it fails, why.
 int open_found(const FFBLK* found, DWORD refused, DWORD access, DWORD sharing, bool own_file,
                FILE_HANDLE* file) {
     const auto* entry = searches.described_by(found);
@@ -109,22 +141,26 @@ int open_found(const FFBLK* found, DWORD refused, DWORD access, DWORD sharing, b
         found_trouble = TROUBLE_TWO_FILES;   // two files of one name in a case-sensitive folder
         return OP_FAILED;
     }
-    const char* name = in_search_folder(entry->host_name);
-    const wchar_t* wide = windows_name_of(name);
-    DWORD attributes = wide != nullptr ? KERNEL32(GetFileAttributesW)(wide) : INVALID_FILE_ATTRIBUTES;
-    if (attributes == INVALID_FILE_ATTRIBUTES) {
-        found_trouble = wide != nullptr ? trouble_of_error(GetLastError()) : TROUBLE_READ_ERROR;
+    if ((entry->host.attributes & refused) != 0) {
+        found_trouble = TROUBLE_NOT_PLAIN_FILE;   // never here for a read: never listed
         return OP_FAILED;
     }
-    if (((attributes | entry->host.attributes) & refused) != 0) {
-        found_trouble = TROUBLE_NOT_PLAIN_FILE;   // a folder, a link, a hidden or system file now
-        return OP_FAILED;
+    const char* name = in_search_folder(entry->host_name);
+    if (own_file) {
+        const wchar_t* wide = windows_name_of(name);
+        DWORD attributes =
+            wide != nullptr ? KERNEL32(GetFileAttributesW)(wide) : INVALID_FILE_ATTRIBUTES;
+        if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & refused) != 0) {
+            return OP_FAILED;
+        }
     }
     BY_HANDLE_FILE_INFORMATION information;
     if (open_file(name, access, sharing, file, &information) != OP_OK) {
         return OP_FAILED;
     }
-    if (own_file && !is_the_member_found(information, entry->host)) {
+    if ((information.dwFileAttributes & refused) != 0 ||
+        (own_file && !is_the_member_found(information, entry->host))) {
+        found_trouble = TROUBLE_NOT_PLAIN_FILE;   // a folder, a link, a hidden or system file now
         KERNEL32(CloseHandle)(reinterpret_cast<HANDLE>(*file));
         return OP_FAILED;
     }
@@ -152,11 +188,27 @@ int OPEN_FOR_READING(const char* name, FILE_HANDLE* file) {
 }
 
 int READ_BYTE(FILE_HANDLE file, unsigned char* byte) {
-    DWORD read = 0;
-    if (!KERNEL32(ReadFile)(handle_of(file), byte, 1, &read, nullptr)) {
+    HANDLE handle = handle_of(file);
+    if (handle != read_ahead_handle) {
+        give_back_read_ahead();
+        read_ahead_handle = handle;
+    }
+    if (handle == lost_position_handle) {
         return OP_FAILED;
     }
-    return read == 1 ? BYTE_READ : END_OF_FILE;
+    if (read_ahead_used == read_ahead_length) {
+        DWORD read = 0;
+        if (!KERNEL32(ReadFile)(handle, read_ahead, sizeof read_ahead, &read, nullptr)) {
+            return OP_FAILED;
+        }
+        if (read == 0) {
+            return END_OF_FILE;
+        }
+        read_ahead_used = 0;
+        read_ahead_length = read;
+    }
+    *byte = read_ahead[read_ahead_used++];
+    return BYTE_READ;
 }
 
 int OPEN_FOUND_FOR_UPDATE(const char* /* name: the search's entry is used */, const FFBLK* found,
@@ -183,6 +235,9 @@ int WRITE_BYTE(FILE_HANDLE file, unsigned char byte) {
 }
 
 int REWIND_FILE(FILE_HANDLE file) {
+    if (handle_of(file) == read_ahead_handle) {
+        forget_read_ahead();
+    }
     return KERNEL32(SetFilePointer)(handle_of(file), 0, nullptr, FILE_BEGIN) == 0 ? OP_OK
                                                                                   : OP_FAILED;
 }
@@ -215,6 +270,12 @@ int COMMIT_FILE(FILE_HANDLE file) {
 }
 
 int CLOSE_FILE(FILE_HANDLE file) {
+    if (handle_of(file) == read_ahead_handle) {
+        forget_read_ahead();
+    }
+    if (handle_of(file) == lost_position_handle) {
+        lost_position_handle = INVALID_HANDLE_VALUE;
+    }
     return KERNEL32(CloseHandle)(handle_of(file)) ? OP_OK : OP_FAILED;
 }
 

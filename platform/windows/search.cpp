@@ -14,9 +14,10 @@ search_records searches;
 char search_folder[TARGET_PATH_MAX + 1];
 
 // The families of the tables last looked at by reading the folder
-// (kept_families.h): the members' search of each looks up their names one
-// by one, without reading the folder again.
-KEPT_FAMILIES families;
+// (kept_families.h), with what the listing told of each entry: the
+// members' search of each takes them from here, without reading the
+// folder again.
+KEPT_FAMILIES<find_details> families;
 
 // The search's folder followed by NAME, in a buffer that lives until the
 // next call.
@@ -37,51 +38,69 @@ bool is_no_such_name(DWORD error) {
            error == ERROR_BAD_NET_NAME;
 }
 
+find_details details_of(const WIN32_FIND_DATAW& entry) {
+    return {entry.dwFileAttributes, entry.nFileSizeHigh, entry.nFileSizeLow,
+            entry.ftLastWriteTime};
+}
+
 record_search::FILE_FOUND found_file(const char* dos_name, const char* host_name,
-                                     const WIN32_FIND_DATAW& entry) {
+                                     const find_details& listed) {
     record_search::FILE_FOUND file = {};
     strcpy(file.dos_name, dos_name);
     strcpy(file.host_name, host_name);   // a valid 8.3 name, as DOS_NAME is
     FILETIME local;
     WORD dos_date = 0;
     WORD dos_time = 0;
-    if (FileTimeToLocalFileTime(&entry.ftLastWriteTime, &local) &&
+    if (FileTimeToLocalFileTime(&listed.written, &local) &&
         FileTimeToDosDateTime(&local, &dos_date, &dos_time)) {
         file.date = dos_date;
         file.time = dos_time;
     }
-    bool huge = entry.nFileSizeHigh != 0 || entry.nFileSizeLow > INT32_MAX;
-    file.size = huge ? INT32_MAX : static_cast<int32_t>(entry.nFileSizeLow);
+    bool huge = listed.size_high != 0 || listed.size_low > INT32_MAX;
+    file.size = huge ? INT32_MAX : static_cast<int32_t>(listed.size_low);
     file.attrib = static_cast<unsigned char>(
-        ((entry.dwFileAttributes & FILE_ATTRIBUTE_READONLY) ? FA_RDONLY : 0) |
-        ((entry.dwFileAttributes & FILE_ATTRIBUTE_ARCHIVE) ? FA_ARCH : 0));
-    file.host = {entry.dwFileAttributes, entry.nFileSizeHigh, entry.nFileSizeLow,
-                 entry.ftLastWriteTime};
+        ((listed.attributes & FILE_ATTRIBUTE_READONLY) ? FA_RDONLY : 0) |
+        ((listed.attributes & FILE_ATTRIBUTE_ARCHIVE) ? FA_ARCH : 0));
+    file.host = listed;
     return file;
 }
 
-// Adds to SEARCH the entries of its folder that WANTED names (a name or
-// "*") and that are normal files whose valid 8.3 names match the template:
-// SEARCH_FOUND when it went well (the matches, if any, are in the list),
-// or the search's error.  A folder or name that is not there adds
-// nothing; a listing that fails is a failed search.  A listing for one
-// table's names keeps, while it reads the folder, the families of that
-// table and of the other search's tables.
-int list_matches(record_search& search, const char* wanted,
-                 const char search_template[DOS_TEMPLATE_SIZE]) {
+// Ends the keeping that a listing for SEARCH started, for a table name
+// that is ONE_FAMILY or not, after a listing READ_TO_END or not; false when
+// there was no memory for it.
+bool finish_keeping(bool one_family, bool read_to_end, const record_search& search) {
+    if (one_family) {
+        families.finish(read_to_end);
+        return true;
+    }
+    return families.finish_tables(read_to_end, search);
+}
+
+// Adds to SEARCH the entries of its folder that are normal files whose
+// valid 8.3 names match the template, read from one listing of the whole
+// folder: SEARCH_FOUND when it went well (the matches, if any, are in the
+// list), or the search's error.  A folder that is not there adds nothing;
+// a listing that fails is a failed search.  While it reads the folder, a
+// listing for one table's names keeps the families of that table and of
+// the other search's tables; one for the tables of a name with wildcards
+// keeps those of the tables it finds.
+int list_matches(record_search& search, const char search_template[DOS_TEMPLATE_SIZE]) {
     WIN32_FIND_DATAW entry;
-    const wchar_t* listed = windows_name_of(in_search_folder(wanted));
+    const wchar_t* listed = windows_name_of(in_search_folder("*"));
     if (listed == nullptr) {
         return SEARCH_FAILED;
     }
-    bool keeping = strcmp(wanted, "*") == 0 && NAMES_ONE_FAMILY(search_template);
-    bool fits = !keeping || families.start_keeping(search_template, searches, search);
+    bool one_family = NAMES_ONE_FAMILY(search_template);
+    bool fits = true;
+    if (one_family) {
+        fits = families.start_keeping(search_template, searches, search);
+    } else {
+        families.start_keeping_tables(search_template);
+    }
     HANDLE listing = fits ? KERNEL32(FindFirstFileW)(listed, &entry) : INVALID_HANDLE_VALUE;
     if (listing == INVALID_HANDLE_VALUE) {
         bool none = fits && is_no_such_name(GetLastError());
-        if (keeping) {
-            families.finish(none);
-        }
+        fits = finish_keeping(one_family, none, search) && fits;
         return !fits ? SEARCH_OUT_OF_MEMORY : none ? SEARCH_FOUND : SEARCH_FAILED;
     }
     do {
@@ -92,35 +111,33 @@ int list_matches(record_search& search, const char* wanted,
             !TO_DOS_NAME(host_name, dos_name)) {
             continue;
         }
-        fits = !keeping || families.keep_if_wanted(host_name, dos_name);
+        find_details details = details_of(entry);
+        fits = families.keep_if_wanted(host_name, dos_name, details);
         if (fits && MATCHES_TEMPLATE(search_template, dos_name)) {
-            fits = search.add(found_file(dos_name, host_name, entry));
+            fits = search.add(found_file(dos_name, host_name, details));
         }
     } while (fits && KERNEL32(FindNextFileW)(listing, &entry));
     DWORD error = fits ? GetLastError() : ERROR_NO_MORE_FILES;
     KERNEL32(FindClose)(listing);
-    if (keeping) {
-        families.finish(fits && error == ERROR_NO_MORE_FILES);
-    }
+    fits = finish_keeping(one_family, fits && error == ERROR_NO_MORE_FILES, search) && fits;
     if (!fits) {
         return SEARCH_OUT_OF_MEMORY;
     }
     return error == ERROR_NO_MORE_FILES ? SEARCH_FOUND : SEARCH_FAILED;
 }
 
-// Adds to SEARCH the matches of its one table's kept family, each looked
-// up by its name; a kept name that the template does not match is not
-// looked up.
+// Adds to SEARCH the matches of its one table's kept family, as the
+// listing that kept it told of them.
 int list_kept_matches(record_search& search, const char search_template[DOS_TEMPLATE_SIZE]) {
-    int listed = SEARCH_FOUND;
-    families.for_each_name(search_template, [&](const char* host_name) {
+    bool fits = true;
+    families.for_each_entry(search_template, [&](const char* host_name, const find_details& listed) {
         char dos_name[DOS_NAME_SIZE];
-        if (listed == SEARCH_FOUND && TO_DOS_NAME(host_name, dos_name) &&
+        if (fits && TO_DOS_NAME(host_name, dos_name) &&   // as every kept name is
             MATCHES_TEMPLATE(search_template, dos_name)) {
-            listed = list_matches(search, host_name, search_template);
+            fits = search.add(found_file(dos_name, host_name, listed));
         }
     });
-    return listed;
+    return fits ? SEARCH_FOUND : SEARCH_OUT_OF_MEMORY;
 }
 
 // Starts a search in FFBLK in the folder of PATTERN, whose last component
@@ -154,7 +171,7 @@ int FINDFIRST(const char* pattern, FFBLK* ffblk, int /* attrib: normal files onl
     // a look-up of the name: in a case-sensitive folder the look-up would
     // find one of two files that DOS's rule takes for one name.
     int listed = families.answers(search_template) ? list_kept_matches(search, search_template)
-                                                   : list_matches(search, "*", search_template);
+                                                   : list_matches(search, search_template);
     return listed != SEARCH_FOUND ? listed : search.first(ffblk);
 }
 

@@ -104,6 +104,10 @@ class Invariants:
         done = subprocess.run(self.command(args), cwd=folder, input=keys, capture_output=True,
                               env=self.environment(mode, n, log), timeout=120,
                               start_new_session=True)
+        # The check's folder line names the run's own scratch folder (on Wine,
+        # through drive Z:): one name for all, so that runs compare.
+        for named in (os.path.realpath(folder), "Z:" + str(folder).replace("/", "\\")):
+            done.stdout = done.stdout.replace(named.encode(), b"{folder}")
         # Wine's own messages may go to standard error: only KORVAL's lines count.
         done.stderr = b"".join(line + b"\n" for line in done.stderr.split(b"\n")
                                if line.startswith(b"KORVAL: "))
@@ -275,27 +279,48 @@ class RealWindowsLayer(Invariants, unittest.TestCase):
         self.countdown("second", CASES[:1])
 
     def test_every_spelling_looks_at_the_folder_as_often(self):
-        # The table's search lists the folder, so that it sees every file of
-        # the table's name, and keeps the family; the members' search then
-        # looks up each member by its name: as often, whatever the spelling
+        # The table's search lists the folder and keeps the family, with
+        # what the listing told of each member: once, whatever the spelling
         # typed.
-        for args, looks in ((["CUST.*"], 9), (["cust.*"], 9), (["Cust.F"], 2), (["cust.f"], 2)):
+        for args in (["CUST.*"], ["cust.*"], ["Cust.F"], ["cust.f"]):
             with self.subTest(args=args):
                 done, _, _, _ = self.run_case(family(), args, b"Y", "first", 0)
                 self.assertEqual(done.returncode, 0)
-                self.assertEqual(done.folder_listings, 1)
-                self.assertEqual(done.folder_looks, looks)
+                self.assertEqual(done.folder_looks, 1)
 
-    def test_a_survey_lists_the_folder_twice(self):
-        # Once for the tables, once for the members of them all; each
-        # member of the second table on is looked up by its name.
+    def test_a_survey_lists_the_folder_once(self):
+        # The tables' search keeps the families of the tables it finds: no
+        # member is looked up by its name.
         files = dict(family(), **{"ORDERS.DB": table(0x51), "ORDERS.F": member(0x51),
                                   "PARTS.DB": table(0x61)})
         for args in (["/C", "*.*"], ["/C", "*.F*"]):
             with self.subTest(args=args):
                 done, _, _, _ = self.run_case(files, args, b"", "first", 0)
                 self.assertIn(b"   Tables checked: 3; ", done.stdout)
-                self.assertEqual(done.folder_listings, 2)
+                self.assertEqual(done.folder_listings, 1)
+                self.assertEqual(done.folder_looks, 1)
+
+    # The counted kernel32 calls for each table and member that a survey
+    # reads: its entry in the one listing (FindNextFileW), its name made
+    # UTF-16, the open, the look at the open file, one read (the table's
+    # 47 bytes too) and the close.
+    CALLS_FOR_EACH_FILE_READ = 6
+
+    def test_a_survey_makes_six_counted_calls_for_each_file_read(self):
+        def tables(count):
+            return dict(kv for n in range(count) for kv in (
+                ("T%03d.DB" % n, table(MATCH)), ("T%03d.F" % n, member(MATCH)),
+                ("T%03d.R" % n, member(0x99))))
+        counted = {}
+        for count in (20, 40):
+            done, _, calls, _ = self.run_case(tables(count), ["/C", "*.*"], b"", "first", 0)
+            self.assertIn(b"   Tables checked: %d; " % count, done.stdout)
+            counted[count] = calls
+        # Twenty more tables of two members: sixty more files read, and the
+        # report's blocks and the lists' growth beside them.
+        per_file = (counted[40] - counted[20]) / 60
+        print("counted kernel32 calls for each file read: %.2f" % per_file)
+        self.assertLess(per_file, self.CALLS_FOR_EACH_FILE_READ + 0.5)
 
 
 class RealDosLayer(Invariants, unittest.TestCase):

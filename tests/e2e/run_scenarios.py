@@ -41,9 +41,14 @@ def for_target(value, target, folder=None):
     target's own."""
     if isinstance(value, dict):
         value = value["dos" if target == "fat" else target]
-    spellings = dict(SPELLINGS[target])
+    spellings = {}
     if folder is not None:
+        # A drive's root ends with its separator already: "A:\" and "SUB"
+        # make "A:\SUB".
+        separator = SPELLINGS[target]["{sep}"]
+        spellings["{folder}{sep}"] = folder.rstrip(separator) + separator
         spellings["{folder}"] = folder
+    spellings.update(SPELLINGS[target])
     for placeholder, spelling in spellings.items():
         if isinstance(value, bytes):
             value = value.replace(placeholder.encode(), spelling.encode())
@@ -156,6 +161,18 @@ def describe_difference(name, want, got):
     return "%s: byte %d is %02X, expected %02X" % (name, first, got[first], want[first])
 
 
+# A check's heading and the folder line after it.
+FOLDER_LINE = re.compile(rb"(, match byte [0-9A-F]{2}\r\n   in )([^\r\n]*)(\r\n)")
+
+
+def with_folder_lines_in_upper_case(output):
+    """OUTPUT with each check's "   in FOLDER" line in upper case: DOS names
+    a folder in upper case, Windows as it was typed, and both take either."""
+    if not isinstance(output, bytes):
+        return output
+    return FOLDER_LINE.sub(lambda m: m.group(1) + m.group(2).upper() + m.group(3), output)
+
+
 def check(case, target, after, times_after):
     scenario = case.scenario
     problems = []
@@ -163,6 +180,9 @@ def check(case, target, after, times_after):
                                                         case.statuses), 1):
         run = "" if len(case.steps) == 1 else "run %d: " % number
         expected_output = for_target(step.expect, target, case.folder_name)
+        if target != "posix":
+            output = with_folder_lines_in_upper_case(output)
+            expected_output = with_folder_lines_in_upper_case(expected_output)
         if output != expected_output:
             problems.append("%sstandard output differs:\n  expected %r\n  got      %r"
                             % (run, expected_output, output))

@@ -144,9 +144,17 @@ def member(first_byte: int = 0x99, size: int = 300) -> bytes:
 MATCH = 0x42
 
 
-def check_heading(pattern, table_name, match_byte=MATCH):
+def check_heading(pattern, table_name, match_byte=MATCH, folder=None):
+    """The heading, then the folder read in full: the case's folder (the
+    runner's {folder}), then the prefix's folders; by default those of the
+    table's name."""
+    if folder is None:
+        folder = table_name.replace("{sep}", "/").replace("\\", "/").rpartition("/")[0]
+        folder = folder[2:] if folder[1:2] == ":" else folder   # a drive's: the case's too
+    where = "{folder}" + "".join("{sep}" + part for part in folder.split("/") if part)
     return text(
-        "KORVAL check of %s against %s, match byte %02X\n\n" % (pattern, table_name, match_byte)
+        "KORVAL check of %s against %s, match byte %02X\n   in %s\n\n"
+        % (pattern, table_name, match_byte, where)
     )
 
 
@@ -3226,14 +3234,7 @@ EXAMPLE_MEMBERS = ["CUST.F", "CUST.F1", "CUST.R", "CUST.SET", "CUST.VAL"]
 EXAMPLE_OLD = EXAMPLE["CUST.F"][0]
 
 
-def saved_check(pattern, table_name, match_byte, *lines, counts, folder="{folder}"):
-    """A check's listing as saved, its folder line after the heading."""
-    listing = checked(pattern, table_name, match_byte, *lines, counts=counts)
-    heading, rest = listing.split(b"\r\n", 1)
-    return heading + text("\n   in %s\n" % folder) + rest
-
-
-EXAMPLE_CHECKED = saved_check(
+EXAMPLE_CHECKED = checked(
     "CUST.*",
     "CUST.DB",
     EXAMPLE_MATCH,
@@ -3522,9 +3523,8 @@ SCENARIOS += [
         + restoring(restored("SUB{sep}CUST.R")),
         status=0,
         files={"SUB/CUST.DB": table(MATCH), "SUB/CUST.R": member(MATCH)},
-        saved={"BEFORE.TXT": saved_check("SUB{sep}CUST.*", "SUB{sep}CUST.DB", MATCH,
-                                         out_of_step("CUST.R", 0x99), counts=(0, 1, 0, 0),
-                                         folder="{folder}{sep}SUB")},
+        saved={"BEFORE.TXT": checked("SUB{sep}CUST.*", "SUB{sep}CUST.DB", MATCH,
+                                     out_of_step("CUST.R", 0x99), counts=(0, 1, 0, 0))},
         after={"SUB/CUST.R": member(0x99)},
         on_fat=False,
     ),
@@ -3532,8 +3532,8 @@ SCENARIOS += [
 
 # Empty members: the repair wrote their one byte; the restore cuts them back
 # to nothing, but only a member of exactly that one byte.
-EMPTY_LISTED = saved_check("CUST.*", "CUST.DB", MATCH, not_a_member("CUST.DB"), empty("CUST.R"),
-                           empty("CUST.SET"), empty("CUST.VAL"), counts=(0, 0, 3, 0))
+EMPTY_LISTED = checked("CUST.*", "CUST.DB", MATCH, not_a_member("CUST.DB"), empty("CUST.R"),
+                       empty("CUST.SET"), empty("CUST.VAL"), counts=(0, 0, 3, 0))
 SCENARIOS += [
     Scenario(
         name="empty members%s are cut back to nothing, unless they grew or are empty already"
@@ -3583,12 +3583,12 @@ SURVEY_FAMILIES = {
     "PARTS.F": member(0x61),
 }
 SURVEY_LISTED = survey(
-    saved_check("CUST.*", "CUST.DB", MATCH, not_a_member("CUST.DB"), out_of_step("CUST.F", 0x10),
-                in_step("CUST.R"), counts=(1, 1, 0, 0)),
-    saved_check("ORDERS.*", "ORDERS.DB", 0x51, not_a_member("ORDERS.DB"),
-                out_of_step("ORDERS.F", 0x20), empty("ORDERS.VAL"), counts=(0, 1, 1, 0)),
-    saved_check("PARTS.*", "PARTS.DB", 0x61, not_a_member("PARTS.DB"), in_step("PARTS.F", 0x61),
-                counts=(1, 0, 0, 0)),
+    checked("CUST.*", "CUST.DB", MATCH, not_a_member("CUST.DB"), out_of_step("CUST.F", 0x10),
+            in_step("CUST.R"), counts=(1, 1, 0, 0)),
+    checked("ORDERS.*", "ORDERS.DB", 0x51, not_a_member("ORDERS.DB"),
+            out_of_step("ORDERS.F", 0x20), empty("ORDERS.VAL"), counts=(0, 1, 1, 0)),
+    checked("PARTS.*", "PARTS.DB", 0x61, not_a_member("PARTS.DB"), in_step("PARTS.F", 0x61),
+            counts=(1, 0, 0, 0)),
     tables=3,
     counts=(2, 2, 1, 0),
 )
