@@ -232,6 +232,11 @@ LISTING_LINE READ_LISTING_LINE(LISTING_STATE* state, const char* line, size_t le
             state->family[item->name_length] = '\0';
             state->where = LISTING_STATE::AFTER_HEADING;
             state->complete = false;
+        } else if (read == LISTING_OTHER) {
+            // A table with no member matched: a survey's line, which its
+            // totals must follow.
+            state->more_than_one_check = true;
+            state->complete = false;
         }
         return read;
     }

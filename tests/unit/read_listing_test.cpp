@@ -126,6 +126,11 @@ TEST(Listing, ErrorsOfTheListingNameTheirLine) {
     std::string cut_in_block = CHECK.substr(0, CHECK.find("\r\n   1 in step"));
     std::string survey_cut_after_counts =
         SURVEY.substr(0, SURVEY.find("\n", SURVEY.find("0 in step, 0 out of step")) + 1);
+    std::string survey_cut_after_no_member =
+        SURVEY.substr(0, SURVEY.find("KORVAL check of C.*"));
+    std::string survey_of_one_block_cut = SURVEY.substr(SURVEY.find("KORVAL check of B.F*"),
+                                                        SURVEY.find("\n   Tables checked") -
+                                                            SURVEY.find("KORVAL check of B.F*"));
     std::vector<BROKEN_CASE> cases = {
         {"a 1.3 check, with no folder line",
          "KORVAL check of CUST.* against CUST.DB, match byte 5A\n\n   in step       5A  CUST.F\n",
@@ -136,6 +141,10 @@ TEST(Listing, ErrorsOfTheListingNameTheirLine) {
         {"a check cut before its counts", cut_in_block, LISTING_CUT_SHORT, 0},
         {"a survey cut before its totals", survey_without_totals, LISTING_CUT_SHORT, 0},
         {"a survey cut just after a block's counts", survey_cut_after_counts, LISTING_CUT_SHORT, 0},
+        {"a survey cut after a table with no member matched", survey_cut_after_no_member,
+         LISTING_CUT_SHORT, 0},
+        {"a survey of one block after a table with no member matched, cut before its totals",
+         survey_of_one_block_cut, LISTING_CUT_SHORT, 0},
         {"a heading inside a block", "KORVAL check of A.* against A.DB, match byte 01\n   in /x\n" +
                                          std::string("KORVAL check of B.* against B.DB, match byte 01\n"),
          LISTING_CUT_SHORT, 3},
