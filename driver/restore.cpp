@@ -135,14 +135,32 @@ void take_heading(const LISTING_ITEM& item) {
     BLOCK_MEMBERS = 0;
 }
 
+char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// Whether NOW, the folder's full name as the system gives it now, is the
+// folder that the listing names in LISTED: the same name, in either case
+// of its letters where the system takes both for one.
+bool is_listed_folder(const char* now, const char* listed, size_t listed_length) {
+    if (strlen(now) != listed_length) {
+        return false;
+    }
+    for (size_t i = 0; i < listed_length; ++i) {
+        bool same = TARGET_FOLDER_NAMES_IN_EITHER_CASE ? ascii_upper(now[i]) == ascii_upper(listed[i])
+                                                       : now[i] == listed[i];
+        if (!same) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // Whether the block whose folder line ITEM is may be restored: its prefix
 // still reaches the folder the check read, and the table there, read as
 // the run reads it, still has the listed match byte.  A block refused
 // gets one line that says why.
 bool block_may_be_restored(const LISTING_ITEM& item) {
     if (FOLDER_IN_FULL(PATH, FOLDER, sizeof FOLDER) != OP_OK ||
-        strlen(FOLDER) != item.prefix_length ||
-        memcmp(FOLDER, item.prefix, item.prefix_length) != 0) {
+        !is_listed_folder(FOLDER, item.prefix, item.prefix_length)) {
         PRINT_NAME("   Not restoring %s: the listing was made in another folder\n", TABLE);
         return false;
     }

@@ -21,6 +21,9 @@ inline constexpr unsigned TARGET_REPORT_BLOCK_SIZE = 512;
 // Names are bytes of the code page, in which 80h-FFh are letters and signs.
 inline constexpr bool TARGET_NAMES_IN_UTF8 = false;
 
+// A folder's name in either case of its letters is the one folder.
+inline constexpr bool TARGET_FOLDER_NAMES_IN_EITHER_CASE = true;
+
 #include "../cmdline/dos_spellings.h"
 
 #endif

@@ -21,6 +21,9 @@ inline constexpr unsigned TARGET_REPORT_BLOCK_SIZE = 8192;
 // shown as "?", as a control character is.
 inline constexpr bool TARGET_NAMES_IN_UTF8 = true;
 
+// A folder's name is its bytes: two spellings are two folders.
+inline constexpr bool TARGET_FOLDER_NAMES_IN_EITHER_CASE = false;
+
 // Characters that end the directory prefix of an argument, most significant
 // first: the prefix ends just after the last occurrence of the first of them
 // that the argument holds.

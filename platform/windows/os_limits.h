@@ -19,6 +19,9 @@ inline constexpr unsigned TARGET_REPORT_BLOCK_SIZE = 8192;
 // Names are UTF-8 inside the program, made from Windows's UTF-16.
 inline constexpr bool TARGET_NAMES_IN_UTF8 = true;
 
+// A folder's name in either case of its letters is the one folder.
+inline constexpr bool TARGET_FOLDER_NAMES_IN_EITHER_CASE = true;
+
 #include "../cmdline/dos_spellings.h"
 
 #endif

@@ -37,7 +37,8 @@ RUN_TIMEOUT_SECONDS = 20
 def for_target(value, target, folder=None):
     """VALUE with the target's spellings in place of {sep}, {check},
     {restore}, {help} and {version}, and FOLDER (the case's folder named in
-    full) in place of {folder}; a dict of values by target gives the
+    full) in place of {folder} ({folder in other case}: each of its
+    letters in the other case); a dict of values by target gives the
     target's own."""
     if isinstance(value, dict):
         value = value["dos" if target == "fat" else target]
@@ -48,6 +49,7 @@ def for_target(value, target, folder=None):
         separator = SPELLINGS[target]["{sep}"]
         spellings["{folder}{sep}"] = folder.rstrip(separator) + separator
         spellings["{folder}"] = folder
+        spellings["{folder in other case}"] = folder.swapcase()
     spellings.update(SPELLINGS[target])
     for placeholder, spelling in spellings.items():
         if isinstance(value, bytes):

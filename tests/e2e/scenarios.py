@@ -3457,6 +3457,8 @@ def restore_head(listing):
 
 
 EXAMPLE_LINES = EXAMPLE_CHECKED.split(b"\r\n")
+EXAMPLE_CHECKED_IN_OTHER_CASE = EXAMPLE_CHECKED.replace(b"   in {folder}",
+                                                        b"   in {folder in other case}")
 SCENARIOS += [
     # An error of the listing ends the restore before its prompt, with the
     # file's name and line, status 1, and nothing written.
@@ -3495,6 +3497,27 @@ SCENARIOS += [
         files=dict(EXAMPLE_REPAIRED, **{"SUB/CUST.DB": EXAMPLE["CUST.DB"]}),
         saved={"SUB/BEFORE.TXT": EXAMPLE_CHECKED},
         cwd="SUB",
+    ),
+    # DOS and Windows take a folder's name in either case for the folder;
+    # on POSIX it names another.
+    Scenario(
+        name="a restore of a listing that names its folder in other letter case restores there",
+        args=RESTORE,
+        expect=EXAMPLE_SCREEN + EXAMPLE_RESTORED,
+        status=0,
+        files=EXAMPLE_REPAIRED,
+        saved={"BEFORE.TXT": EXAMPLE_CHECKED_IN_OTHER_CASE},
+        after=dict(EXAMPLE),
+        targets=DOS_NAMES,
+    ),
+    Scenario(
+        name="a restore of a listing that names its folder in other letter case is refused",
+        args=RESTORE,
+        expect=restore_refused("BEFORE.TXT", other_folder("CUST.DB")),
+        status=1,
+        files=EXAMPLE_REPAIRED,
+        saved={"BEFORE.TXT": EXAMPLE_CHECKED_IN_OTHER_CASE},
+        targets=POSIX,
     ),
     Scenario(
         name="a restore of a table whose match byte changed is refused",
