@@ -3498,6 +3498,19 @@ SCENARIOS += [
         saved={"SUB/BEFORE.TXT": EXAMPLE_CHECKED},
         cwd="SUB",
     ),
+    # The listing read ahead gets its unread bytes back when the table is
+    # read beside it; where it cannot, it reads no more, rather than on from
+    # another place.
+    Scenario(
+        name="a restore whose listing cannot go back to its unread bytes stops, writing nothing",
+        args=RESTORE,
+        expect=restore_head("BEFORE.TXT") + unable_to_read("BEFORE.TXT"),
+        status=1,
+        files=EXAMPLE_REPAIRED,
+        saved={"BEFORE.TXT": EXAMPLE_CHECKED},
+        targets=POSIX,
+        fault="lseek:BEFORE.TXT:EIO",
+    ),
     # DOS and Windows take a folder's name in either case for the folder;
     # on POSIX it names another.
     Scenario(
