@@ -93,16 +93,18 @@ void end_searches();
 const char* last_component_of(const char* name);
 int folder_of(const char* name);
 
-// Calls VISIT with every name in the open directory, in one pass; false
-// when the directory could not be read to its end.
+// Calls VISIT with every name in the open directory, in one pass; false,
+// with errno telling why, when the directory could not be read to its end.
 template <typename VISIT>
 bool for_each_name(int directory_fd, VISIT visit) {
     int listing_fd = dup(directory_fd);
     DIR* listing = listing_fd >= 0 ? fdopendir(listing_fd) : nullptr;
     if (listing == nullptr) {
+        int error = errno;
         if (listing_fd >= 0) {
             close(listing_fd);
         }
+        errno = error;
         return false;
     }
     rewinddir(listing);   // the folder's fd is shared, and so is its offset
@@ -114,9 +116,10 @@ bool for_each_name(int directory_fd, VISIT visit) {
         }
         visit(*entry);
     }
-    bool read_to_end = errno == 0;
+    int error = errno;
     closedir(listing);
-    return read_to_end;
+    errno = error;
+    return error == 0;
 }
 
 }  // namespace posix_layer

@@ -240,11 +240,15 @@ int list_matches(record_search& search) {
         fits = fits && families.keep_if_wanted(entry.d_name, dos_name, listed);
         add(entry.d_name, dos_name, listed);
     });
+    // Memory refused to the listing itself (its DIR, its reads) is memory
+    // refused, as it is to the list of matches.
+    bool listing_had_memory = read_to_end || !fits || errno != ENOMEM;
     if (one_family) {
         families.finish(fits && read_to_end);
     } else {
         fits = families.finish_tables(fits && read_to_end, search) && fits;
     }
+    fits = fits && listing_had_memory;
     return fits ? search_result(trouble, read_to_end) : SEARCH_OUT_OF_MEMORY;
 }
 
@@ -258,12 +262,16 @@ int FINDFIRST(const char* pattern, FFBLK* ffblk, int /* attrib: normal files onl
         return SEARCH_NONE;
     }
     search_directory_fd = folder_of(pattern);   // before the search starts: it may end them all
+    int folder_error = errno;
     auto& search = searches.start(ffblk);
     memcpy(search.state.search_template, search_template, DOS_TEMPLATE_SIZE);
     if (search_directory_fd < 0) {
         // A folder that is not there has no names, as on DOS; one that is
         // there and cannot be read is a failed search.
-        return errno == ENOENT || errno == ENOTDIR ? SEARCH_NONE : SEARCH_FAILED;
+        if (folder_error == ENOMEM) {
+            return SEARCH_OUT_OF_MEMORY;
+        }
+        return folder_error == ENOENT || folder_error == ENOTDIR ? SEARCH_NONE : SEARCH_FAILED;
     }
     int listed = list_matches(search);
     return listed != SEARCH_FOUND ? listed : search.first(ffblk);

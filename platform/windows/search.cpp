@@ -43,6 +43,12 @@ find_details details_of(const WIN32_FIND_DATAW& entry) {
             entry.ftLastWriteTime};
 }
 
+// The errors of a listing for which memory was refused, as for the list
+// of matches.
+bool is_no_memory(DWORD error) {
+    return error == ERROR_NOT_ENOUGH_MEMORY || error == ERROR_OUTOFMEMORY;
+}
+
 record_search::FILE_FOUND found_file(const char* dos_name, const char* host_name,
                                      const find_details& listed) {
     record_search::FILE_FOUND file = {};
@@ -99,8 +105,9 @@ int list_matches(record_search& search, const char search_template[DOS_TEMPLATE_
     }
     HANDLE listing = fits ? KERNEL32(FindFirstFileW)(listed, &entry) : INVALID_HANDLE_VALUE;
     if (listing == INVALID_HANDLE_VALUE) {
-        bool none = fits && is_no_such_name(GetLastError());
-        fits = finish_keeping(one_family, none, search) && fits;
+        DWORD error = GetLastError();
+        bool none = fits && is_no_such_name(error);
+        fits = finish_keeping(one_family, none, search) && fits && !is_no_memory(error);
         return !fits ? SEARCH_OUT_OF_MEMORY : none ? SEARCH_FOUND : SEARCH_FAILED;
     }
     do {
@@ -119,7 +126,8 @@ int list_matches(record_search& search, const char search_template[DOS_TEMPLATE_
     } while (fits && KERNEL32(FindNextFileW)(listing, &entry));
     DWORD error = fits ? GetLastError() : ERROR_NO_MORE_FILES;
     KERNEL32(FindClose)(listing);
-    fits = finish_keeping(one_family, fits && error == ERROR_NO_MORE_FILES, search) && fits;
+    fits = finish_keeping(one_family, fits && error == ERROR_NO_MORE_FILES, search) && fits &&
+           !is_no_memory(error);
     if (!fits) {
         return SEARCH_OUT_OF_MEMORY;
     }

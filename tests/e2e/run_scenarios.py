@@ -366,10 +366,12 @@ class WineRunner(PosixRunner):
 
     @staticmethod
     def swaps_a_member(case):
-        """Whether CASE swaps a member after its listing: the countdown build
-        does that (tests/windows/countdown_calls.cpp), as the fault library
-        does on POSIX."""
-        return (case.scenario.fault or "").startswith("open:")
+        """Whether CASE swaps a member after its listing, or fails a folder's
+        listing: the countdown build does that
+        (tests/windows/countdown_calls.cpp), as the fault library does on
+        POSIX."""
+        return (case.scenario.fault or "").startswith(("open:", "FindFirstFileW:",
+                                                         "FindNextFileW:"))
 
     def command(self, args, case):
         program = self.program

@@ -2785,6 +2785,34 @@ SCENARIOS += [
         fault="realloc:*:4",
     ),
 ]
+# Memory refused to the folder's listing itself, as it starts or as it is
+# read, is memory refused too, in the walk, the check and the survey alike
+# (Windows: ERROR_NOT_ENOUGH_MEMORY is 8, ERROR_OUTOFMEMORY 14).
+SCENARIOS += [
+    Scenario(
+        name="no memory for the folder's %s (%s) ends %s" % (where, fault, what),
+        args=args,
+        expect=expect,
+        status=1,
+        files=family(),
+        targets=targets,
+        fault=fault,
+    )
+    for where, fault, targets in [
+        ("open", "open:.:ENOMEM", POSIX),
+        ("listing", "fdopendir:*:ENOMEM", POSIX),
+        ("read", "readdir:*:ENOMEM", POSIX),
+        ("listing", "FindFirstFileW:*:8", ("windows",)),
+        ("listing", "FindFirstFileW:*:14", ("windows",)),
+        ("read", "FindNextFileW:*:8", ("windows",)),
+        ("read", "FindNextFileW:*:14", ("windows",)),
+    ]
+    for what, args, expect in [
+        ("the walk", ["CUST.*"], BANNER + out_of_memory("CUST.DB")),
+        ("a check", ["{check}", "CUST.*"], out_of_memory("CUST.DB")),
+        ("a survey", ["{check}", "*.*"], out_of_memory("*.DB")),
+    ]
+]
 
 
 # Names from outside (the argument and its folder, as a loop over folders

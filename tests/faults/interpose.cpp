@@ -9,7 +9,8 @@
 //   KORVAL_FAULT=open:NAME:hardlink=PATH NAME becomes a second name of PATH
 //                                        just before
 //   KORVAL_FAULT=open:NAME:ERRNO         every open of NAME fails (EACCES,
-//                                        EBUSY, EIO)
+//                                        EBUSY, EIO, ENOMEM); NAME "." is
+//                                        the current folder, opened to be read
 //   KORVAL_FAULT=open-for-writing:*:abort  any open for writing, of any file
 //                                        outside /dev, ends the program
 //                                        at once with status 99
@@ -24,8 +25,10 @@
 //                                        waits a second before it writes
 //   KORVAL_FAULT=flock:*:ERRNO           every flock fails (ENOLCK, EOPNOTSUPP, EIO)
 //   KORVAL_FAULT=fcntl:*:ERRNO           every fcntl lock fails the same way
-//   KORVAL_FAULT=readdir:*:ERRNO         reading any folder fails (EIO) at its
+//   KORVAL_FAULT=readdir:*:ERRNO         reading any folder fails (EIO, ENOMEM) at its
 //                                        first entry other than . and ..
+//   KORVAL_FAULT=fdopendir:*:ERRNO       starting any folder's listing fails
+//                                        (ENOMEM)
 //   KORVAL_FAULT=fstatat:NAME:ERRNO      looking at NAME in its folder fails
 //                                        (EIO, EACCES)
 //   KORVAL_FAULT=fdatasync:NAME:ERRNO    flushing NAME fails
@@ -136,6 +139,7 @@ int errno_named(const std::string& name) {
     if (name == "EOPNOTSUPP") return EOPNOTSUPP;
     if (name == "EPERM") return EPERM;
     if (name == "EBUSY") return EBUSY;
+    if (name == "ENOMEM") return ENOMEM;
     return EIO;
 }
 
@@ -319,6 +323,10 @@ int open_path(const char* symbol, const char* name, int flags, mode_t mode) {
     using OPEN = int (*)(const char*, int, ...);
     static OPEN real_open = real<OPEN>(symbol);
     refuse_writing(name, flags);
+    if (is_faulty("open", name) && fault().action[0] == 'E') {
+        errno = errno_named(fault().action);
+        return -1;
+    }
     if (countdown_fails("open", EACCES, name)) {
         return -1;
     }
@@ -360,6 +368,10 @@ DIR* fdopendir(int fd) {
     using FDOPENDIR = DIR* (*)(int);
     static FDOPENDIR real_fdopendir = real<FDOPENDIR>("fdopendir");
     log_listing();
+    if (fault().operation == "fdopendir") {
+        errno = errno_named(fault().action);
+        return nullptr;
+    }
     if (countdown_fails("fdopendir", ENOMEM)) {
         return nullptr;
     }

@@ -248,9 +248,38 @@ bool lists_whole_folder(LPCWSTR name) {
     return last[0] == L'*' && last[1] == L'\0';
 }
 
+// The listing fault, KORVAL_FAULT=CALL:*:ERROR (CALL FindFirstFileW or
+// FindNextFileW, ERROR a system error code in decimal): every such call
+// fails with that error, as a listing for which memory is refused does.
+bool listing_fails(const wchar_t* call) {
+    wchar_t fault[64];
+    DWORD length = GetEnvironmentVariableW(L"KORVAL_FAULT", fault, 64);
+    if (length == 0 || length >= 64) {
+        return false;
+    }
+    size_t i = 0;
+    for (; call[i] != L'\0'; ++i) {
+        if (fault[i] != call[i]) {
+            return false;
+        }
+    }
+    if (fault[i] != L':' || fault[i + 1] != L'*' || fault[i + 2] != L':') {
+        return false;
+    }
+    DWORD error = 0;
+    for (i += 3; fault[i] >= L'0' && fault[i] <= L'9'; ++i) {
+        error = error * 10 + static_cast<DWORD>(fault[i] - L'0');
+    }
+    SetLastError(error);
+    return true;
+}
+
 HANDLE WINAPI COUNTDOWN_FindFirstFileW(LPCWSTR name, LPWIN32_FIND_DATAW entry) {
     ++find_first_calls;
     folder_listings += lists_whole_folder(name) ? 1 : 0;
+    if (listing_fails(L"FindFirstFileW")) {
+        return INVALID_HANDLE_VALUE;
+    }
     if (fails("FindFirstFileW", nullptr, ERROR_NOT_READY, ERROR_ACCESS_DENIED)) {
         return INVALID_HANDLE_VALUE;
     }
@@ -258,6 +287,9 @@ HANDLE WINAPI COUNTDOWN_FindFirstFileW(LPCWSTR name, LPWIN32_FIND_DATAW entry) {
 }
 
 BOOL WINAPI COUNTDOWN_FindNextFileW(HANDLE listing, LPWIN32_FIND_DATAW entry) {
+    if (listing_fails(L"FindNextFileW")) {
+        return FALSE;
+    }
     if (fails("FindNextFileW", nullptr, ERROR_NOT_READY, ERROR_CRC)) {
         return FALSE;
     }

@@ -8,7 +8,9 @@
 // does not fail: the program's console handler gets that event on a
 // thread of its own, as Windows calls it, and the call goes on.
 // KORVAL_FAULT=open:NAME:hardlink=PATH or open:NAME:replace swaps a member
-// after its listing, as the fault library's open faults do on POSIX.
+// after its listing, as the fault library's open faults do on POSIX;
+// KORVAL_FAULT=FindFirstFileW:*:ERROR or FindNextFileW:*:ERROR fails every
+// such call with the system error ERROR (in decimal).
 #ifndef KORVAL_TESTS_WINDOWS_COUNTDOWN_CALLS_H
 #define KORVAL_TESTS_WINDOWS_COUNTDOWN_CALLS_H
 
