@@ -159,8 +159,11 @@ bool is_listed_folder(const char* now, const char* listed, size_t listed_length)
 // the run reads it, still has the listed match byte.  A block refused
 // gets one line that says why.
 bool block_may_be_restored(const LISTING_ITEM& item) {
-    if (FOLDER_IN_FULL(PATH, FOLDER, sizeof FOLDER) != OP_OK ||
-        !is_listed_folder(FOLDER, item.prefix, item.prefix_length)) {
+    if (FOLDER_IN_FULL(PATH, FOLDER, sizeof FOLDER) != OP_OK) {
+        PRINT_NAME("   Not restoring %s: its folder cannot be named in full\n", TABLE);
+        return false;
+    }
+    if (!is_listed_folder(FOLDER, item.prefix, item.prefix_length)) {
         PRINT_NAME("   Not restoring %s: the listing was made in another folder\n", TABLE);
         return false;
     }

@@ -40,10 +40,10 @@ WINDOWS_SIZE_CAP_BUT_RESOURCES = 24 * 1024 + 3072
 # what -Oz, the smaller split and extension and the check's one split saved);
 # and the refusal of two files of one name, whose 32 bytes of code did not
 # fit, the check's reasons and the folder it names: 559 and 396 bytes more;
-# and the restore, 5,300 and 4,548 bytes more (its reading of a listing,
+# and the restore, 5,364 and 4,580 bytes more (its reading of a listing,
 # its two passes, its texts and its line of help).
-DOS_SIZE_CAP = 8 * 1024 + 256 + 656 + 559 + 5300
-DOS_SIZE_CAP_BUT_TEXTS = 5 * 1024 + 512 + 448 + 396 + 4548
+DOS_SIZE_CAP = 8 * 1024 + 256 + 656 + 559 + 5364
+DOS_SIZE_CAP_BUT_TEXTS = 5 * 1024 + 512 + 448 + 396 + 4580
 XP = (5, 1)
 I386 = 0x14C
 CONSOLE = 3

@@ -3306,6 +3306,10 @@ def other_folder(table_name):
     return "   Not restoring %s: the listing was made in another folder\n" % table_name
 
 
+def folder_not_named(table_name):
+    return "   Not restoring %s: its folder cannot be named in full\n" % table_name
+
+
 def match_byte_now(table_name, byte):
     return "   Not restoring %s: its match byte is now %02X\n" % (table_name, byte)
 
@@ -3525,6 +3529,21 @@ SCENARIOS += [
         files=dict(EXAMPLE_REPAIRED, **{"SUB/CUST.DB": EXAMPLE["CUST.DB"]}),
         saved={"SUB/BEFORE.TXT": EXAMPLE_CHECKED},
         cwd="SUB",
+    ),
+    # A prefix that reaches no folder now: the block is refused before its
+    # table is looked for, where the system will not name a folder that is
+    # not there; DOSBox names it, and the table is not found in it.
+    Scenario(
+        name="a restore of a listing whose folder is gone is refused",
+        args=RESTORE,
+        expect={"posix": restore_refused("BEFORE.TXT", folder_not_named("SUB/CUST.DB")),
+                "windows": restore_refused("BEFORE.TXT", folder_not_named("SUB\\CUST.DB")),
+                "dos": restore_head("BEFORE.TXT") + unable_to_find("SUB\\CUST.DB")
+                + text("   Nothing to restore.\n")},
+        status=1,
+        files={"CUST.DB": table(MATCH)},
+        saved={"BEFORE.TXT": checked("SUB{sep}CUST.*", "SUB{sep}CUST.DB", MATCH,
+                                     out_of_step("CUST.R", 0x99), counts=(0, 1, 0, 0))},
     ),
     # The listing read ahead gets its unread bytes back when the table is
     # read beside it; where it cannot, it reads no more, rather than on from
