@@ -3411,6 +3411,24 @@ SCENARIOS += [
         saved={"BEFORE.TXT": EXAMPLE_CHECKED.replace(b"\r\n", b"\n")},
         after=dict(EXAMPLE),
     ),
+    # The restore's prompt takes the run's keys: No, Esc and the end of
+    # input write nothing; other keys are refused until a Y.
+] + [
+    Scenario(name="at the restore's prompt " + what, args=RESTORE, expect=EXAMPLE_SCREEN,
+             status=0, files=EXAMPLE_REPAIRED, saved={"BEFORE.TXT": EXAMPLE_CHECKED}, keys=keys)
+    for what, keys in [("N writes nothing", b"N"), ("Esc writes nothing", b"\x1b"),
+                       ("the end of input writes nothing", b"")]
+] + [
+    Scenario(
+        name="at the restore's prompt other keys are refused until y",
+        args=RESTORE,
+        expect=EXAMPLE_SCREEN + EXAMPLE_RESTORED,
+        status=0,
+        files=EXAMPLE_REPAIRED,
+        saved={"BEFORE.TXT": EXAMPLE_CHECKED},
+        after=dict(EXAMPLE),
+        keys=b"x\r q y",
+    ),
     # A second restore, or one over a folder never repaired, writes nothing.
     Scenario(
         name="a second restore finds every member already as before and writes nothing",
