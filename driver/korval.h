@@ -48,6 +48,11 @@ enum SPLIT_RESULT { SPLIT_OK, SPLIT_NO_EXTENSION, SPLIT_IMPROPER };
 SPLIT_RESULT SPLIT_ARGUMENT(const char* full_path, const char* separators, size_t path_max,
                             size_t table_name_max, char* path, char* family_name);
 void GET_PATH(const char* FULL_PATH);
+// driver/: the command that repairs one table, as a rule that takes the
+// target's shell: PROGRAM, a blank and PATTERN quoted by QUOTING, in
+// COMMAND of SIZE bytes; false when it does not fit.
+bool MAKE_REPAIR_COMMAND(const char* program, const char* pattern, SHELL_QUOTING quoting,
+                         char* command, size_t size);
 // The argument error of a name that does not fit: ends the program.
 [[noreturn]] void IMPROPER_FILENAME();
 
@@ -120,10 +125,15 @@ int GET_MATCH_BYTE(const char* family_name, const char* path);
 // Stamps the found file when it is a member, with its report line; false
 // when it is a member that could not be stamped.
 bool MATCH_OBJECT();
-// What the check finds of one file; CHECK_OBJECT prints its line.
+// What the check finds of one file; CHECK_OBJECT prints its line, and
+// sets TROUBLE to why a repair would refuse the member or why it could
+// not be read (a FILE_TROUBLE), whose words TROUBLE_WORDS holds.
 enum CHECK_OUTCOME { CHECK_IN_STEP, CHECK_OUT_OF_STEP, CHECK_EMPTY, CHECK_UNREADABLE,
                      CHECK_NOT_A_MEMBER, CHECK_NO_EXTENSION, CHECK_OUTCOMES };
-CHECK_OUTCOME CHECK_OBJECT();
+CHECK_OUTCOME CHECK_OBJECT(int* trouble);
+extern const char* const TROUBLE_WORDS[];
+// True when the file that F_INFO describes is a family member by its extension.
+bool FOUND_IS_MEMBER();
 
 // screens/: the full screens (screens.cpp), the error message and the
 // beeps (messages.cpp), text in columns (columns.cpp).

@@ -28,6 +28,12 @@ struct SWITCH_SPELLINGS {
     bool any_case;
 };
 
+// How a target's shell takes a pasted command's argument: POSIX's shells
+// in single quotes (an apostrophe as '\''), Windows's CMD in double quotes
+// when the argument holds a blank or one of &^()!%, DOS's COMMAND.COM as it
+// stands.
+enum SHELL_QUOTING { QUOTE_IN_SINGLE_QUOTES, QUOTE_SPECIALS_IN_DOUBLE_QUOTES, QUOTE_NOTHING };
+
 #include "os_limits.h"
 
 // ---- start-up --------------------------------------------------------------
@@ -50,6 +56,8 @@ void CLRSCR();
 // PRINT_NAME the one "%s" is replaced by the name.
 void PRINT(const char* text);
 void PRINT_NAME(const char* text, const char* name);
+// True when PRINT_NAME shows NAME as it is, with no character shown as "?".
+bool SHOWN_AS_IT_IS(const char* name);
 
 // Output that does not go to the console is held in blocks of 512 bytes;
 // from REPORT_IN_BLOCKS on (the check's report), in blocks of the target's
@@ -124,6 +132,11 @@ const char* FOUND_SPELLING(const FFBLK* found);
 // just reported (POSIX: CUST.F beside cust.f); such matches come one after
 // the other.  Never on DOS, which keeps one file to a name.
 bool FOUND_HAS_TWIN(const FFBLK* found);
+// The files that FOUND's search passed over, in name order: those whose
+// names match its pattern in any letter case but are no 8.3 names, which
+// DOS's rule cannot find (POSIX and Windows; never on DOS).  The Nth, from
+// 0, or null after the last.
+const char* PASSED_OVER(const FFBLK* found, unsigned long n);
 
 // ---- files -----------------------------------------------------------------
 

@@ -70,12 +70,6 @@ CHECK_OUTCOME read_first_byte(unsigned char* byte, int* trouble) {
     return *byte == (MATCH_BYTE & 0xFF) ? CHECK_IN_STEP : CHECK_OUT_OF_STEP;
 }
 
-// The check's words for each FILE_TROUBLE but TROUBLE_NONE.
-const char* const TROUBLE_WORDS[] = {"",           "read-only",   "second name",
-                                     "the table itself", "two files for one name",
-                                     "no permission", "in use",   "gone since listed",
-                                     "not a plain file", "read error"};
-
 void print_check_line(CHECK_OUTCOME outcome, unsigned char byte, int trouble) {
     static const char* const labels[] = {"in step", "out of step", "empty", "unreadable",
                                          "not a member"};
@@ -95,6 +89,11 @@ void print_check_line(CHECK_OUTCOME outcome, unsigned char byte, int trouble) {
 }
 
 }  // namespace
+
+const char* const TROUBLE_WORDS[] = {"",           "read-only",   "second name",
+                                     "the table itself", "two files for one name",
+                                     "no permission", "in use",   "gone since listed",
+                                     "not a plain file", "read error"};
 
 void MAKE_TABLE_NAME(const char* family_name, const char* path, char* table_name) {
     // The split has checked that the prefix, the name and ".DB" fit.
@@ -198,16 +197,21 @@ bool MATCH_OBJECT() {
     return stamped;
 }
 
-CHECK_OUTCOME CHECK_OBJECT() {
+bool FOUND_IS_MEMBER() {
     const char* extension = extension_of_found_file();
+    return extension != nullptr && KIND_OF_EXTENSION(extension) == FAMILY_MEMBER;
+}
+
+CHECK_OUTCOME CHECK_OBJECT(int* trouble) {
+    const char* extension = extension_of_found_file();
+    *trouble = TROUBLE_NONE;
     if (extension == nullptr) {
         return CHECK_NO_EXTENSION;
     }
     unsigned char byte = 0;
-    int trouble = TROUBLE_NONE;
     CHECK_OUTCOME outcome = KIND_OF_EXTENSION(extension) == NOT_A_MEMBER
                                 ? CHECK_NOT_A_MEMBER
-                                : read_first_byte(&byte, &trouble);
-    print_check_line(outcome, byte, trouble);
+                                : read_first_byte(&byte, trouble);
+    print_check_line(outcome, byte, *trouble);
     return outcome;
 }

@@ -9,6 +9,9 @@
 // the drive's colon.
 inline constexpr char TARGET_PREFIX_SEPARATORS[] = "\\:";
 
+// The program's name as a user types it.
+inline constexpr char TARGET_PROGRAM_NAME[] = "KORVAL";
+
 inline constexpr SWITCH_SPELLINGS TARGET_SWITCHES = {
     {"/C", nullptr}, {"/R", nullptr}, {"/?", "/H"}, {"/V", nullptr}, true};
 
@@ -26,4 +29,5 @@ inline constexpr char TARGET_HELP_COMMANDS[] =
     "At the prompt Y goes on; N, Esc, Ctrl-Z, a function or cursor key, or the\n"
     "end of input stops before any file is read; other keys beep.  Ctrl-C and\n"
     "Ctrl-Break stop at once at the prompt, during a walk after the member in hand.\n";
-inline constexpr char TARGET_HELP_GUIDE[] = "The guide: KORVAL.TXT beside the program\n";
+inline constexpr char TARGET_HELP_GUIDE[] =
+    "The guide: KORVAL.TXT beside the program, the check's words in THE CHECK\n";

@@ -34,19 +34,23 @@ void put_char(char c) {
     block[block_used++] = c;
 }
 
-// A name from outside, each control character shown as "?".
-void put_name(const char* name) {
+// A name from outside, each control character shown as "?"; nothing put
+// when only LOOKING.  True when no character is shown as "?".
+bool put_name(const char* name, bool looking) {
+    bool as_it_is = true;
     while (*name != '\0') {
         int shown = CHARACTER_SHOWN(name, TARGET_NAMES_IN_UTF8);
         int length = shown < 0 ? -shown : shown;
-        if (shown < 0) {
+        as_it_is = as_it_is && shown > 0;
+        if (shown < 0 && !looking) {
             put_char('?');
         }
-        for (int i = 0; i < shown; ++i) {
+        for (int i = 0; i < shown && !looking; ++i) {
             put_char(name[i]);
         }
         name += length;
     }
+    return as_it_is;
 }
 
 void put_text(const char* text, const char* name) {
@@ -55,7 +59,7 @@ void put_text(const char* text, const char* name) {
             put_char('\r');
             put_char('\n');
         } else if (name != nullptr && p[0] == '%' && p[1] == 's') {
-            put_name(name);
+            put_name(name, false);
             ++p;
         } else {
             put_char(*p);
@@ -94,3 +98,5 @@ void REPORT_IN_BLOCKS() {
 void PRINT(const char* text) { put_text(text, nullptr); }
 
 void PRINT_NAME(const char* text, const char* name) { put_text(text, name); }
+
+bool SHOWN_AS_IT_IS(const char* name) { return put_name(name, true); }

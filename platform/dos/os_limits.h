@@ -18,6 +18,13 @@ static_assert(TARGET_MEMBER_NAME_MAX == TARGET_PATH_MAX + 12, "the prefix and an
 // of DOS's output is: no more memory for it.
 inline constexpr unsigned TARGET_REPORT_BLOCK_SIZE = 512;
 
+// The tables whose news a survey lists after its totals, at most: 12 bytes
+// each of the segment's room.
+inline constexpr unsigned TARGET_SURVEY_NEWS_MAX = 512;
+
+// COMMAND.COM takes an argument as it stands: a DOS name holds no blank.
+inline constexpr SHELL_QUOTING TARGET_SHELL_QUOTING = QUOTE_NOTHING;
+
 // Names are bytes of the code page, in which 80h-FFh are letters and signs.
 inline constexpr bool TARGET_NAMES_IN_UTF8 = false;
 

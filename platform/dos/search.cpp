@@ -46,3 +46,6 @@ int FINDNEXT(FFBLK* ffblk) { return dos_search(ffblk, {0x4F00, 0, 0, 0}); }
 const char* FOUND_SPELLING(const FFBLK* found) { return found->FF_NAME; }
 
 bool FOUND_HAS_TWIN(const FFBLK* /* found */) { return false; }
+
+// Every DOS name is an 8.3 name: none is passed over.
+const char* PASSED_OVER(const FFBLK* /* found */, unsigned long /* n */) { return nullptr; }

@@ -53,6 +53,21 @@ NAME_PARTS parts_of(const char* text) {
     return {length, at, at, period + 1, length - at - 1};
 }
 
+// True when the LENGTH characters of TEXT match the template's field of
+// FIELD_SIZE, blank-padded; characters beyond the field match its last
+// '?' alone.
+bool part_matches_field(const char* text, size_t length, const char* field, size_t field_size) {
+    size_t longest = length > field_size ? length : field_size;
+    for (size_t i = 0; i < longest; ++i) {
+        char wanted = i < field_size ? field[i] : field[field_size - 1];
+        char c = i < length ? DOS_UPPER(text[i]) : ' ';
+        if (wanted != '?' && wanted != c) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 char DOS_UPPER(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
@@ -116,6 +131,17 @@ bool MATCHES_TEMPLATE(const char search_template[DOS_TEMPLATE_SIZE], const char*
         }
     }
     return true;
+}
+
+bool LONG_NAME_MATCHES_TEMPLATE(const char search_template[DOS_TEMPLATE_SIZE],
+                                const char* host_name) {
+    const char* period = strrchr(host_name, '.');
+    size_t length = strlen(host_name);
+    size_t name_length = period != nullptr ? static_cast<size_t>(period - host_name) : length;
+    const char* extension = period != nullptr ? period + 1 : host_name + length;
+    return part_matches_field(host_name, name_length, search_template, DOS_NAME_FIELD) &&
+           part_matches_field(extension, strlen(extension), search_template + DOS_NAME_FIELD,
+                              DOS_EXTENSION_FIELD);
 }
 
 bool SAME_DOS_SPELLING(const char* a, const char* b) {

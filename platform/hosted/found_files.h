@@ -119,6 +119,8 @@ public:
     void start(uint32_t number) {
         number_ = number;
         files_.clear();
+        passed_over_.clear();
+        passed_over_names_.clear();
         state = {};
     }
 
@@ -128,9 +130,34 @@ public:
     // Adds a match; false when there is no memory left for it.
     bool add(const FILE_FOUND& file) { return files_.add(file); }
 
+    // Keeps HOST_NAME, a file that the search passes over although its
+    // name matches in any letter case (it is no 8.3 name), to be told of;
+    // false when there is no memory left for it.
+    bool pass_over(const char* host_name) {
+        size_t at = passed_over_names_.count();
+        for (const char* c = host_name;; ++c) {
+            if (!passed_over_names_.add(*c)) {
+                return false;
+            }
+            if (*c == '\0') {
+                return passed_over_.add(at);
+            }
+        }
+    }
+
+    // The Nth file passed over, in name order once FIRST has run; null
+    // after the last.
+    const char* passed_over(size_t n) const {
+        return n < passed_over_.count() ? passed_over_names_.items() + passed_over_.items()[n]
+                                        : nullptr;
+    }
+
     // Sorts the matches and describes the first; SEARCH_NONE when there is none.
     int first(FFBLK* ffblk) {
         HEAP_SORT(files_.items(), files_.count(), before);
+        const char* names = passed_over_names_.items();
+        HEAP_SORT(passed_over_.items(), passed_over_.count(),
+                  [names](size_t a, size_t b) { return strcmp(names + a, names + b) < 0; });
         return describe(ffblk, 0);
     }
 
@@ -196,6 +223,10 @@ private:
     }
 
     GROWING_LIST<FILE_FOUND> files_;
+    // The names passed over, one after another with their zeros, and where
+    // each starts.
+    GROWING_LIST<size_t> passed_over_;
+    GROWING_LIST<char> passed_over_names_;
     uint32_t number_ = 0;
 };
 
@@ -244,6 +275,12 @@ public:
     bool shares_dos_name(const FFBLK* ffblk) {
         SEARCH* search = of(ffblk);
         return search != nullptr && search->shares_dos_name(ffblk);
+    }
+
+    // The Nth file that the record's search passed over, or null.
+    const char* passed_over(const FFBLK* ffblk, size_t n) {
+        SEARCH* search = of(ffblk);
+        return search == nullptr ? nullptr : search->passed_over(n);
     }
 
     // Calls VISIT with the DOS name of each match of every search but ASIDE.

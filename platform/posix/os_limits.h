@@ -17,6 +17,9 @@ enum {
 // writes for a survey of many tables.
 inline constexpr unsigned TARGET_REPORT_BLOCK_SIZE = 8192;
 
+// The tables whose news a survey lists after its totals, at most.
+inline constexpr unsigned TARGET_SURVEY_NEWS_MAX = 65536;
+
 // Names are shown as UTF-8: a byte that is part of no valid sequence is
 // shown as "?", as a control character is.
 inline constexpr bool TARGET_NAMES_IN_UTF8 = true;
@@ -28,6 +31,11 @@ inline constexpr bool TARGET_FOLDER_NAMES_IN_EITHER_CASE = false;
 // first: the prefix ends just after the last occurrence of the first of them
 // that the argument holds.
 inline constexpr char TARGET_PREFIX_SEPARATORS[] = "/";
+
+// The program's name as a user types it, and how a command is quoted for
+// the shell so that it can be pasted as it stands.
+inline constexpr char TARGET_PROGRAM_NAME[] = "korval";
+inline constexpr SHELL_QUOTING TARGET_SHELL_QUOTING = QUOTE_IN_SINGLE_QUOTES;
 
 inline constexpr SWITCH_SPELLINGS TARGET_SWITCHES = {
     {"--check", "-c"}, {"--restore", nullptr}, {"--help", "-h"}, {"--version", nullptr}, false};
@@ -47,6 +55,7 @@ inline constexpr char TARGET_HELP_COMMANDS[] =
     "end of input stops before any file is read; other keys beep.  Ctrl-C stops\n"
     "KORVAL at once at the prompt, and during a walk after the member in hand.\n";
 // As a user of the Debian package or of the tarball finds the manual.
-inline constexpr char TARGET_HELP_GUIDE[] = "The guide: man korval, or man ./korval.1 from the tarball\n";
+inline constexpr char TARGET_HELP_GUIDE[] =
+    "The guide: man korval, or man ./korval.1 in a tarball; the check's words: CHECK\n";
 
 #endif

@@ -190,6 +190,22 @@ ADDED add_if_found(record_search& search, const char* host_name, const char* dos
     return search.add(found_file(dos_name, host_name, status)) ? ADDED_TO_LIST : NO_MEMORY_LEFT;
 }
 
+// Keeps in SEARCH the entry of its folder that has no 8.3 name when it is
+// a regular file whose name matches the search's template in any letter
+// case, so that a survey can name what it passed over; false when there
+// was no memory for it.
+bool pass_over_if_matching(record_search& search, const struct dirent& entry) {
+    if (!LONG_NAME_MATCHES_TEMPLATE(search.state.search_template, entry.d_name)) {
+        return true;
+    }
+    struct stat status;
+    bool regular = entry.d_type == DT_REG ||
+                   (entry.d_type == DT_UNKNOWN &&
+                    fstatat(search_directory_fd, entry.d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+                    S_ISREG(status.st_mode));
+    return !regular || search.pass_over(entry.d_name);
+}
+
 // The search's answer when adding its matches met TROUBLE, after a listing
 // that was, or was not, READ_TO_END.
 int search_result(ADDED trouble, bool read_to_end) {
@@ -234,7 +250,10 @@ int list_matches(record_search& search) {
     bool read_to_end = fits && for_each_name(search_directory_fd, [&](const struct dirent& entry) {
         char dos_name[DOS_NAME_SIZE];
         if (!TO_DOS_NAME(entry.d_name, dos_name)) {
-            return;   // only valid 8.3 names are kept or found
+            // Only valid 8.3 names are kept or found; a search for tables
+            // with wildcards tells of the others that it passes over.
+            fits = fits && (one_family || pass_over_if_matching(search, entry));
+            return;
         }
         listed_entry listed = {entry.d_ino, entry.d_type};
         fits = fits && families.keep_if_wanted(entry.d_name, dos_name, listed);
@@ -285,6 +304,10 @@ int FINDNEXT(FFBLK* ffblk) {
 const char* FOUND_SPELLING(const FFBLK* found) { return searches.spelling(found); }
 
 bool FOUND_HAS_TWIN(const FFBLK* found) { return searches.shares_dos_name(found); }
+
+const char* PASSED_OVER(const FFBLK* found, unsigned long n) {
+    return searches.passed_over(found, n);
+}
 
 // The match list's memory.
 void* LAYER_RESIZE_MEMORY(void* block, size_t bytes) { return realloc(block, bytes); }

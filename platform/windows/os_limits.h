@@ -16,6 +16,12 @@ enum {
 // writes for a survey of many tables.
 inline constexpr unsigned TARGET_REPORT_BLOCK_SIZE = 8192;
 
+// The tables whose news a survey lists after its totals, at most.
+inline constexpr unsigned TARGET_SURVEY_NEWS_MAX = 65536;
+
+// CMD takes a blank and &^()!% as its own unless they are quoted.
+inline constexpr SHELL_QUOTING TARGET_SHELL_QUOTING = QUOTE_SPECIALS_IN_DOUBLE_QUOTES;
+
 // Names are UTF-8 inside the program, made from Windows's UTF-16.
 inline constexpr bool TARGET_NAMES_IN_UTF8 = true;
 

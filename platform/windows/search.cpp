@@ -114,8 +114,14 @@ int list_matches(record_search& search, const char search_template[DOS_TEMPLATE_
         char host_name[MAX_PATH * 3];
         char dos_name[DOS_NAME_SIZE];
         if ((entry.dwFileAttributes & NEVER_FOUND) != 0 ||
-            !utf8_of(entry.cFileName, host_name, sizeof host_name) ||
-            !TO_DOS_NAME(host_name, dos_name)) {
+            !utf8_of(entry.cFileName, host_name, sizeof host_name)) {
+            continue;
+        }
+        if (!TO_DOS_NAME(host_name, dos_name)) {
+            // Only valid 8.3 names are kept or found; a search for tables
+            // with wildcards tells of the others that it passes over.
+            fits = one_family || !LONG_NAME_MATCHES_TEMPLATE(search_template, host_name) ||
+                   search.pass_over(host_name);
             continue;
         }
         find_details details = details_of(entry);
@@ -191,6 +197,10 @@ int FINDNEXT(FFBLK* ffblk) {
 const char* FOUND_SPELLING(const FFBLK* found) { return searches.spelling(found); }
 
 bool FOUND_HAS_TWIN(const FFBLK* found) { return searches.shares_dos_name(found); }
+
+const char* PASSED_OVER(const FFBLK* found, unsigned long n) {
+    return searches.passed_over(found, n);
+}
 
 // The match list's memory.
 void* LAYER_RESIZE_MEMORY(void* block, size_t bytes) {

@@ -27,11 +27,11 @@ sys.path.insert(0, str(HERE))
 from scenarios import VERSION  # noqa: E402
 POSIX = WINDOWS = DOS = None
 
-# The program's code and data within 24 KiB, and 3 KiB more that the
+# The program's code and data within 24 KiB, and 5.5 KiB more that the
 # restore took past it (6 KiB in all); its manifest, version and
 # relocations within 4 KiB more.
-WINDOWS_SIZE_CAP = 28 * 1024 + 3072
-WINDOWS_SIZE_CAP_BUT_RESOURCES = 24 * 1024 + 3072
+WINDOWS_SIZE_CAP = 28 * 1024 + 5632
+WINDOWS_SIZE_CAP_BUT_RESOURCES = 24 * 1024 + 5632
 # 8 KiB and 5 KiB, with 256 and 512 bytes more for refusing what no DOS
 # user asked for (a second name, control characters, a disk error in a
 # search, DOS 2), the prompt written out before the key and the newcomer's
@@ -39,11 +39,15 @@ WINDOWS_SIZE_CAP_BUT_RESOURCES = 24 * 1024 + 3072
 # and 448 bytes more (its code, its two lines and its line of help, less
 # what -Oz, the smaller split and extension and the check's one split saved);
 # and the refusal of two files of one name, whose 32 bytes of code did not
-# fit, the check's reasons and the folder it names: 559 and 396 bytes more;
-# and the restore, 5,364 and 4,580 bytes more (its reading of a listing,
-# its two passes, its texts and its line of help).
-DOS_SIZE_CAP = 8 * 1024 + 256 + 656 + 559 + 5364
-DOS_SIZE_CAP_BUT_TEXTS = 5 * 1024 + 512 + 448 + 396 + 4580
+# fit: 31 and 28 bytes more; the check's reasons and its folder line, 559
+# and 396 bytes more (the reasons' ten words); the survey's news (a table
+# with no member in one line, the refusals, the commands that repair, the
+# line when no member matched), 980 and 756 bytes more; the help's words
+# on where the check's words are defined, 32 bytes of text; and the
+# restore, 5,440 and 4,656 bytes more (its reading of a listing, its two
+# passes, its texts and its line of help).
+DOS_SIZE_CAP = 8 * 1024 + 256 + 656 + 559 + 980 + 32 + 5440
+DOS_SIZE_CAP_BUT_TEXTS = 5 * 1024 + 512 + 448 + 396 + 756 + 4656
 XP = (5, 1)
 I386 = 0x14C
 CONSOLE = 3

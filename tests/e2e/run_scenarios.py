@@ -26,9 +26,9 @@ from scenarios import FAT, SCENARIOS  # noqa: E402
 
 SPELLINGS = {
     "posix": {"{sep}": "/", "{check}": "--check", "{restore}": "--restore", "{help}": "--help",
-              "{version}": "--version"},
+              "{version}": "--version", "{korval}": "korval", "{q}": "'"},
     "dos": {"{sep}": "\\", "{check}": "/C", "{restore}": "/R", "{help}": "/?",
-            "{version}": "/V"},
+            "{version}": "/V", "{korval}": "KORVAL", "{q}": ""},
 }
 SPELLINGS["windows"] = SPELLINGS["fat"] = SPELLINGS["dos"]
 RUN_TIMEOUT_SECONDS = 20
@@ -36,10 +36,11 @@ RUN_TIMEOUT_SECONDS = 20
 
 def for_target(value, target, folder=None):
     """VALUE with the target's spellings in place of {sep}, {check},
-    {restore}, {help} and {version}, and FOLDER (the case's folder named in
-    full) in place of {folder} ({folder in other case}: each of its
-    letters in the other case); a dict of values by target gives the
-    target's own."""
+    {restore}, {help} and {version}, its program's name as typed in place
+    of {korval}, the quote its shell always takes (POSIX's) in place of
+    {q}, and FOLDER (the case's folder named in full) in place of {folder}
+    ({folder in other case}: each of its letters in the other case); a dict
+    of values by target gives the target's own."""
     if isinstance(value, dict):
         value = value["dos" if target == "fat" else target]
     spellings = {}

@@ -1317,7 +1317,7 @@ HELP_DOS = text(
     "end of input stops before any file is read; other keys beep.  Ctrl-C and\n"
     "Ctrl-Break stop at once at the prompt, during a walk after the member in hand.\n"
     + HELP_TAIL
-    + "The guide: KORVAL.TXT beside the program\n"
+    + "The guide: KORVAL.TXT beside the program, the check's words in THE CHECK\n"
 )
 HELP = {
     "posix": text(
@@ -1333,7 +1333,7 @@ HELP = {
         "end of input stops before any file is read; other keys beep.  Ctrl-C stops\n"
         "KORVAL at once at the prompt, and during a walk after the member in hand.\n"
         + HELP_TAIL
-        + "The guide: man korval, or man ./korval.1 from the tarball\n"
+        + "The guide: man korval, or man ./korval.1 in a tarball; the check's words: CHECK\n"
     ),
     "dos": HELP_DOS,
     "windows": HELP_DOS,
@@ -2927,12 +2927,29 @@ NOT_IN_STEP = 2  # a check found a member out of step, empty or unreadable
 # The survey: a check whose table name holds wildcards checks every table
 # that it matches, each as the one-table check of its own name would, then
 # gives the totals.
-def survey(*blocks, tables, counts):
-    """Each table's check and a blank line, then the closing totals."""
+def survey(*blocks, tables, counts, news=""):
+    """Each table's check and a blank line, then the closing totals and the
+    news after them."""
     return b"".join(block + text("\n") for block in blocks) + text(
         "   Tables checked: %d; members: %d in step, %d out of step, %d empty, %d unreadable\n"
         % ((tables,) + counts)
+        + news
     )
+
+
+def no_member_in(pattern, table_name, match_byte=MATCH):
+    """A surveyed table of which the pattern matches no member: one line."""
+    return text("KORVAL check of %s against %s, match byte %02X: no member matched\n"
+                % (pattern, table_name, match_byte))
+
+
+def to_repair(table_name, pattern):
+    """The news line of a table that a repair would change, with the command
+    that repairs it (the target's program name, POSIX's single quotes)."""
+    return "   To repair %s: {korval} {q}%s{q}\n" % (table_name, pattern)
+
+
+NO_MEMBER_OF_ANY_TABLE = "   No member of any table matched.\n"
 
 
 def no_table(pattern):
@@ -3022,8 +3039,7 @@ def surveyed_orders(prefix="", extension="*"):
 
 
 def surveyed_parts(prefix="", extension="*"):
-    lines = [not_a_member("PARTS.DB"), not_a_member("PARTS.PX")] if extension == "*" else []
-    return checked(prefix + "PARTS." + extension, prefix + "PARTS.DB", 0x61, *lines)
+    return no_member_in(prefix + "PARTS." + extension, prefix + "PARTS.DB", 0x61)
 
 
 def surveyed_folder(prefix="", extension="*"):
@@ -3039,7 +3055,8 @@ SCENARIOS += [
     Scenario(
         name="a survey checks every table of the folder",
         args=["{check}", "*.*"],
-        expect=survey(*surveyed_folder(), tables=4, counts=(4, 1, 0, 0)),
+        expect=survey(*surveyed_folder(), tables=4, counts=(4, 1, 0, 0),
+                      news=to_repair("CUST.DB", "CUST.*")),
         status=NOT_IN_STEP,
         files=SURVEYED,
         listings=1,
@@ -3057,7 +3074,8 @@ SCENARIOS += [
     Scenario(
         name="a survey takes the tables that the table name matches",
         args=["{check}", "CU??.*"],
-        expect=survey(surveyed_cust(), tables=1, counts=(1, 1, 0, 0)),
+        expect=survey(surveyed_cust(), tables=1, counts=(1, 1, 0, 0),
+                      news=to_repair("CUST.DB", "CUST.*")),
         status=NOT_IN_STEP,
         files=SURVEYED,
         fault=NO_WRITING,
@@ -3065,7 +3083,8 @@ SCENARIOS += [
     Scenario(
         name="a survey of a folder given with a prefix",
         args=["{check}", "DATA{sep}*.*"],
-        expect=survey(*surveyed_folder("DATA{sep}"), tables=4, counts=(4, 1, 0, 0)),
+        expect=survey(*surveyed_folder("DATA{sep}"), tables=4, counts=(4, 1, 0, 0),
+                      news=to_repair("DATA{sep}CUST.DB", "DATA{sep}CUST.*")),
         status=NOT_IN_STEP,
         files={"DATA/" + name: content for name, content in SURVEYED.items()},
         listings=1,
@@ -3074,7 +3093,8 @@ SCENARIOS += [
     Scenario(
         name="a survey of a floppy's folder given with its drive",
         args=["{check}", "A:\\DATA\\*.*"],
-        expect=survey(*surveyed_folder("A:\\DATA\\"), tables=4, counts=(4, 1, 0, 0)),
+        expect=survey(*surveyed_folder("A:\\DATA\\"), tables=4, counts=(4, 1, 0, 0),
+                      news=to_repair("A:\\DATA\\CUST.DB", "A:\\DATA\\CUST.*")),
         status=NOT_IN_STEP,
         files={"DATA/" + name: content for name, content in SURVEYED.items()},
         targets=FAT,
@@ -3087,11 +3107,14 @@ SCENARIOS += [
         files={"CUST.F": member(), "README.TXT": member()},
         fault=NO_WRITING,
     ),
+    # No member at all is no check: one line for the table, and a line
+    # that says so last.
     Scenario(
-        name="a survey of a table with no member is no error",
+        name="a survey that finds no member of any table says so",
         args=["{check}", "*.*"],
-        expect=survey(surveyed_parts(), tables=1, counts=(0, 0, 0, 0)),
-        status=0,
+        expect=survey(surveyed_parts(), tables=1, counts=(0, 0, 0, 0),
+                      news=NO_MEMBER_OF_ANY_TABLE),
+        status=1,
         files={"PARTS.DB": table(0x61), "PARTS.PX": member(0x11)},
         fault=NO_WRITING,
     ),
@@ -3100,7 +3123,8 @@ SCENARIOS += [
     Scenario(
         name="a survey of a folder in lower case reads it once",
         args=["{check}", "*.*"],
-        expect=survey(*surveyed_folder(), tables=4, counts=(4, 1, 0, 0)),
+        expect=survey(*surveyed_folder(), tables=4, counts=(4, 1, 0, 0),
+                      news=to_repair("CUST.DB", "CUST.*")),
         status=NOT_IN_STEP,
         files={name.lower(): content for name, content in SURVEYED.items()},
         targets=POSIX,
@@ -3136,7 +3160,8 @@ SCENARIOS += [
         name="a survey goes on past a table that cannot be read",
         args=["{check}", "*.*"],
         expect=survey(
-            surveyed_cust(), unable_to_read("CUSTOMER.DB"), tables=1, counts=(1, 1, 0, 0)
+            surveyed_cust(), unable_to_read("CUSTOMER.DB"), tables=1, counts=(1, 1, 0, 0),
+            news=to_repair("CUST.DB", "CUST.*"),
         ),
         status=1,
         files={
@@ -3155,7 +3180,9 @@ SCENARIOS += [
         + text("\n")
         + surveyed_customer()
         + text("\n")
-        + check_heading("ORDERS.*", "ORDERS.DB", 0x51)
+        # The heading's first line, then the error of the look for a member
+        # that comes before the rest of a surveyed table's block.
+        + text("KORVAL check of ORDERS.* against ORDERS.DB, match byte 51")
         + unable_to_search("ORDERS.*"),
         status=1,
         files=SURVEYED,
@@ -3170,7 +3197,9 @@ SCENARIOS += [
         status=1,
         files=SURVEYED,
         targets=("dos",),
-        dos_helper="FAILDOS.COM 4FFF 4 F 02",
+        # The fifth find-next: CUST's first look for a member stops at
+        # CUST.F, its check takes three; then the tables' search goes on.
+        dos_helper="FAILDOS.COM 4FFF 5 F 02",
     ),
     Scenario(
         name="a survey to a full device is lost and says so",
@@ -3248,6 +3277,49 @@ SCENARIOS += [
     )
     for what, folder, shown, targets in FORGED_FOLDERS[:1]
 ]
+
+
+# After its totals a survey tells what to do next: the files it passed over
+# for their names, the tables of members that a repair would refuse (with
+# the reasons), and last the command that repairs each table a repair
+# would change.
+NEWS_FOLDER = {
+    "CUST.DB": table(MATCH),
+    "CUST.F": member(0x99),
+    "CUST.R": member(MATCH),
+    "ORDERS.DB": table(0x51),
+    "ORDERS.F": member(0x51),
+    "ORDERS.SET": member(0x99),
+    "ORDERS.VAL": member(0x51),
+    "PARTS.DB": table(0x61),
+    "PARTS.PX": member(0x11),
+    "STOCK.DB": table(MATCH),
+    "STOCK.F": member(0x99),
+    "STOCK.R": b"",
+    "STOCK.VAL": member(MATCH),
+}
+
+
+def news_survey(prefix=""):
+    """The survey of NEWS_FOLDER (PREFIX: the folder as typed), with
+    ORDERS.SET and STOCK.F read-only."""
+    return survey(
+        checked(prefix + "CUST.*", prefix + "CUST.DB", MATCH, not_a_member("CUST.DB"),
+                out_of_step("CUST.F", 0x99), in_step("CUST.R"), counts=(1, 1, 0, 0)),
+        checked(prefix + "ORDERS.*", prefix + "ORDERS.DB", 0x51, not_a_member("ORDERS.DB"),
+                in_step("ORDERS.F", 0x51), out_of_step("ORDERS.SET", 0x99, "read-only"),
+                in_step("ORDERS.VAL", 0x51), counts=(2, 1, 0, 0)),
+        no_member_in(prefix + "PARTS.*", prefix + "PARTS.DB", 0x61),
+        checked(prefix + "STOCK.*", prefix + "STOCK.DB", MATCH, not_a_member("STOCK.DB"),
+                out_of_step("STOCK.F", 0x99, "read-only"), empty("STOCK.R"),
+                in_step("STOCK.VAL"), counts=(1, 1, 1, 0)),
+        tables=4,
+        counts=(4, 3, 1, 0),
+        news="   A repair would refuse members of %sORDERS.DB: read-only\n" % prefix
+        + "   A repair would refuse members of %sSTOCK.DB: read-only\n" % prefix
+        + to_repair(prefix + "CUST.DB", prefix + "CUST.*")
+        + to_repair(prefix + "STOCK.DB", prefix + "STOCK.*"),
+    )
 
 
 # The restore: a saved check's listing puts back byte 0 of each member that
@@ -3682,7 +3754,12 @@ SURVEY_FAMILIES = {
     "ORDERS.VAL": b"",
     "PARTS.DB": table(0x61),
     "PARTS.F": member(0x61),
+    "STOCK.DB": table(0x71),
+    "STOCK.PX": member(0x11),
 }
+# The survey of SURVEY_FAMILIES as KORVAL prints it (the first scenario
+# below shows it), news and all: the restore passes over the lines of a
+# table with no member matched and the lines after the totals.
 SURVEY_LISTED = survey(
     checked("CUST.*", "CUST.DB", MATCH, not_a_member("CUST.DB"), out_of_step("CUST.F", 0x10),
             in_step("CUST.R"), counts=(1, 1, 0, 0)),
@@ -3690,10 +3767,19 @@ SURVEY_LISTED = survey(
             out_of_step("ORDERS.F", 0x20), empty("ORDERS.VAL"), counts=(0, 1, 1, 0)),
     checked("PARTS.*", "PARTS.DB", 0x61, not_a_member("PARTS.DB"), in_step("PARTS.F", 0x61),
             counts=(1, 0, 0, 0)),
-    tables=3,
+    no_member_in("STOCK.*", "STOCK.DB", 0x71),
+    tables=4,
     counts=(2, 2, 1, 0),
+    news=to_repair("CUST.DB", "CUST.*") + to_repair("ORDERS.DB", "ORDERS.*"),
 )
 SCENARIOS += [
+    Scenario(
+        name="a survey prints the listing that the restore of its tables reads",
+        args=["{check}", "*.*"],
+        expect=SURVEY_LISTED,
+        status=NOT_IN_STEP,
+        files=SURVEY_FAMILIES,
+    ),
     Scenario(
         name="repairs of the tables of a survey, then a restore from it, leave every byte as it was",
         args=["CUST.*"],
@@ -3741,4 +3827,183 @@ SCENARIOS += [
         output_to="REPORT.TXT",
         dos_helper="FAILDOS.COM 40FF 1 S 00 1",
     ),
+]
+
+SCENARIOS += [
+    Scenario(
+        name="a survey ends with the news: refusals, then the commands that repair",
+        args=["{check}", "*.*"],
+        expect=news_survey(),
+        status=NOT_IN_STEP,
+        files=NEWS_FOLDER,
+        targets=HOSTED,
+        prepare=read_only_files("ORDERS.SET", "STOCK.F"),
+        fault=NO_WRITING,
+    ),
+    Scenario(
+        name="a survey of a floppy ends with the news: refusals, then the commands that repair",
+        args=["{check}", "A:\\*.*"],
+        expect=news_survey("A:\\"),
+        status=NOT_IN_STEP,
+        files=NEWS_FOLDER,
+        targets=FAT,
+        read_only=["ORDERS.SET", "STOCK.F"],
+    ),
+    # The commands repair what the survey found: run as given, then
+    # surveyed again, only the read-only members are left.
+    Scenario(
+        name="the survey's commands repair what it found",
+        args=["STOCK.*"],
+        expect=walk(not_changing("STOCK.DB"), cannot_open("STOCK.F"), changing("STOCK.R"),
+                    changing("STOCK.VAL")),
+        status=PARTIAL_WALK,
+        files=NEWS_FOLDER,
+        stamped=["STOCK.R", "STOCK.VAL", "CUST.F", "CUST.R"],
+        targets=HOSTED,
+        prepare=read_only_files("ORDERS.SET", "STOCK.F"),
+        then=[
+            Step(args=["CUST.*"], keys=b"Y", status=0,
+                 expect=walk(not_changing("CUST.DB"), changing("CUST.F"), changing("CUST.R"))),
+            Step(args=["{check}", "*.*"], status=NOT_IN_STEP,
+                 expect=survey(
+                     checked("CUST.*", "CUST.DB", MATCH, not_a_member("CUST.DB"),
+                             in_step("CUST.F"), in_step("CUST.R"), counts=(2, 0, 0, 0)),
+                     checked("ORDERS.*", "ORDERS.DB", 0x51, not_a_member("ORDERS.DB"),
+                             in_step("ORDERS.F", 0x51),
+                             out_of_step("ORDERS.SET", 0x99, "read-only"),
+                             in_step("ORDERS.VAL", 0x51), counts=(2, 1, 0, 0)),
+                     no_member_in("PARTS.*", "PARTS.DB", 0x61),
+                     checked("STOCK.*", "STOCK.DB", MATCH, not_a_member("STOCK.DB"),
+                             out_of_step("STOCK.F", 0x99, "read-only"), in_step("STOCK.R"),
+                             in_step("STOCK.VAL"), counts=(2, 1, 0, 0)),
+                     tables=4,
+                     counts=(6, 2, 0, 0),
+                     news="   A repair would refuse members of ORDERS.DB: read-only\n"
+                     "   A repair would refuse members of STOCK.DB: read-only\n",
+                 )),
+        ],
+    ),
+    # Each reason once in a table's line, in the check's order, a member in
+    # step among them: the repair's walk would not open it either.
+    Scenario(
+        name="a survey names each reason of a table once, in order",
+        args=["{check}", "*.*"],
+        expect=survey(
+            checked("CUST.*", "CUST.DB", MATCH, not_a_member("CUST.DB"),
+                    unreadable("CUST.F", "read error"), in_step("CUST.R", MATCH, "read-only"),
+                    out_of_step("CUST.SET", 0x99), in_step("CUST.VAL", MATCH, "read-only"),
+                    counts=(2, 1, 0, 1)),
+            tables=1,
+            counts=(2, 1, 0, 1),
+            news="   A repair would refuse members of CUST.DB: read-only, read error\n"
+            + to_repair("CUST.DB", "CUST.*"),
+        ),
+        status=NOT_IN_STEP,
+        files={"CUST.DB": table(MATCH), "CUST.F": member(), "CUST.R": member(MATCH),
+               "CUST.SET": member(), "CUST.VAL": member(MATCH)},
+        targets=POSIX,
+        prepare=read_only_files("CUST.R", "CUST.VAL"),
+        fault="open:CUST.F:EIO",
+    ),
+] + [
+    # POSIX and Windows: a file that the table name matches in any letter
+    # case but that has no 8.3 name is named, never passed over in
+    # silence; a folder of such a name, or a name of another extension, is
+    # not.
+    Scenario(
+        name="a survey names the tables it passed over for their names%s" % where,
+        args=["{check}", "*.*"],
+        expect=survey(
+            checked("CUST.*", "CUST.DB", MATCH, not_a_member("CUST.DB"), in_step("CUST.F"),
+                    counts=(1, 0, 0, 0)),
+            tables=1,
+            counts=(1, 0, 0, 0),
+            news="   Passed over (no 8.3 name): destination.db\n"
+            "   Passed over (no 8.3 name): my table.DB\n"
+            "   Passed over (no 8.3 name): paradox-ascii.Db\n",
+        ),
+        status=0,
+        files={"CUST.DB": table(MATCH), "CUST.F": member(MATCH),
+               "paradox-ascii.Db": table(0x10), "destination.db": table(0x11),
+               "my table.DB": table(0x12), "destination.val": member(0x11),
+               "notes.dbx": member(), "old tables.db/CUST.F": member()},
+        targets=targets,
+        fault=NO_WRITING,
+        file_system=file_system,
+    )
+    for where, targets, file_system in [
+        ("", HOSTED, None),
+        (", where the listing tells no file's type", POSIX, "untyped"),
+    ]
+] + [
+    Scenario(
+        name="a survey of a folder given with a prefix names its passed-over tables with it",
+        args=["{check}", "DATA{sep}D*.*"],
+        expect=survey(
+            no_member_in("DATA{sep}DUST.*", "DATA{sep}DUST.DB"),
+            tables=1,
+            counts=(0, 0, 0, 0),
+            news="   Passed over (no 8.3 name): DATA{sep}destination.db\n" + NO_MEMBER_OF_ANY_TABLE,
+        ),
+        status=1,
+        files={"DATA/DUST.DB": table(MATCH), "DATA/destination.db": table(0x11),
+               "DATA/paradox-ascii.db": table(0x10)},
+        targets=HOSTED,
+    ),
+    # The command is quoted for the shell it is pasted into: POSIX in
+    # single quotes, an apostrophe too; Windows in double quotes for a
+    # blank or one of CMD's own characters.
+    Scenario(
+        name="a survey's command is quoted for the POSIX shell, an apostrophe included",
+        args=["{check}", "o'brien data/*.F*"],
+        expect=survey(
+            checked("o'brien data/CUST.F*", "o'brien data/CUST.DB", MATCH,
+                    out_of_step("CUST.F", 0x99), counts=(0, 1, 0, 0)),
+            tables=1,
+            counts=(0, 1, 0, 0),
+            news="   To repair o'brien data/CUST.DB: korval 'o'\\''brien data/CUST.F*'\n",
+        ),
+        status=NOT_IN_STEP,
+        files={"o'brien data/CUST.DB": table(MATCH), "o'brien data/CUST.F": member()},
+        targets=POSIX,
+    ),
+] + [
+    Scenario(
+        name="a survey's command for a folder named %s is quoted for CMD" % folder,
+        args=["{check}", folder + "\\*.F*"],
+        expect=survey(
+            checked(folder + "\\CUST.F*", folder + "\\CUST.DB", MATCH,
+                    out_of_step("CUST.F", 0x99), counts=(0, 1, 0, 0)),
+            tables=1,
+            counts=(0, 1, 0, 0),
+            news="   To repair %s\\CUST.DB: KORVAL %s\n" % (folder, command),
+        ),
+        status=NOT_IN_STEP,
+        files={folder + "/CUST.DB": table(MATCH), folder + "/CUST.F": member()},
+        targets=("windows",),
+    )
+    for folder, command in [
+        ("MY DATA", '"MY DATA\\CUST.F*"'),
+        ("A&B", '"A&B\\CUST.F*"'),
+        ("100%", '"100%\\CUST.F*"'),
+        ("(OLD)", '"(OLD)\\CUST.F*"'),
+        ("O'BRIEN", "O'BRIEN\\CUST.F*"),
+    ]
+] + [
+    # A command that would not be the one shown is not given.
+    Scenario(
+        name="a survey gives no command for a folder named with %s" % what,
+        args=["{check}", folder + "{sep}*.*"],
+        expect=survey(
+            checked(forged(shown, "CUST.*"), forged(shown, "CUST.DB"), MATCH,
+                    not_a_member("CUST.DB"), out_of_step("CUST.F", 0x99), counts=(0, 1, 0, 0)),
+            tables=1,
+            counts=(0, 1, 0, 0),
+            news="   To repair %s: check the table on its own\n" % forged(shown, "CUST.DB"),
+        ),
+        status=NOT_IN_STEP,
+        files={folder + "/CUST.DB": table(MATCH), folder + "/CUST.F": member()},
+        targets=targets,
+    )
+    for what, folder, shown, targets in FORGED_FOLDERS[2:3] + FORGED_FOLDERS[3:4]
 ]

@@ -337,9 +337,10 @@ struct SURVEY_CASE {
 // The survey's invariants: nothing written; a failed search ends it with
 // its error, status 1 and no totals; otherwise the totals close it, after
 // exactly one line for each file with an extension that the members'
-// searches found, in their order, and the status follows the lines: 2 for
-// a member out of step, empty or unreadable, 1 for a table that could not
-// be read (its error shown), else 0.
+// searches found, in their order (a table with no member is one line of
+// its own), and the status follows the lines: 2 for a member out of step,
+// empty or unreadable, 1 for a table that could not be read (its error
+// shown) or no member at all, else 0.
 void expect_survey_invariants(const SURVEY_CASE& c, int fail_at) {
     const MEMORY_SYSTEM& after = MEMORY;
     std::string where = where_of(c.what, fail_at);
@@ -367,11 +368,23 @@ void expect_survey_invariants(const SURVEY_CASE& c, int fail_at) {
         return pattern.size() > c.rest.size() && pattern.compare(name_end, c.rest.size(), c.rest) == 0 &&
                pattern.find_first_of("*?") >= name_end;
     };
-    for (const MEMORY_SYSTEM::SEARCH_MADE& search : after.searches) {
-        if (!of_members(search.pattern)) {
+    // Each table's members are looked for first until one is found; a
+    // table with none is one line, and the others' search follows at once.
+    const auto& searches = after.searches;
+    for (size_t i = 0; i < searches.size(); ++i) {
+        const std::string& pattern = searches[i].pattern;
+        if (!of_members(pattern)) {
             continue;
         }
-        for (const std::string& name : search.found) {
+        if (i + 1 == searches.size() || searches[i + 1].pattern != pattern) {
+            for (const std::string& name : searches[i].found) {
+                EXPECT_FALSE(is_member(name))
+                    << where << ": " << name << " is a member, and its table said none";
+            }
+            EXPECT_NE(after.output.find(pattern + " against "), std::string::npos) << where;
+            continue;
+        }
+        for (const std::string& name : searches[++i].found) {
             if (name.find('.') != std::string::npos) {
                 found.push_back(name);
             }
@@ -380,12 +393,16 @@ void expect_survey_invariants(const SURVEY_CASE& c, int fail_at) {
     std::vector<REPORT_LINE> lines = report_lines(after.output, true);
     ASSERT_EQ(lines.size(), found.size()) << where << "\n" << after.output;
     bool trouble = false;
+    bool members = false;
     for (size_t i = 0; i < lines.size(); ++i) {
         EXPECT_EQ(lines[i].name, found[i]) << where;
         trouble = trouble || lines[i].kind == "out of step" || lines[i].kind == "empty" ||
                   lines[i].kind == "unreadable";
+        members = members || lines[i].kind != "not a member";
     }
-    EXPECT_EQ(status, error ? 1 : trouble ? 2 : 0) << where << "\n" << after.output;
+    EXPECT_EQ(status, error || !members ? 1 : trouble ? 2 : 0) << where << "\n" << after.output;
+    EXPECT_EQ(after.output.find("No member of any table matched") != std::string::npos, !members)
+        << where;
 }
 
 TEST(Countdown, EveryFailingCallKeepsTheSurveysInvariants) {
@@ -643,6 +660,31 @@ TEST(Countdown, ARunWithoutFaultsStampsEveryWritableMember) {
     EXPECT_EQ(MEMORY.files["CUST.R"].bytes, member(0x23));         // read-only
     EXPECT_EQ(MEMORY.files["CUST.HID"].bytes, member(0x27));       // hidden: never found
     EXPECT_NE(MEMORY.output.find("\r\n   Cannot open CUST.R"), std::string::npos);
+}
+
+// A survey keeps the news of as many tables as its room holds (DOS's
+// TARGET_SURVEY_NEWS_MAX, the core's here), and says that there were more:
+// they are never passed over in silence.
+TEST(Countdown, ASurveySaysWhenTheNewsOutgrowsItsRoom) {
+    const unsigned tables = TARGET_SURVEY_NEWS_MAX + 2;
+    MEMORY = MEMORY_SYSTEM();
+    for (unsigned n = 0; n < tables; ++n) {
+        std::string name = "T" + std::to_string(10000 + n);
+        MEMORY.files[name + ".DB"] = file(table(MATCH));
+        MEMORY.files[name + ".F"] = file(member(0x99));
+    }
+    EXPECT_EQ(RUN_PROGRAM({"/C", "*.*"}), 2);
+    const std::string& out = MEMORY.output;
+    size_t totals = out.find("   Tables checked: " + std::to_string(tables) + ";");
+    ASSERT_NE(totals, std::string::npos);
+    std::string news = out.substr(out.find("\r\n", totals) + 2);
+    std::string expected;
+    for (unsigned n = 0; n < TARGET_SURVEY_NEWS_MAX; ++n) {
+        std::string name = "T" + std::to_string(10000 + n);
+        expected += "   To repair " + name + ".DB: KORVAL " + name + ".*\r\n";
+    }
+    expected += "   More tables need care than this list holds: check each on its own\r\n";
+    EXPECT_EQ(news, expected);
 }
 
 TEST(Countdown, AReadErrorInsideTheTableStampsNothing) {

@@ -246,6 +246,9 @@ const char* FOUND_SPELLING(const FFBLK* found) { return found->FF_NAME; }
 
 bool FOUND_HAS_TWIN(const FFBLK* /* found */) { return false; }
 
+// Every DOS name is an 8.3 name: none is passed over.
+const char* PASSED_OVER(const FFBLK* /* found */, unsigned long /* n */) { return nullptr; }
+
 int FOUND_FILE_TROUBLE() { return TROUBLE_NONE; }
 
 int OPEN_FOR_READING(const char* name, FILE_HANDLE* file) {

@@ -99,6 +99,33 @@ TEST(DosName, MatchingIgnoresCaseAndLetsQuestionMarksMatchPadding) {
     }
 }
 
+// A name that is no 8.3 name, as a survey's search for tables weighs it
+// to tell of what it passes over.
+TEST(DosName, ALongNameMatchesAsItsFieldsWouldInAnyCase) {
+    const struct {
+        const char* pattern;
+        const char* name;
+        bool matches;
+    } cases[] = {
+        {"*.DB", "destination.db", true},     {"*.DB", "paradox-ascii.db", true},
+        {"*.DB", "to_multiple.DB", true},     {"*.DB", "my table.db", true},
+        {"*.DB", "a.b.db", true},             {"*.DB", "destination.dbx", false},
+        {"*.DB", "destination.d", false},     {"*.DB", "destination", false},
+        {"*.DB", "customer.db.bak", false},   {"CUST*.DB", "customers.db", true},
+        {"CUST*.DB", "cus.db", false},        {"CUST????.DB", "customers.db", true},
+        {"????????.DB", "customers.db", true}, {"CU?T.DB", "customers.db", false},
+        {"A*.DB", "b_long_name.db", false},   {"*.D*", "long name.dbase", true},
+        {"*.DB?", "long name.dbase", true},   {"*.??", "long name.dba", false},
+        {"*.DB", "long name.dbase", false},   {"CUST.DB", "cust-2.db", false},
+    };
+    for (const auto& c : cases) {
+        char search_template[DOS_TEMPLATE_SIZE];
+        ASSERT_TRUE(MAKE_SEARCH_TEMPLATE(c.pattern, search_template)) << c.pattern;
+        EXPECT_EQ(LONG_NAME_MATCHES_TEMPLATE(search_template, c.name), c.matches)
+            << c.pattern << " against " << c.name;
+    }
+}
+
 TEST(DosName, SameSpellingFoldsOnlyAsciiLetters) {
     EXPECT_TRUE(SAME_DOS_SPELLING("cust.DB", "CUST.DB"));
     EXPECT_TRUE(SAME_DOS_SPELLING("Cust.Db", "cUST.dB"));
