@@ -21,6 +21,7 @@ const char COUNTS_MIDDLE[] = " out of step, ";        // in "   N in step, N out
 const char COUNTS_END[] = " unreadable";
 const char TOTALS_START[] = "   Tables checked: ";
 const char NO_MEMBER_LINE[] = "   No member of the table matched.";
+const char NO_MEMBER_END[] = ": no member matched";   // a survey's heading of a table with none
 
 enum { HEX_DIGITS = 2, EXTENSION_MAX = 3 };
 
@@ -224,19 +225,24 @@ LISTING_LINE READ_LISTING_LINE(LISTING_STATE* state, const char* line, size_t le
         if (state->where == LISTING_STATE::IN_BLOCK || state->totals_seen) {
             return LISTING_CUT_SHORT;   // a block without its counts, or a second listing
         }
-        LISTING_LINE read = read_heading(line, length, rules, item);
+        // A survey's table with no member matched has its heading's words
+        // before NO_MEMBER_END: a block with nothing to restore, which the
+        // survey's totals must follow.
+        bool no_member = ends_with(line, length, NO_MEMBER_END);
+        LISTING_LINE read = read_heading(line, no_member ? length - strlen(NO_MEMBER_END) : length,
+                                         rules, item);
         if (read == LISTING_HEADING) {
-            state->more_than_one_check = state->more_than_one_check || state->blocks > 0;
+            state->more_than_one_check =
+                no_member || state->more_than_one_check || state->blocks > 0;
             ++state->blocks;
+            state->complete = false;
+            if (no_member) {
+                *item = LISTING_ITEM();
+                return LISTING_OTHER;
+            }
             memcpy(state->family, item->name, item->name_length);
             state->family[item->name_length] = '\0';
             state->where = LISTING_STATE::AFTER_HEADING;
-            state->complete = false;
-        } else if (read == LISTING_OTHER) {
-            // A table with no member matched: a survey's line, which its
-            // totals must follow.
-            state->more_than_one_check = true;
-            state->complete = false;
         }
         return read;
     }

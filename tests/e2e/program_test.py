@@ -44,10 +44,10 @@ WINDOWS_SIZE_CAP_BUT_RESOURCES = 24 * 1024 + 5632
 # with no member in one line, the refusals, the commands that repair, the
 # line when no member matched), 980 and 756 bytes more; the help's words
 # on where the check's words are defined, 32 bytes of text; and the
-# restore, 5,440 and 4,656 bytes more (its reading of a listing, its two
+# restore, 5,568 and 4,784 bytes more (its reading of a listing, its two
 # passes, its texts and its line of help).
-DOS_SIZE_CAP = 8 * 1024 + 256 + 656 + 559 + 980 + 32 + 5440
-DOS_SIZE_CAP_BUT_TEXTS = 5 * 1024 + 512 + 448 + 396 + 756 + 4656
+DOS_SIZE_CAP = 8 * 1024 + 256 + 656 + 559 + 980 + 32 + 5568
+DOS_SIZE_CAP_BUT_TEXTS = 5 * 1024 + 512 + 448 + 396 + 756 + 4784
 XP = (5, 1)
 I386 = 0x14C
 CONSOLE = 3

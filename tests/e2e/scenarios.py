@@ -3774,6 +3774,15 @@ SURVEY_LISTED = survey(
 )
 SCENARIOS += [
     Scenario(
+        name="a restore from a survey that matched no member has nothing to restore",
+        args=RESTORE,
+        expect=restore_refused("BEFORE.TXT"),
+        status=0,
+        files=EXAMPLE_REPAIRED,
+        saved={"BEFORE.TXT": survey(no_member_in("CUST.FX", "CUST.DB", EXAMPLE_MATCH), tables=1,
+                                    counts=(0, 0, 0, 0), news=NO_MEMBER_OF_ANY_TABLE)},
+    ),
+    Scenario(
         name="a survey prints the listing that the restore of its tables reads",
         args=["{check}", "*.*"],
         expect=SURVEY_LISTED,

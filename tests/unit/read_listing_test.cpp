@@ -177,6 +177,22 @@ TEST(Listing, ErrorsOfTheListingNameTheirLine) {
     }
 }
 
+TEST(Listing, ASurveyThatMatchedNoMemberIsWholeWithNothingToRestore) {
+    const std::string none =
+        "KORVAL check of A.FX against A.DB, match byte 01: no member matched\r\n"
+        "\r\n"
+        "   Tables checked: 1; members: 0 in step, 0 out of step, 0 empty, 0 unreadable\r\n"
+        "   No member of any table matched.\r\n";
+    READING reading = read_listing(none, DOS_RULES);
+    EXPECT_EQ(reading.end, LISTING_OTHER);
+    EXPECT_TRUE(reading.items.empty());
+    EXPECT_EQ(read_listing(none.substr(0, none.find("\r\n") + 2), DOS_RULES).end,
+              LISTING_CUT_SHORT);
+    // Another text that starts as a heading does: no block.
+    EXPECT_EQ(read_listing("KORVAL check of the weekly backup: no member matched\n", DOS_RULES).end,
+              LISTING_NO_CHECK);
+}
+
 TEST(Listing, ASurveyOfOneTableNeedsItsTotalsOnceItGoesOn) {
     std::string one = CHECK + "\r\n";   // the survey's blank line after a block
     EXPECT_EQ(read_listing(one, POSIX_RULES).end, LISTING_CUT_SHORT);
