@@ -129,6 +129,13 @@ LISTING_LINE read_heading(const char* line, size_t length, const LISTING_RULES& 
     if (length < start + end || !ends_with(line, length - HEX_DIGITS, HEADING_END)) {
         return LISTING_OTHER;   // a table of the survey with no member matched, or no heading
     }
+    // A zero byte would cut the prefix or the table name short of what
+    // the folder line and the table's name say.
+    for (size_t i = 0; i < length; ++i) {
+        if (line[i] == '\0') {
+            return LISTING_BAD_HEADING;
+        }
+    }
     int byte = hex_byte(line + length - HEX_DIGITS);
     if (byte < 0 || !split_heading(line + start, length - start - end, rules, item)) {
         return LISTING_BAD_HEADING;
@@ -140,11 +147,20 @@ LISTING_LINE read_heading(const char* line, size_t length, const LISTING_RULES& 
     return LISTING_HEADING;
 }
 
+// Whether C may stand in a member's extension as the check prints one: no
+// wildcard or "?" for a character it could not show, no period or blank,
+// no control character and no separator of the target's or '/' (which
+// would reach into another folder).
+bool is_extension_character(char c, const LISTING_RULES& rules) {
+    return static_cast<unsigned char>(c) >= ' ' && c != '?' && c != '*' && c != '.' && c != ' ' &&
+           c != '/' && strchr(rules.separators, c) == nullptr;
+}
+
 // A member line's name, NAME of LENGTH characters after the line's label,
 // up to a reason: a name of the block's table with a member's extension,
 // shown whole (no "?" for a character that could not be shown).
 LISTING_LINE read_member_name(const char* name, size_t length, const LISTING_STATE& state,
-                              LISTING_ITEM* item) {
+                              const LISTING_RULES& rules, LISTING_ITEM* item) {
     size_t reason = strlen(REASON_START);
     for (size_t i = 0; i + reason <= length; ++i) {
         if (memcmp(name + i, REASON_START, reason) == 0 && name[length - 1] == ')') {
@@ -159,7 +175,7 @@ LISTING_LINE read_member_name(const char* name, size_t length, const LISTING_STA
     }
     char extension[EXTENSION_MAX + 1] = {};
     for (size_t i = family + 1; i < length; ++i) {
-        if (name[i] == '?' || name[i] == '*' || name[i] == '.' || name[i] == ' ') {
+        if (!is_extension_character(name[i], rules)) {
             return LISTING_BAD_NAME;
         }
         extension[i - family - 1] = name[i];
@@ -175,20 +191,20 @@ LISTING_LINE read_member_name(const char* name, size_t length, const LISTING_STA
 // A line of a block after its folder line: a member that a repair changed,
 // the counts that end the block, or a line to pass over.
 LISTING_LINE read_block_line(const char* line, size_t length, LISTING_STATE* state,
-                             LISTING_ITEM* item) {
+                             const LISTING_RULES& rules, LISTING_ITEM* item) {
     size_t out = strlen(OUT_OF_STEP_LINE);
     if (starts_with(line, length, OUT_OF_STEP_LINE) && length > out + HEX_DIGITS + 2 &&
         memcmp(line + out + HEX_DIGITS, "  ", 2) == 0 && hex_byte(line + out) >= 0) {
         item->byte = static_cast<unsigned char>(hex_byte(line + out));
         item->empty = false;
         size_t name = out + HEX_DIGITS + 2;
-        return read_member_name(line + name, length - name, *state, item);
+        return read_member_name(line + name, length - name, *state, rules, item);
     }
     if (starts_with(line, length, EMPTY_LINE) && length > strlen(EMPTY_LINE)) {
         item->byte = 0;
         item->empty = true;
         size_t name = strlen(EMPTY_LINE);
-        return read_member_name(line + name, length - name, *state, item);
+        return read_member_name(line + name, length - name, *state, rules, item);
     }
     if (is_counts_line(line, length)) {
         state->where = LISTING_STATE::AFTER_BLOCK;
@@ -247,7 +263,7 @@ LISTING_LINE READ_LISTING_LINE(LISTING_STATE* state, const char* line, size_t le
         return read;
     }
     if (state->where == LISTING_STATE::IN_BLOCK) {
-        return read_block_line(line, length, state, item);
+        return read_block_line(line, length, state, rules, item);
     }
     if (starts_with(line, length, TOTALS_START)) {
         state->totals_seen = true;

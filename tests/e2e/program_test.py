@@ -45,9 +45,11 @@ WINDOWS_SIZE_CAP_BUT_RESOURCES = 24 * 1024 + 5632
 # line when no member matched), 980 and 756 bytes more; the help's words
 # on where the check's words are defined, 32 bytes of text; and the
 # restore, 5,568 and 4,784 bytes more (its reading of a listing, its two
-# passes, its texts and its line of help).
-DOS_SIZE_CAP = 8 * 1024 + 256 + 656 + 559 + 980 + 32 + 5568
-DOS_SIZE_CAP_BUT_TEXTS = 5 * 1024 + 512 + 448 + 396 + 756 + 4784
+# passes, its texts and its line of help); and the restore's refusal of a
+# member's name with a separator or a control character and of a heading
+# with a zero byte, 32 bytes of code.
+DOS_SIZE_CAP = 8 * 1024 + 256 + 656 + 559 + 980 + 32 + 5568 + 32
+DOS_SIZE_CAP_BUT_TEXTS = 5 * 1024 + 512 + 448 + 396 + 756 + 4784 + 32
 XP = (5, 1)
 I386 = 0x14C
 CONSOLE = 3

@@ -3609,6 +3609,19 @@ SCENARIOS += [
          "a member not of its heading's table"),
     ]
 ] + [
+    # A member's name with a separator in its extension would name a file
+    # in a folder below (X in the folder CUST.F): it is no member's name.
+    Scenario(
+        name="a restore from a listing whose member's name reaches into a folder writes nothing",
+        args=RESTORE,
+        expect=restore_head("BEFORE.TXT")
+        + listing_error("BEFORE.TXT", 4, "a member not of its heading's table"),
+        status=1,
+        files={"CUST.DB": table(MATCH), "CUST.F/X": member(MATCH)},
+        saved={"BEFORE.TXT": checked("CUST.*", "CUST.DB", MATCH, out_of_step("CUST.F{sep}X", 0x99),
+                                     counts=(0, 1, 0, 0))},
+    ),
+] + [
     # A block that the folder or its table no longer fits is refused whole,
     # with one line that says why; with nothing left, no prompt.
     Scenario(

@@ -177,6 +177,47 @@ TEST(Listing, ErrorsOfTheListingNameTheirLine) {
     }
 }
 
+// A member's name is a name in the block's folder: a separator of the
+// target's, or '/', in its extension would reach into a folder below (the
+// extension "F/X" opens X in the folder CUST.F), a control character is
+// no name the check prints.  Each target's own separators.
+TEST(Listing, AMemberNameThatReachesIntoAFolderIsNoMember) {
+    const LISTING_RULES WINDOWS_RULES = {windows_layer::TARGET_PREFIX_SEPARATORS,
+                                         windows_layer::TARGET_PATH_MAX,
+                                         windows_layer::TARGET_LISTING_LINE_MAX};
+    for (const LISTING_RULES& rules : {POSIX_RULES, DOS_RULES, WINDOWS_RULES}) {
+        std::string characters = std::string(rules.separators) + "/\x01\r\t";
+        characters += '\0';
+        for (char c : characters) {
+            std::string listing = "KORVAL check of A.* against A.DB, match byte 01\n   in /x\n\n"
+                                  "   out of step   02  A.F" + std::string(1, c) + "X\n";
+            READING reading = read_listing(listing, rules);
+            EXPECT_EQ(reading.end, LISTING_BAD_NAME) << rules.separators << " " << int(c);
+            EXPECT_EQ(reading.error_line, 4u) << rules.separators << " " << int(c);
+        }
+    }
+    // The extension's other characters stay a name's: the code page's
+    // letters on DOS among them.
+    READING reading = read_listing("KORVAL check of A.* against A.DB, match byte 01\n   in /x\n\n"
+                                   "   out of step   02  A.F\x8E\n",
+                                   DOS_RULES);
+    EXPECT_EQ(reading.items.back(), "old 02 A.F\x8E");
+}
+
+// A zero byte in a heading would cut its prefix short of the folder that
+// the folder line names (the table and members of "sub" + "CUST" read
+// beside the folder sub), or the table's name short of the one listed.
+TEST(Listing, AHeadingWithAZeroByteIsNoHeading) {
+    for (std::string name : {std::string("sub\0x/CUST", 10), std::string("sub/CU\0T", 9)}) {
+        std::string listing = "KORVAL check of " + name + ".* against " + name +
+                              ".DB, match byte 5A\n   in /x/sub\n\n   out of step   3C  " +
+                              name.substr(name.rfind('/') + 1) + ".F\n";
+        READING reading = read_listing(listing, POSIX_RULES);
+        EXPECT_EQ(reading.end, LISTING_BAD_HEADING) << reading.items.size();
+        EXPECT_EQ(reading.error_line, 1u);
+    }
+}
+
 TEST(Listing, ASurveyThatMatchedNoMemberIsWholeWithNothingToRestore) {
     const std::string none =
         "KORVAL check of A.FX against A.DB, match byte 01: no member matched\r\n"
