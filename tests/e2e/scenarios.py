@@ -1341,10 +1341,10 @@ HELP = {
 VERSION_LINE = text("KORVAL %s\n" % VERSION)
 
 
-def checked(pattern, table_name, match_byte, *lines, counts=(0, 0, 0, 0)):
+def checked(pattern, table_name, match_byte, *lines, counts=(0, 0, 0, 0), folder=None):
     """The check's whole output: heading, one line per file, the counts."""
     return (
-        check_heading(pattern, table_name, match_byte)
+        check_heading(pattern, table_name, match_byte, folder)
         + text("".join(lines))
         + text("\n   %d in step, %d out of step, %d empty, %d unreadable\n" % counts)
     )
@@ -3620,6 +3620,20 @@ SCENARIOS += [
         files={"CUST.DB": table(MATCH), "CUST.F/X": member(MATCH)},
         saved={"BEFORE.TXT": checked("CUST.*", "CUST.DB", MATCH, out_of_step("CUST.F{sep}X", 0x99),
                                      counts=(0, 1, 0, 0))},
+    ),
+    # A zero byte in a heading's prefix would cut it short: the table and
+    # the members of SUB + CUST beside the folder SUB that the folder line
+    # names.
+    Scenario(
+        name="a restore from a listing whose heading holds a zero byte writes nothing",
+        args=RESTORE,
+        expect=restore_head("BEFORE.TXT")
+        + listing_error("BEFORE.TXT", 1, "a heading whose table is not its pattern's"),
+        status=1,
+        files={"SUBCUST.DB": table(MATCH), "SUBCUST.F": member(MATCH), "SUB/CUST.DB": table(0x11)},
+        saved={"BEFORE.TXT": checked("SUB\0X{sep}CUST.*", "SUB\0X{sep}CUST.DB", MATCH,
+                                     out_of_step("CUST.F", 0x99), counts=(0, 1, 0, 0),
+                                     folder="SUB")},
     ),
 ] + [
     # A block that the folder or its table no longer fits is refused whole,
