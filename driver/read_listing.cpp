@@ -219,11 +219,11 @@ LISTING_LINE read_block_line(const char* line, size_t length, LISTING_STATE* sta
 LISTING_LINE READ_LISTING_LINE(LISTING_STATE* state, const char* line, size_t length,
                                const LISTING_RULES& rules, LISTING_ITEM* item) {
     ++state->line_number;
-    if (length > rules.line_max) {
-        return LISTING_LINE_TOO_LONG;
-    }
     if (length > 0 && line[length - 1] == '\r') {
         --length;
+    }
+    if (length > rules.line_max) {
+        return LISTING_LINE_TOO_LONG;
     }
     *item = LISTING_ITEM();
     if (state->where == LISTING_STATE::AFTER_HEADING) {

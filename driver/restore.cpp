@@ -18,7 +18,7 @@ const LISTING_RULES RULES = {TARGET_PREFIX_SEPARATORS, TARGET_PATH_MAX, TARGET_L
 // update, and the line in hand.
 FILE_HANDLE LISTING_FILE;
 bool LISTING_OPEN;
-char LINE[TARGET_LISTING_LINE_MAX + 1];
+char LINE[TARGET_LISTING_LINE_MAX + 1];   // and the CR of a CR LF end
 size_t LINE_LENGTH;
 unsigned long BYTES_READ;
 
@@ -101,8 +101,9 @@ unsigned long listing_size(const char* name) {
 }
 
 // The next line into LINE, without its LF: true; false at the end of the
-// file.  A line longer than the target holds, or one without its line end
-// (a listing cut in mid-line), is an error of the listing.
+// file.  A line longer than the target holds (not counting the CR of a CR
+// LF end), or one without its line end (a listing cut in mid-line), is an
+// error of the listing.
 bool read_line(const char* name, const LISTING_STATE& state) {
     LINE_LENGTH = 0;
     for (;;) {
@@ -116,7 +117,8 @@ bool read_line(const char* name, const LISTING_STATE& state) {
         if (byte == '\n') {
             return true;
         }
-        if (LINE_LENGTH == TARGET_LISTING_LINE_MAX) {
+        if (LINE_LENGTH > TARGET_LISTING_LINE_MAX ||
+            (LINE_LENGTH == TARGET_LISTING_LINE_MAX && byte != '\r')) {
             listing_error(name, state.line_number + 1, LISTING_LINE_TOO_LONG);
         }
         LINE[LINE_LENGTH++] = static_cast<char>(byte);

@@ -3621,6 +3621,26 @@ SCENARIOS += [
         saved={"BEFORE.TXT": checked("CUST.*", "CUST.DB", MATCH, out_of_step("CUST.F{sep}X", 0x99),
                                      counts=(0, 1, 0, 0))},
     ),
+] + [
+    # DOS holds a line of 160 bytes, not counting its line end: a CR LF
+    # end, as DOS's own check writes it, included.
+    Scenario(
+        name="a restore from a listing with a line of %d bytes %s" % (length, what),
+        args=RESTORE,
+        expect=expect,
+        status=status,
+        files=EXAMPLE_REPAIRED,
+        saved={"BEFORE.TXT": b"\r\n".join(EXAMPLE_LINES[:3] + [b"   " + b"x" * (length - 3)]
+                                          + EXAMPLE_LINES[3:])},
+        after=after,
+        targets=("dos", "fat"),
+    )
+    for length, what, expect, status, after in [
+        (160, "restores", EXAMPLE_SCREEN + EXAMPLE_RESTORED, 0, dict(EXAMPLE)),
+        (161, "is refused", restore_head("BEFORE.TXT")
+         + listing_error("BEFORE.TXT", 4, "a line too long"), 1, {}),
+    ]
+] + [
     # A zero byte in a heading's prefix would cut it short: the table and
     # the members of SUB + CUST beside the folder SUB that the folder line
     # names.

@@ -256,6 +256,10 @@ TEST(Listing, LimitsAreTheTargetsOwn) {
     std::string line161 = std::string(161, 'x') + "\n";
     EXPECT_EQ(read_listing(line160, DOS_RULES).lines[0], LISTING_OTHER);
     EXPECT_EQ(read_listing(line161, DOS_RULES).end, LISTING_LINE_TOO_LONG);
+    // The CR of a CR LF end is the line end's, as DOS's own check writes it.
+    std::string crlf160 = std::string(dos_layer::TARGET_LISTING_LINE_MAX, 'x') + "\r\n";
+    EXPECT_EQ(read_listing(crlf160, DOS_RULES).lines[0], LISTING_OTHER);
+    EXPECT_EQ(read_listing("x" + crlf160, DOS_RULES).end, LISTING_LINE_TOO_LONG);
     // POSIX's only separator is '/': a backslash is part of the table name,
     // which the table's found name gives in upper case; on DOS it ends the
     // prefix, which the table's name repeats as typed.
