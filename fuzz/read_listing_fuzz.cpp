@@ -2,8 +2,9 @@
 // each line in a buffer exactly its own size, so that a read beyond a line
 // shows under AddressSanitizer; and checks what the rule gives against
 // what the restore relies on: every part inside its line, a prefix within
-// the limit, a member's name its heading's table name, a period and a
-// member's extension.
+// the limit, a heading with no zero byte, a member's name its heading's
+// table name, a period and a member's extension with no separator or
+// control character.
 #include <stddef.h>
 #include <stdint.h>
 #include <stdlib.h>
@@ -51,12 +52,15 @@ void read_all(const std::string& text, const LISTING_RULES& rules) {
             require(read <= LISTING_CHANGED);
             return;
         }
-        require(length <= rules.line_max);
+        // The line's end: its LF taken off, the CR of a CR LF end not counted.
+        require(length - (length > 0 && line[length - 1] == '\r') <= rules.line_max);
         if (read == LISTING_HEADING) {
             require(inside(item.prefix, item.prefix_length, line.get(), length));
             require(inside(item.name, item.name_length, line.get(), length));
             require(item.prefix_length <= rules.path_max);
             require(item.name_length >= 1 && item.name_length <= FAMILY_NAME_MAX);
+            // No zero byte to cut the prefix or the name short as C strings.
+            require(memchr(line.get(), '\0', length) == nullptr);
             family.assign(item.name, item.name_length);
             require(family == state.family);
         } else if (read == LISTING_FOLDER) {
@@ -68,7 +72,11 @@ void read_all(const std::string& text, const LISTING_RULES& rules) {
             require(name.compare(0, family.size() + 1, family + ".") == 0);
             std::string extension = name.substr(family.size() + 1);
             require(!extension.empty() && extension.size() <= 3);
-            require(extension.find_first_of("?*. ") == std::string::npos);
+            require(extension.find_first_of("?*. /") == std::string::npos);
+            require(extension.find_first_of(rules.separators) == std::string::npos);
+            for (char c : extension) {
+                require(static_cast<unsigned char>(c) >= ' ');   // no control character
+            }
             require(KIND_OF_EXTENSION(extension.c_str()) == FAMILY_MEMBER);
         }
         start = end + 1;
