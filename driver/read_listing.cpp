@@ -121,13 +121,14 @@ bool split_heading(const char* middle, size_t length, const LISTING_RULES& rules
 }
 
 // A heading: "KORVAL check of PATTERN against TABLE, match byte XX", read
-// from its end.
+// from its end.  A line that starts as one and is none is a heading
+// damaged, whose block would be passed over unseen.
 LISTING_LINE read_heading(const char* line, size_t length, const LISTING_RULES& rules,
                           LISTING_ITEM* item) {
     size_t start = strlen(HEADING_START);
     size_t end = strlen(HEADING_END) + HEX_DIGITS;
     if (length < start + end || !ends_with(line, length - HEX_DIGITS, HEADING_END)) {
-        return LISTING_OTHER;   // a table of the survey with no member matched, or no heading
+        return LISTING_BAD_HEADING;
     }
     // A zero byte would cut the prefix or the table name short of what
     // the folder line and the table's name say.

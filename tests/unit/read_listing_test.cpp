@@ -148,6 +148,15 @@ TEST(Listing, ErrorsOfTheListingNameTheirLine) {
         {"a heading inside a block", "KORVAL check of A.* against A.DB, match byte 01\n   in /x\n" +
                                          std::string("KORVAL check of B.* against B.DB, match byte 01\n"),
          LISTING_CUT_SHORT, 3},
+        // A heading that reads as none would pass its block over unseen,
+        // its members not restored and the restore's status 0.
+        {"a survey with a heading damaged at its end",
+         SURVEY.substr(0, SURVEY.find(", match byte 7F") + 15) + " " +
+             SURVEY.substr(SURVEY.find(", match byte 7F") + 15),
+         LISTING_BAD_HEADING, 9},
+        {"a heading without its match byte",
+         "KORVAL check of A.* against A.DB\n   in /x\n\n   empty             A.F\n",
+         LISTING_BAD_HEADING, 1},
         {"a table that is not the pattern's",
          "KORVAL check of A.* against B.DB, match byte 01\n", LISTING_BAD_HEADING, 1},
         {"a table in another prefix",
@@ -229,9 +238,9 @@ TEST(Listing, ASurveyThatMatchedNoMemberIsWholeWithNothingToRestore) {
     EXPECT_TRUE(reading.items.empty());
     EXPECT_EQ(read_listing(none.substr(0, none.find("\r\n") + 2), DOS_RULES).end,
               LISTING_CUT_SHORT);
-    // Another text that starts as a heading does: no block.
+    // Another text that starts as a heading is a heading damaged.
     EXPECT_EQ(read_listing("KORVAL check of the weekly backup: no member matched\n", DOS_RULES).end,
-              LISTING_NO_CHECK);
+              LISTING_BAD_HEADING);
 }
 
 TEST(Listing, ASurveyOfOneTableNeedsItsTotalsOnceItGoesOn) {
