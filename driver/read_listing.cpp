@@ -16,6 +16,8 @@ const char HEADING_END[] = ", match byte ";     // and the byte's two hex digits
 const char FOLDER_LINE[] = "   in ";
 const char OUT_OF_STEP_LINE[] = "   out of step   ";   // the old byte, two blanks, the name
 const char EMPTY_LINE[] = "   empty             ";
+const char OUT_OF_STEP_LABEL[] = "   out of step";   // the labels' words alone
+const char EMPTY_LABEL[] = "   empty";
 const char REASON_START[] = "  (";                   // a reason after the name, to the ")" at the end
 const char COUNTS_MIDDLE[] = " out of step, ";        // in "   N in step, N out of step, ..."
 const char COUNTS_END[] = " unreadable";
@@ -211,6 +213,12 @@ LISTING_LINE read_block_line(const char* line, size_t length, LISTING_STATE* sta
         state->where = LISTING_STATE::AFTER_BLOCK;
         state->complete = !state->more_than_one_check;
         return LISTING_COUNTS;
+    }
+    // A line with a member's label that reads as no member's (its byte in
+    // lower case, a blank lost) is not passed over: its member would go
+    // unrestored, unseen.
+    if (starts_with(line, length, OUT_OF_STEP_LABEL) || starts_with(line, length, EMPTY_LABEL)) {
+        return LISTING_BAD_NAME;
     }
     return LISTING_OTHER;
 }

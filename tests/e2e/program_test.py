@@ -47,9 +47,10 @@ WINDOWS_SIZE_CAP_BUT_RESOURCES = 24 * 1024 + 5632
 # restore, 5,568 and 4,784 bytes more (its reading of a listing, its two
 # passes, its texts and its line of help); and the restore's refusal of a
 # member's name with a separator or a control character and of a heading
-# with a zero byte, 32 bytes of code.
-DOS_SIZE_CAP = 8 * 1024 + 256 + 656 + 559 + 980 + 32 + 5568 + 32
-DOS_SIZE_CAP_BUT_TEXTS = 5 * 1024 + 512 + 448 + 396 + 756 + 4784 + 32
+# with a zero byte, 32 bytes of code; and its refusal of a member's line
+# damaged, 96 bytes of code and its two labels.
+DOS_SIZE_CAP = 8 * 1024 + 256 + 656 + 559 + 980 + 32 + 5568 + 32 + 96
+DOS_SIZE_CAP_BUT_TEXTS = 5 * 1024 + 512 + 448 + 396 + 756 + 4784 + 32 + 96
 XP = (5, 1)
 I386 = 0x14C
 CONSOLE = 3

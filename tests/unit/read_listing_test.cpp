@@ -157,6 +157,16 @@ TEST(Listing, ErrorsOfTheListingNameTheirLine) {
         {"a heading without its match byte",
          "KORVAL check of A.* against A.DB\n   in /x\n\n   empty             A.F\n",
          LISTING_BAD_HEADING, 1},
+        // So would a member's line damaged.
+        {"a member's byte in lower case", CHECK.substr(0, CHECK.find("3C  CUST.F1")) + "3c" +
+                                              CHECK.substr(CHECK.find("3C  CUST.F1") + 2),
+         LISTING_BAD_NAME, 6},
+        {"a member's line with a blank lost",
+         "KORVAL check of A.* against A.DB, match byte 01\n   in /x\n\n   out of step  02  A.F\n",
+         LISTING_BAD_NAME, 4},
+        {"an empty member's line with a blank lost",
+         "KORVAL check of A.* against A.DB, match byte 01\n   in /x\n\n   empty            A.F\n",
+         LISTING_BAD_NAME, 4},
         {"a table that is not the pattern's",
          "KORVAL check of A.* against B.DB, match byte 01\n", LISTING_BAD_HEADING, 1},
         {"a table in another prefix",
