@@ -23,6 +23,9 @@ enum {
     MATCH_BYTE_OFFSET = 46,
 };
 
+// The restore, from a saved listing's file NAME: ends the program.
+[[noreturn]] void RESTORE(const char* name);
+
 // The run's shared data, zero at start-up and alive for the whole run.
 extern char PATH[PATH_SIZE];                    // directory prefix of the argument
 extern char FAMILY_NAME[FAMILY_NAME_SIZE];      // the table name, as typed
@@ -33,8 +36,10 @@ extern bool CHECK_MODE;                         // errors come without a clear o
 
 // driver/: what the command line asks for, by a rule that takes the
 // target's switch spellings.  The check takes the pattern as its second
-// word, the run as its only word.
-enum COMMAND { COMMAND_RUN, COMMAND_CHECK, COMMAND_HELP, COMMAND_VERSION, COMMAND_USAGE };
+// word, the restore its listing's file, the run its pattern as its only
+// word.
+enum COMMAND { COMMAND_RUN, COMMAND_CHECK, COMMAND_RESTORE, COMMAND_HELP, COMMAND_VERSION,
+               COMMAND_USAGE };
 COMMAND READ_COMMAND_LINE(int argc, char** argv, const SWITCH_SPELLINGS& switches);
 
 // driver/: the argument split, as a rule that takes the separators and the
@@ -50,6 +55,57 @@ bool MAKE_REPAIR_COMMAND(const char* program, const char* pattern, SHELL_QUOTING
                          char* command, size_t size);
 // The argument error of a name that does not fit: ends the program.
 [[noreturn]] void IMPROPER_FILENAME();
+
+// driver/: the rule that reads a saved listing line by line, for any
+// target's separators and limits.  READ_LISTING_LINE takes one line (its
+// line end taken off, a CR of a CR LF end left on) and says what it holds,
+// or which error of the listing it is; END_OF_LISTING, after the last
+// line, says whether the listing was whole.
+enum LISTING_LINE {
+    LISTING_OTHER,          // a line the restore passes over
+    LISTING_HEADING,        // a block's heading: its table and match byte
+    LISTING_FOLDER,         // the folder the block's check read
+    LISTING_MEMBER,         // a member a repair changed: out of step or empty
+    LISTING_COUNTS,         // the counts that end a block
+    LISTING_ERRORS,         // the errors of the listing follow
+    LISTING_NO_FOLDER = LISTING_ERRORS,
+    LISTING_LINE_TOO_LONG,
+    LISTING_BAD_HEADING,
+    LISTING_PREFIX_TOO_LONG,
+    LISTING_BAD_NAME,
+    LISTING_CUT_SHORT,
+    LISTING_NO_CHECK,
+    LISTING_CHANGED,        // the file's size changed between the two passes
+};
+struct LISTING_RULES {
+    const char* separators;   // the target's prefix separators
+    size_t path_max;          // the longest prefix
+    size_t line_max;          // the longest line
+};
+// Where the reading stands, zero at the start.
+struct LISTING_STATE {
+    enum { OUTSIDE, AFTER_HEADING, IN_BLOCK, AFTER_BLOCK } where;
+    unsigned long line_number;
+    unsigned long blocks;
+    bool more_than_one_check;   // a survey's listing, which ends with its totals
+    bool totals_seen;
+    bool complete;
+    char family[FAMILY_NAME_SIZE];   // the table name of the block's heading
+};
+// What a line holds, pointing into the line: a heading's prefix, table
+// name and match byte; a folder line's folder (in PREFIX); a member's name
+// and old byte, or EMPTY.
+struct LISTING_ITEM {
+    const char* prefix;
+    size_t prefix_length;
+    const char* name;
+    size_t name_length;
+    unsigned char byte;
+    bool empty;
+};
+LISTING_LINE READ_LISTING_LINE(LISTING_STATE* state, const char* line, size_t length,
+                               const LISTING_RULES& rules, LISTING_ITEM* item);
+LISTING_LINE END_OF_LISTING(const LISTING_STATE& state);
 
 // repair/
 enum MEMBER_KIND { NOT_A_MEMBER, FAMILY_MEMBER };
@@ -82,6 +138,10 @@ bool FOUND_IS_MEMBER();
 // screens/: the full screens (screens.cpp), the error message and the
 // beeps (messages.cpp), text in columns (columns.cpp).
 int GO_AHEAD();
+// The banner's Y/N prompt and its answer, after a screen of the caller's:
+// 1 for Y, 0 for No (the screen cleared), an extended key or the end of
+// input (the screen kept); a break ends the program.
+int ANSWER_PROMPT();
 void COPYRIGHT_AND_SYNTAX();
 void HELP_SCREEN();
 void VERSION_LINE();

@@ -375,6 +375,8 @@ void MAIN(int ARGC, char** ARGV) {
         run(ARGV[1]);
     case COMMAND_CHECK:
         check(ARGV[2]);
+    case COMMAND_RESTORE:
+        RESTORE(ARGV[2]);
     case COMMAND_HELP:
         HELP_SCREEN();
         EXIT_PROGRAM(0);

@@ -13,11 +13,12 @@ char upper_if(bool any_case, char c) {
 }
 
 // The switch that WORD spells, followed by END (the word's end, or '=' and
-// a value): COMMAND_CHECK, COMMAND_HELP or COMMAND_VERSION; COMMAND_RUN for
-// none.
+// a value): COMMAND_CHECK, COMMAND_RESTORE, COMMAND_HELP or COMMAND_VERSION;
+// COMMAND_RUN for none.
 COMMAND switch_spelled(const char* word, const SWITCH_SPELLINGS& switches, char end) {
-    const char* const* groups[] = {switches.check, switches.help, switches.version};
-    for (int group = 0; group < 3; ++group) {
+    const char* const* groups[] = {switches.check, switches.restore, switches.help,
+                                   switches.version};
+    for (int group = 0; group < 4; ++group) {
         for (int i = 0; i < 2; ++i) {
             const char* spelling = groups[group][i];
             if (spelling == nullptr) {
@@ -41,8 +42,8 @@ COMMAND switch_spelled(const char* word, const SWITCH_SPELLINGS& switches, char 
 
 COMMAND READ_COMMAND_LINE(int argc, char** argv, const SWITCH_SPELLINGS& switches) {
     if (argc == 3) {
-        return switch_spelled(argv[1], switches, '\0') == COMMAND_CHECK ? COMMAND_CHECK
-                                                                      : COMMAND_USAGE;
+        COMMAND spelled = switch_spelled(argv[1], switches, '\0');
+        return spelled == COMMAND_CHECK || spelled == COMMAND_RESTORE ? spelled : COMMAND_USAGE;
     }
     if (argc != 2) {
         return COMMAND_USAGE;
@@ -52,10 +53,11 @@ COMMAND READ_COMMAND_LINE(int argc, char** argv, const SWITCH_SPELLINGS& switche
     if (spelled == COMMAND_HELP || spelled == COMMAND_VERSION) {
         return spelled;
     }
-    // Looks like a switch: a check without its pattern; a word that begins
+    // Looks like a switch: a check without its pattern, a restore without
+    // its listing; a word that begins
     // with '-' or '/' and holds no period (a pattern needs one); a switch
     // spelling with '=' and a value.
-    bool looks_like_a_switch = spelled == COMMAND_CHECK ||
+    bool looks_like_a_switch = spelled == COMMAND_CHECK || spelled == COMMAND_RESTORE ||
                                ((word[0] == '-' || word[0] == '/') && strchr(word, '.') == nullptr) ||
                                switch_spelled(word, switches, '=') != COMMAND_RUN;
     return looks_like_a_switch ? COMMAND_USAGE : COMMAND_RUN;

@@ -11,12 +11,12 @@ cd "$(dirname "$0")/.."
 seconds=${1:-600}
 
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz --target fuzz_split_argument fuzz_command_tail fuzz_dos_name >/dev/null
+cmake --build --preset fuzz --target fuzz_split_argument fuzz_command_tail fuzz_dos_name fuzz_read_listing >/dev/null
 
 out=build/fuzz/long
 findings=$out/findings
 mkdir -p "$findings"
-targets=(split_argument command_tail dos_name)
+targets=(split_argument command_tail dos_name read_listing)
 for t in "${targets[@]}"; do
     mkdir -p "$out/$t"
     build/fuzz/fuzz/fuzz_$t -max_total_time="$seconds" -timeout=5 -print_final_stats=1 \

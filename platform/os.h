@@ -22,6 +22,7 @@
 // typed in either case.
 struct SWITCH_SPELLINGS {
     const char* check[2];
+    const char* restore[2];
     const char* help[2];
     const char* version[2];
     bool any_case;
@@ -184,13 +185,19 @@ enum FILE_TROUBLE {
     TROUBLE_READ_ERROR,     // any other error, and a failed read
 };
 int FOUND_FILE_TROUBLE();
+// Writes one byte at the current position (offset 0 after the open).
+int WRITE_BYTE(FILE_HANDLE file, unsigned char byte);
+// The restore's two steps on a member opened for update whose bytes it has
+// read: REWIND_FILE goes back to offset 0, so that the next write or cut
+// starts there; TRUNCATE_FILE cuts the file at the current position (after
+// REWIND_FILE, to nothing), for a member that was empty before the repair.
+int REWIND_FILE(FILE_HANDLE file);
+int TRUNCATE_FILE(FILE_HANDLE file);
 // The folder that PREFIX (an argument's directory prefix; empty for the
 // current folder) reaches now, named in full as the system names it, in
 // FULL of SIZE bytes; OP_FAILED when it is not there or the name does not
 // fit.
 int FOLDER_IN_FULL(const char* prefix, char* full, size_t size);
-// Writes one byte at the current position (offset 0 after the open).
-int WRITE_BYTE(FILE_HANDLE file, unsigned char byte);
 // Makes what was written durable before the member is reported as changed.
 int COMMIT_FILE(FILE_HANDLE file);
 int CLOSE_FILE(FILE_HANDLE file);

@@ -50,7 +50,12 @@ int GO_AHEAD() {
           "\tsettings and val-check files).  It will work only on objects that\n"
           "\thave been marked as corrupt by copying from one generation of a\n"
           "\ttable to another, and are not damaged.\n"
-          "\n\n\n\tDo you wish to continue? (Y/N)");
+          "\n\n\n");
+    return ANSWER_PROMPT();
+}
+
+int ANSWER_PROMPT() {
+    PRINT("\tDo you wish to continue? (Y/N)");
     int key = read_answer();
     if (key == KEY_BREAK) {
         STOP_AT_BREAK();   // nothing read or written

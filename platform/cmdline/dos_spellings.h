@@ -13,7 +13,7 @@ inline constexpr char TARGET_PREFIX_SEPARATORS[] = "\\:";
 inline constexpr char TARGET_PROGRAM_NAME[] = "KORVAL";
 
 inline constexpr SWITCH_SPELLINGS TARGET_SWITCHES = {
-    {"/C", nullptr}, {"/?", "/H"}, {"/V", nullptr}, true};
+    {"/C", nullptr}, {"/R", nullptr}, {"/?", "/H"}, {"/V", nullptr}, true};
 
 // Help's words for DOS and Windows: the commands with their switches, what
 // may stand in front of a table name, the keys at the prompt, the guide.
@@ -22,6 +22,7 @@ inline constexpr char TARGET_HELP_COMMANDS[] =
     "  KORVAL table.*             stamp every member of the table\n"
     "  KORVAL /C table.*          list members out of step, changing nothing\n"
     "  KORVAL /C *.*              the same for each table of the folder, and totals\n"
+    "  KORVAL /R FILE             undo a repair from a check saved in FILE before it\n"
     "  KORVAL /? or /V            this help (also /H), the version\n\n"
     "A drive and directory may stand in front of the table name, which has at\n"
     "most 8 characters (rename a longer family first).\n"

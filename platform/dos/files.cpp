@@ -98,22 +98,15 @@ int WRITE_BYTE(FILE_HANDLE file, unsigned char byte) {
     return dos_write(static_cast<uint16_t>(file), &byte, 1) == 1 ? OP_OK : OP_FAILED;
 }
 
-// Commits the file (DOS 3.30 and later; before that the close writes it
-// out).  No read-back after it: it would read DOS's own buffer, which
-// proves nothing that the write's count has not.
-int COMMIT_FILE(FILE_HANDLE file) {
-    if (dos_version >= 0x031E) {
-        REGISTERS r = {0x6800, static_cast<uint16_t>(file), 0, 0};
-        if (!dos(r)) {
-            return OP_FAILED;
-        }
-    }
-    return OP_OK;
+int REWIND_FILE(FILE_HANDLE file) {
+    REGISTERS r = {0x4200, static_cast<uint16_t>(file), 0, 0};   // to offset 0 from the start
+    return dos(r) ? OP_OK : OP_FAILED;
 }
 
-int CLOSE_FILE(FILE_HANDLE file) { return dos_close(static_cast<uint16_t>(file)) ? OP_OK : OP_FAILED; }
-
-int FOUND_FILE_TROUBLE() { return found_trouble; }
+// A write of no bytes ends the file at the current position.
+int TRUNCATE_FILE(FILE_HANDLE file) {
+    return dos_write(static_cast<uint16_t>(file), nullptr, 0) == 0 ? OP_OK : OP_FAILED;
+}
 
 // DOS's own full name of the folder (INT 21h AH=60h, DOS 3 and later), of
 // the prefix with "." after it; DOS's answer takes up to 128 bytes.
@@ -134,3 +127,20 @@ int FOLDER_IN_FULL(const char* prefix, char* full, size_t size) {
     strcpy(full, answer);
     return OP_OK;
 }
+
+// Commits the file (DOS 3.30 and later; before that the close writes it
+// out).  No read-back after it: it would read DOS's own buffer, which
+// proves nothing that the write's count has not.
+int COMMIT_FILE(FILE_HANDLE file) {
+    if (dos_version >= 0x031E) {
+        REGISTERS r = {0x6800, static_cast<uint16_t>(file), 0, 0};
+        if (!dos(r)) {
+            return OP_FAILED;
+        }
+    }
+    return OP_OK;
+}
+
+int CLOSE_FILE(FILE_HANDLE file) { return dos_close(static_cast<uint16_t>(file)) ? OP_OK : OP_FAILED; }
+
+int FOUND_FILE_TROUBLE() { return found_trouble; }

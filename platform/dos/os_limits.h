@@ -6,6 +6,7 @@ enum {
     TARGET_PATH_MAX = 59,           // directory prefix of the argument
     TARGET_TABLE_NAME_MAX = 69,     // prefix, 8-character name and ".DB"
     TARGET_MEMBER_NAME_MAX = 71,    // prefix and an 8.3 found name
+    TARGET_LISTING_LINE_MAX = 160,  // the restore's one line of a listing
 };
 // These are the original DOS program's own limits, which its buffers set:
 // the argument's directory prefix (59), the table's name with its prefix
@@ -26,6 +27,9 @@ inline constexpr SHELL_QUOTING TARGET_SHELL_QUOTING = QUOTE_NOTHING;
 
 // Names are bytes of the code page, in which 80h-FFh are letters and signs.
 inline constexpr bool TARGET_NAMES_IN_UTF8 = false;
+
+// A folder's name in either case of its letters is the one folder.
+inline constexpr bool TARGET_FOLDER_NAMES_IN_EITHER_CASE = true;
 
 #include "../cmdline/dos_spellings.h"
 

@@ -14,15 +14,29 @@ namespace {
 
 const int OPEN_FLAGS = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
 
-// What READ_BYTE has read ahead of the one open file: the table's first 47
-// bytes come in one read.
+// What READ_BYTE has read ahead of one open file (the table's first 47
+// bytes come in one read), and which file that is.  The restore reads its
+// listing beside the table and the members: a read of another file first
+// gives back to the file in hand what was read ahead and not used, and a
+// file whose bytes could not be given back reads no more.
 unsigned char read_ahead[512];
 size_t read_ahead_used = 0;
 size_t read_ahead_length = 0;
+int read_ahead_fd = -1;
+int lost_position_fd = -1;
 
 void forget_read_ahead() {
     read_ahead_used = 0;
     read_ahead_length = 0;
+    read_ahead_fd = -1;
+}
+
+void give_back_read_ahead() {
+    off_t unused = static_cast<off_t>(read_ahead_length - read_ahead_used);
+    if (read_ahead_fd >= 0 && unused > 0 && lseek(read_ahead_fd, -unused, SEEK_CUR) < 0) {
+        lost_position_fd = read_ahead_fd;
+    }
+    forget_read_ahead();
 }
 
 // The entry of the directory that is NAME without regard to letter case:
@@ -164,14 +178,21 @@ int OPEN_FOR_READING(const char* name, FILE_HANDLE* file) {
         return OP_FAILED;
     }
     table_file = {status.st_dev, status.st_ino, status.st_mode};
-    forget_read_ahead();
     *file = fd;
     return OP_OK;
 }
 
 int READ_BYTE(FILE_HANDLE file, unsigned char* byte) {
+    int fd = static_cast<int>(file);
+    if (fd != read_ahead_fd) {
+        give_back_read_ahead();
+        read_ahead_fd = fd;
+    }
+    if (fd == lost_position_fd) {
+        return OP_FAILED;
+    }
     while (read_ahead_used == read_ahead_length) {
-        ssize_t n = read(static_cast<int>(file), read_ahead, sizeof read_ahead);
+        ssize_t n = read(fd, read_ahead, sizeof read_ahead);
         if (n == 0) {
             return END_OF_FILE;
         }
@@ -273,7 +294,9 @@ int OPEN_FOUND_FOR_READING(const char* /* name: the search's entry is used */, c
         return OP_FAILED;
     }
     found_trouble = update_refusal(searches.described_by(found)->host_name);
-    forget_read_ahead();
+    // Another file read ahead (the restore's listing, open beside a member)
+    // gets its unread bytes back, so that its next read goes on from there.
+    give_back_read_ahead();
     *file = fd;
     return OP_OK;
 }
@@ -291,20 +314,27 @@ int WRITE_BYTE(FILE_HANDLE file, unsigned char byte) {
     }
 }
 
-int COMMIT_FILE(FILE_HANDLE file) {
+int REWIND_FILE(FILE_HANDLE file) {
+    if (static_cast<int>(file) == read_ahead_fd) {
+        forget_read_ahead();
+    }
+    return lseek(static_cast<int>(file), 0, SEEK_SET) == 0 ? OP_OK : OP_FAILED;
+}
+
+// The position is the descriptor's own after REWIND_FILE, which leaves
+// nothing of the file read ahead.
+int TRUNCATE_FILE(FILE_HANDLE file) {
+    int fd = static_cast<int>(file);
+    off_t position = lseek(fd, 0, SEEK_CUR);
+    if (position < 0) {
+        return OP_FAILED;
+    }
     int result;
     do {
-        result = fdatasync(static_cast<int>(file));
+        result = ftruncate(fd, position);
     } while (result != 0 && errno == EINTR);
     return result == 0 ? OP_OK : OP_FAILED;
 }
-
-int CLOSE_FILE(FILE_HANDLE file) {
-    forget_read_ahead();
-    return close(static_cast<int>(file)) == 0 ? OP_OK : OP_FAILED;
-}
-
-int FOUND_FILE_TROUBLE() { return found_trouble; }
 
 int FOLDER_IN_FULL(const char* prefix, char* full, size_t size) {
     char resolved[PATH_MAX];
@@ -315,3 +345,23 @@ int FOLDER_IN_FULL(const char* prefix, char* full, size_t size) {
     strcpy(full, resolved);
     return OP_OK;
 }
+
+int COMMIT_FILE(FILE_HANDLE file) {
+    int result;
+    do {
+        result = fdatasync(static_cast<int>(file));
+    } while (result != 0 && errno == EINTR);
+    return result == 0 ? OP_OK : OP_FAILED;
+}
+
+int CLOSE_FILE(FILE_HANDLE file) {
+    if (static_cast<int>(file) == read_ahead_fd) {
+        forget_read_ahead();
+    }
+    if (static_cast<int>(file) == lost_position_fd) {
+        lost_position_fd = -1;
+    }
+    return close(static_cast<int>(file)) == 0 ? OP_OK : OP_FAILED;
+}
+
+int FOUND_FILE_TROUBLE() { return found_trouble; }

@@ -9,6 +9,8 @@ enum {
     TARGET_MEMBER_NAME_MAX = PATH_MAX - 1,           // a whole path, without its zero
     TARGET_PATH_MAX = TARGET_MEMBER_NAME_MAX - 12,       // leaves room for an 8.3 found name
     TARGET_TABLE_NAME_MAX = TARGET_MEMBER_NAME_MAX,
+    // A listing's heading names a pattern and a table, each up to a whole path.
+    TARGET_LISTING_LINE_MAX = 2 * TARGET_MEMBER_NAME_MAX + 64,
 };
 
 // The check's report goes to a file or a pipe in blocks of this size: few
@@ -22,6 +24,9 @@ inline constexpr unsigned TARGET_SURVEY_NEWS_MAX = 65536;
 // shown as "?", as a control character is.
 inline constexpr bool TARGET_NAMES_IN_UTF8 = true;
 
+// A folder's name is its bytes: two spellings are two folders.
+inline constexpr bool TARGET_FOLDER_NAMES_IN_EITHER_CASE = false;
+
 // Characters that end the directory prefix of an argument, most significant
 // first: the prefix ends just after the last occurrence of the first of them
 // that the argument holds.
@@ -33,7 +38,7 @@ inline constexpr char TARGET_PROGRAM_NAME[] = "korval";
 inline constexpr SHELL_QUOTING TARGET_SHELL_QUOTING = QUOTE_IN_SINGLE_QUOTES;
 
 inline constexpr SWITCH_SPELLINGS TARGET_SWITCHES = {
-    {"--check", "-c"}, {"--help", "-h"}, {"--version", nullptr}, false};
+    {"--check", "-c"}, {"--restore", nullptr}, {"--help", "-h"}, {"--version", nullptr}, false};
 
 // Help's words for this system: its commands with their switches, what
 // may stand in front of a table name, the keys at the prompt, the guide.
@@ -42,6 +47,7 @@ inline constexpr char TARGET_HELP_COMMANDS[] =
     "  korval 'table.*'           stamp every member of the table\n"
     "  korval --check 'table.*'   list members out of step, changing nothing (-c)\n"
     "  korval --check '*.*'       the same for each table of the folder, and totals\n"
+    "  korval --restore FILE      undo a repair from a check saved in FILE before it\n"
     "  korval --help, --version   this help (also -h), the version\n\n"
     "A folder may stand in front of the table name, which has at most 8\n"
     "characters (rename a longer family first).  Quote a pattern for the shell.\n"

@@ -6,15 +6,33 @@ using namespace windows_layer;
 
 namespace {
 
-// What READ_BYTE has read ahead of the one open file: the table's first 47
-// bytes come in one ReadFile.
+// What READ_BYTE has read ahead of one open file (the table's first 47
+// bytes come in one ReadFile), and which file that is.  The restore reads
+// its listing beside the table and the members: a read of another file
+// first gives back to the file in hand what was read ahead and not used,
+// and a file whose bytes could not be given back reads no more.
 unsigned char read_ahead[512];
 DWORD read_ahead_used = 0;
 DWORD read_ahead_length = 0;
+HANDLE read_ahead_handle = INVALID_HANDLE_VALUE;
+HANDLE lost_position_handle = INVALID_HANDLE_VALUE;
 
 void forget_read_ahead() {
     read_ahead_used = 0;
     read_ahead_length = 0;
+    read_ahead_handle = INVALID_HANDLE_VALUE;
+}
+
+// Moves the file in hand back by its unused bytes.  A position past 4 GiB
+// fails, as the 32-bit form of the call has it, and the file reads no more.
+void give_back_read_ahead() {
+    DWORD unused = read_ahead_length - read_ahead_used;
+    if (read_ahead_handle != INVALID_HANDLE_VALUE && unused != 0 &&
+        KERNEL32(SetFilePointer)(read_ahead_handle, -static_cast<LONG>(unused), nullptr,
+                                 FILE_CURRENT) == INVALID_SET_FILE_POINTER) {
+        lost_position_handle = read_ahead_handle;
+    }
+    forget_read_ahead();
 }
 
 // The table, as OPEN_FOR_READING opened it: its volume and file index,
@@ -178,14 +196,21 @@ int OPEN_FOR_READING(const char* name, FILE_HANDLE* file) {
     table_volume = information.dwVolumeSerialNumber;
     table_index_high = information.nFileIndexHigh;
     table_index_low = information.nFileIndexLow;
-    forget_read_ahead();
     return OP_OK;
 }
 
 int READ_BYTE(FILE_HANDLE file, unsigned char* byte) {
+    HANDLE handle = handle_of(file);
+    if (handle != read_ahead_handle) {
+        give_back_read_ahead();
+        read_ahead_handle = handle;
+    }
+    if (handle == lost_position_handle) {
+        return OP_FAILED;
+    }
     if (read_ahead_used == read_ahead_length) {
         DWORD read = 0;
-        if (!KERNEL32(ReadFile)(handle_of(file), read_ahead, sizeof read_ahead, &read, nullptr)) {
+        if (!KERNEL32(ReadFile)(handle, read_ahead, sizeof read_ahead, &read, nullptr)) {
             return OP_FAILED;
         }
         if (read == 0) {
@@ -210,7 +235,6 @@ int OPEN_FOUND_FOR_UPDATE(const char* /* name: the search's entry is used */, co
 int OPEN_FOUND_FOR_READING(const char* /* name: the search's entry is used */, const FFBLK* found,
                            FILE_HANDLE* file) {
     // Full sharing: a check never stands in the way of another program.
-    forget_read_ahead();
     return open_found(found, NEVER_FOUND, GENERIC_READ,
                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, false, file);
 }
@@ -222,16 +246,17 @@ int WRITE_BYTE(FILE_HANDLE file, unsigned char byte) {
                : OP_FAILED;
 }
 
-int COMMIT_FILE(FILE_HANDLE file) {
-    return KERNEL32(FlushFileBuffers)(handle_of(file)) ? OP_OK : OP_FAILED;
+int REWIND_FILE(FILE_HANDLE file) {
+    if (handle_of(file) == read_ahead_handle) {
+        forget_read_ahead();
+    }
+    return KERNEL32(SetFilePointer)(handle_of(file), 0, nullptr, FILE_BEGIN) == 0 ? OP_OK
+                                                                                  : OP_FAILED;
 }
 
-int CLOSE_FILE(FILE_HANDLE file) {
-    forget_read_ahead();
-    return KERNEL32(CloseHandle)(handle_of(file)) ? OP_OK : OP_FAILED;
+int TRUNCATE_FILE(FILE_HANDLE file) {
+    return KERNEL32(SetEndOfFile)(handle_of(file)) ? OP_OK : OP_FAILED;
 }
-
-int FOUND_FILE_TROUBLE() { return found_trouble; }
 
 // Windows's full name of a folder ends with a backslash only at a drive's
 // root ("C:\\").
@@ -251,3 +276,19 @@ int FOLDER_IN_FULL(const char* prefix, char* full, size_t size) {
     }
     return utf8_of(folder, full, static_cast<int>(size)) ? OP_OK : OP_FAILED;
 }
+
+int COMMIT_FILE(FILE_HANDLE file) {
+    return KERNEL32(FlushFileBuffers)(handle_of(file)) ? OP_OK : OP_FAILED;
+}
+
+int CLOSE_FILE(FILE_HANDLE file) {
+    if (handle_of(file) == read_ahead_handle) {
+        forget_read_ahead();
+    }
+    if (handle_of(file) == lost_position_handle) {
+        lost_position_handle = INVALID_HANDLE_VALUE;
+    }
+    return KERNEL32(CloseHandle)(handle_of(file)) ? OP_OK : OP_FAILED;
+}
+
+int FOUND_FILE_TROUBLE() { return found_trouble; }

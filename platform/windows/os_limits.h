@@ -8,6 +8,8 @@ enum {
     TARGET_MEMBER_NAME_MAX = 32767 - 1,
     TARGET_PATH_MAX = TARGET_MEMBER_NAME_MAX - 12,   // leaves room for an 8.3 found name
     TARGET_TABLE_NAME_MAX = TARGET_MEMBER_NAME_MAX,
+    // A listing's heading names a pattern and a table, each up to a whole path.
+    TARGET_LISTING_LINE_MAX = 2 * TARGET_MEMBER_NAME_MAX + 64,
 };
 
 // The check's report goes to a file or a pipe in blocks of this size: few
@@ -22,6 +24,9 @@ inline constexpr SHELL_QUOTING TARGET_SHELL_QUOTING = QUOTE_SPECIALS_IN_DOUBLE_Q
 
 // Names are UTF-8 inside the program, made from Windows's UTF-16.
 inline constexpr bool TARGET_NAMES_IN_UTF8 = true;
+
+// A folder's name in either case of its letters is the one folder.
+inline constexpr bool TARGET_FOLDER_NAMES_IN_EITHER_CASE = true;
 
 #include "../cmdline/dos_spellings.h"
 

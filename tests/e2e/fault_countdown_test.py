@@ -28,7 +28,8 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 import dosbox  # noqa: E402
 import wine  # noqa: E402
-from scenarios import MATCH, member, table  # noqa: E402
+from scenarios import (MATCH, checked, empty, in_step, member, not_a_member,  # noqa: E402
+                       out_of_step, table)
 
 PROGRAM = None
 INTERPOSER = None
@@ -90,11 +91,29 @@ MANY_MEMBERS = ("a family that outgrows the match list's first room", ["CUST.*"]
                 ["CUST.DB"] + ["CUST.F%02d" % i for i in range(20)], b"Y", False)
 
 
+# The restore: a family as a repair left it, and the check saved before
+# the repair ("{folder}": the run's folder, named in full).  CUST.SET was
+# empty, the others out of step; CUST.PX is no member, CUST.F2 in step.
+BEFORE_REPAIR = {"CUST.F": member(0x21), "CUST.F1": member(0x22), "CUST.R": member(0x23),
+                 "CUST.SET": b"", "CUST.VAL": member(0x25)}
+RESTORED_MEMBERS = sorted(BEFORE_REPAIR)
+REPAIRED = dict({"CUST.DB": table(MATCH), "CUST.PX": member(0x11), "CUST.F2": member(MATCH),
+                 "BEFORE.TXT": checked(
+                     "CUST.*", "CUST.DB", MATCH, not_a_member("CUST.DB"),
+                     out_of_step("CUST.F", 0x21), out_of_step("CUST.F1", 0x22),
+                     in_step("CUST.F2"), not_a_member("CUST.PX"), out_of_step("CUST.R", 0x23),
+                     empty("CUST.SET"), out_of_step("CUST.VAL", 0x25), counts=(1, 4, 1, 0))},
+                **{name: bytes([MATCH]) + was[1:] if was else bytes([MATCH])
+                   for name, was in BEFORE_REPAIR.items()})
+RESTORE_LINE = re.compile(rb"\r\n   (Restored|Already as before:|Not as the repair left it:"
+                          rb"|Cannot open|Cannot read|Cannot write|Cannot find) ([^\s,]+)")
+
+
 class Invariants:
     """What every run of the countdown must keep; a target's class gives
     command and environment (for a run with the Nth failable call failing,
-    0 for none), spelled (a word with the target's separator and switch) and
-    PARALLEL."""
+    0 for none), spelled (a word with the target's separator and switch),
+    named (a folder's full name as the program names it) and PARALLEL."""
 
     def run_all(self, files, args, keys, mode, points):
         """run_case for every N of POINTS, a few at a time."""
@@ -107,19 +126,18 @@ class Invariants:
         folder = Path(tempfile.mkdtemp(prefix="korval-countdown-"))
         for name, content in files.items():
             (folder / name).parent.mkdir(parents=True, exist_ok=True)
-            (folder / name).write_bytes(content)
+            (folder / name).write_bytes(content.replace(b"{folder}", self.named(folder).encode()))
         log = folder.parent / (folder.name + ".count")
         done = subprocess.run(self.command(args), cwd=folder, input=keys, capture_output=True,
                               env=self.environment(mode, n, log), timeout=120,
                               start_new_session=True)
         # The check's folder line names the run's own scratch folder (on Wine,
         # through drive Z:): one name for all, so that runs compare.
-        for named in (os.path.realpath(folder), "Z:" + str(folder).replace("/", "\\")):
-            done.stdout = done.stdout.replace(named.encode(), b"{folder}")
+        done.stdout = done.stdout.replace(self.named(folder).encode(), b"{folder}")
         # Wine's own messages may go to standard error: only KORVAL's lines count.
         done.stderr = b"".join(line + b"\n" for line in done.stderr.split(b"\n")
                                if line.startswith(b"KORVAL: "))
-        after = {name: (folder / name).read_bytes() for name in files}
+        after = {name: (folder / name).read_bytes() for name in files if name != "BEFORE.TXT"}
         counts = log.read_text().split("\n") if log.exists() else ["0 ? ?"]
         calls, call, file = counts[0].split()
         # The Windows countdown's counts of FindFirstFileW calls and of the
@@ -178,6 +196,57 @@ class Invariants:
         self.assertEqual(status == 2, any(kind in trouble for kind in kinds.values()),
                          "%s: status %d" % (where, status))
 
+    def expect_restore_invariants(self, where, done, after, false_end=False):
+        """Each member restored or as the repair left it, and said so: a
+        member restored has its line (unless the report was lost), and a
+        line "Restored" names a member restored.  FALSE_END: a read that
+        failed by giving no byte and no error, which by the system's own
+        rule is a file's end: a one-byte member so read is taken for empty,
+        already as before, and the status may be 0 with it not restored."""
+        status, out, err = done.returncode, done.stdout, done.stderr
+        self.assertIn(status, (0, 1, 2), where)
+        restored = set()
+        for name, now in after.items():
+            if name in BEFORE_REPAIR and now == BEFORE_REPAIR[name]:
+                restored.add(name)
+            else:
+                self.assertEqual(now, REPAIRED[name], "%s: %s changed" % (where, name))
+        kinds = {name.decode(): kind.decode() for kind, name in RESTORE_LINE.findall(out)}
+        for name, kind in kinds.items():
+            if kind == "Restored":
+                self.assertIn(name, restored, "%s: %s reported restored" % (where, name))
+        for name in restored if err != LOST else ():
+            self.assertIn(kinds.get(name), ("Restored", "Cannot write"),
+                          "%s: %s restored without its line" % (where, name))
+        # Status 1 for an error, and for a block refused, each said.
+        error = b"ERROR:" in out or b"   Not restoring " in out or err.startswith(b"KORVAL: ")
+        self.assertEqual(status == 1, error, "%s: status %d, %r" % (where, status, out[-80:]))
+        if status == 1:
+            return
+        if b"   Done!" not in out:   # the prompt's read failed: the end of input, a No
+            self.assertFalse(restored or kinds, where)
+            self.assertEqual(status, 0, where)
+            return
+        self.assertEqual(sorted(kinds), RESTORED_MEMBERS, where)
+        # A member written whose write could not be made durable is said
+        # not to be restored: status 2.
+        trouble = any(kind not in ("Restored", "Already as before:") for kind in kinds.values())
+        self.assertEqual(status == 2, trouble, "%s: status %d, %r" % (where, status, kinds))
+        if status == 0 and not false_end:
+            self.assertEqual(restored, set(RESTORED_MEMBERS), where)
+
+    def restore_countdown(self, mode):
+        """The restore of REPAIRED with each of its failable calls failing."""
+        args = [self.spelled("--restore"), "BEFORE.TXT"]
+        done, after, calls, _ = self.run_case(REPAIRED, args, b"Y", mode, 0)
+        self.expect_restore_invariants("the restore, no fault", done, after)
+        self.assertEqual(done.returncode, 0, done.stdout)
+        runs = self.run_all(REPAIRED, args, b"Y", mode, range(1, calls + 1))
+        for n, (done, after, _, failed) in enumerate(runs, 1):
+            self.expect_restore_invariants("the restore, call %d (%s %s) failing" % ((n,) + failed),
+                                           done, after, failed[0] in self.FALSE_ENDS.get(mode, ()))
+        print("the restore: %d fault points" % calls)
+
     def countdown(self, mode, cases):
         started = time.monotonic()
         for what, args, files, found, keys, check in cases:
@@ -196,6 +265,7 @@ class Invariants:
 
 class RealPosixLayer(Invariants, unittest.TestCase):
     PARALLEL = 4
+    FALSE_ENDS = {}   # a short read gives at least one byte
     SEARCH_CALLS = ("readdir", "fdopendir")
     MEMORY_CALLS = ("realloc",)
     STAMP_CALLS = ("write", "fdatasync", "close")
@@ -203,6 +273,10 @@ class RealPosixLayer(Invariants, unittest.TestCase):
     @staticmethod
     def spelled(word):
         return word
+
+    @staticmethod
+    def named(folder):
+        return os.path.realpath(folder)
 
     @staticmethod
     def command(args):
@@ -219,8 +293,13 @@ class RealPosixLayer(Invariants, unittest.TestCase):
     def test_a_short_read_or_write_keeps_the_invariants(self):
         self.countdown("short", CASES)
 
+    def test_every_failing_call_leaves_each_member_restored_or_as_it_was(self):
+        self.restore_countdown("hard")
+        self.restore_countdown("short")
+
     def test_an_interrupted_call_is_made_again(self):
-        for what, args, files, found, keys, check in CASES:
+        restore = ("the restore", ["--restore", "BEFORE.TXT"], REPAIRED, None, b"Y", None)
+        for what, args, files, found, keys, check in CASES + [restore]:
             clean, clean_after, calls, _ = self.run_case(files, args, keys, "eintr", 0)
             runs = self.run_all(files, args, keys, "eintr", range(1, calls + 1))
             for n, (done, after, _, failed) in enumerate(runs, 1):
@@ -233,13 +312,18 @@ class RealPosixLayer(Invariants, unittest.TestCase):
 class RealWindowsLayer(Invariants, unittest.TestCase):
     """The countdown build of korval.exe under Wine."""
     PARALLEL = 8
+    FALSE_ENDS = {"second": ("ReadFile",)}   # its short read gives no byte
     SEARCH_CALLS = ("FindFirstFileW", "FindNextFileW")
     MEMORY_CALLS = ("HeapAlloc", "HeapReAlloc")
     STAMP_CALLS = ("WriteFile", "FlushFileBuffers", "CloseHandle")
 
     @staticmethod
     def spelled(word):
-        return "/C" if word == "--check" else word.replace("/", "\\")
+        return {"--check": "/C", "--restore": "/R"}.get(word, word.replace("/", "\\"))
+
+    @staticmethod
+    def named(folder):
+        return "Z:" + str(folder).replace("/", "\\")   # Wine's drive Z: is /
 
     @staticmethod
     def command(args):
@@ -285,6 +369,10 @@ class RealWindowsLayer(Invariants, unittest.TestCase):
 
     def test_the_second_way_each_call_fails_keeps_them_too(self):
         self.countdown("second", CASES[:1])
+
+    def test_every_failing_call_leaves_each_member_restored_or_as_it_was(self):
+        self.restore_countdown("first")
+        self.restore_countdown("second")
 
     def test_every_spelling_looks_at_the_folder_as_often(self):
         # The table's search lists the folder and keeps the family, with
@@ -337,10 +425,11 @@ class RealDosLayer(Invariants, unittest.TestCase):
     failure), as a real DOS raises it: every run of every case in one
     DOSBox session, each on a copy of the files of its own."""
     SEARCH_CALLS = STAMP_CALLS = MEMORY_CALLS = ()   # FAILDOS does not say which call it failed
+    FALSE_ENDS = {}   # a call FAILDOS fails returns DOS's error
 
     @staticmethod
     def spelled(word):
-        return "/C" if word == "--check" else word.replace("/", "\\")
+        return {"--check": "/C", "--restore": "/R"}.get(word, word.replace("/", "\\"))
 
     CHUNK = 50   # runs in one start of DOSBox
     LEVELS = (1, 2, 130)
@@ -357,11 +446,11 @@ class RealDosLayer(Invariants, unittest.TestCase):
             lines = []
             for number, (files, args, keys, n) in enumerate(runs):
                 folder = drive_c / ("R%d" % number)
+                here = "C:\\R%d" % number
                 for name, content in files.items():
                     (folder / name).parent.mkdir(parents=True, exist_ok=True)
-                    (folder / name).write_bytes(content)
+                    (folder / name).write_bytes(content.replace(b"{folder}", here.encode()))
                 (drive_c / ("K%d" % number)).write_bytes(keys)
-                here = "C:\\R%d" % number
                 lines += ["CD " + here, "C:\\FAILDOS.COM 0000 %X F 0C" % n,
                           "C:\\KORVAL.COM %s <C:\\K%d >C:\\O%d" % (" ".join(args), number,
                                                                       number)]
@@ -379,7 +468,8 @@ class RealDosLayer(Invariants, unittest.TestCase):
                              default=0)
                 done = subprocess.CompletedProcess(args, status,
                                                    (drive_c / ("O%d" % number)).read_bytes(), b"")
-                after = {name: (drive_c / ("R%d" % number) / name).read_bytes() for name in files}
+                after = {name: (drive_c / ("R%d" % number) / name).read_bytes() for name in files
+                         if name != "BEFORE.TXT"}
                 count = drive_c / ("N%d" % number)
                 calls = int(count.read_text()[:4], 16) if count.exists() else 0
                 results.append((done, after, calls, ("?", "?")))
@@ -405,6 +495,16 @@ class RealDosLayer(Invariants, unittest.TestCase):
             self.expect_invariants("%s, call %d failing" % (what, n), files, found, check, done,
                                    after, failed)
         print("%.1f s" % (time.monotonic() - started))
+
+    def test_every_failing_call_leaves_each_member_restored_or_as_it_was(self):
+        args = [self.spelled("--restore"), "BEFORE.TXT"]
+        [(done, after, calls, _)] = self.run_dos([(REPAIRED, args, b"Y", 0)])
+        self.expect_restore_invariants("the restore, no fault", done, after)
+        self.assertEqual(done.returncode, 0, done.stdout)
+        runs = self.run_dos([(REPAIRED, args, b"Y", n) for n in range(1, calls + 1)])
+        for n, (done, after, _, failed) in enumerate(runs, 1):
+            self.expect_restore_invariants("the restore, call %d failing" % n, done, after)
+        print("the restore: %d fault points" % calls)
 
 
 def main():

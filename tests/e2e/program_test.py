@@ -27,10 +27,11 @@ sys.path.insert(0, str(HERE))
 from scenarios import VERSION  # noqa: E402
 POSIX = WINDOWS = DOS = None
 
-# The program's code and data within 24 KiB; its manifest, version and
+# The program's code and data within 24 KiB, and 5.5 KiB more that the
+# restore took past it (6 KiB in all); its manifest, version and
 # relocations within 4 KiB more.
-WINDOWS_SIZE_CAP = 28 * 1024
-WINDOWS_SIZE_CAP_BUT_RESOURCES = 24 * 1024
+WINDOWS_SIZE_CAP = 28 * 1024 + 5632
+WINDOWS_SIZE_CAP_BUT_RESOURCES = 24 * 1024 + 5632
 # KORVAL.COM's size, and its size without its texts, as they are: a change
 # that adds bytes to it states their cost, and these move by that alone.
 # (Once 8 KiB and 5 KiB, with 256 and 512 bytes more for refusing what no

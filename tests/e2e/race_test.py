@@ -6,6 +6,7 @@ Each test runs the real program in a scratch folder.
 
 import argparse
 import os
+import re
 import resource
 import shutil
 import signal
@@ -17,8 +18,9 @@ import unittest
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from scenarios import (BANNER, MATCH, changing, member, not_changing, table,  # noqa: E402
-                       unable_to_read, walk)
+from scenarios import (BANNER, EXAMPLE, EXAMPLE_CHECKED, EXAMPLE_MEMBERS,  # noqa: E402
+                       EXAMPLE_REPAIRED, EXAMPLE_SCREEN, MATCH, changing, listing_error, member,
+                       not_changing, table, unable_to_read, walk)
 
 PROGRAM = None
 INTERPOSER = None
@@ -184,6 +186,83 @@ class SignalsDuringTheWalk(unittest.TestCase):
                     self.assertEqual(stamped, {"CUST.F"})
                     self.assertEqual(reported, stamped, shown[-200:])
                     self.assertNotIn(b"Done!", shown)
+
+
+class TheRestore(unittest.TestCase):
+    """The restore of the bundled example as a repair left it, from its saved
+    check, under changes made while it waits and signals while it writes."""
+
+    def setUp(self):
+        self.folder = Path(tempfile.mkdtemp(prefix="korval-restore-"))
+        self.addCleanup(shutil.rmtree, self.folder)
+        for name, content in EXAMPLE_REPAIRED.items():
+            (self.folder / name).write_bytes(content)
+        self.listing = self.folder / "BEFORE.TXT"
+        self.listing.write_bytes(self.spelled(EXAMPLE_CHECKED))
+
+    def spelled(self, expected):
+        """EXPECTED with the folder's full name in place of {folder}."""
+        return expected.replace(b"{folder}", os.path.realpath(self.folder).encode())
+
+    def start(self, environment=None, stdout=subprocess.PIPE):
+        return subprocess.Popen([PROGRAM, "--restore", "BEFORE.TXT"], cwd=self.folder,
+                                stdin=subprocess.PIPE, stdout=stdout, env=environment,
+                                start_new_session=True)
+
+    def members_now(self):
+        return {name: (self.folder / name).read_bytes() for name in EXAMPLE_MEMBERS}
+
+    def test_a_listing_changed_while_waiting_restores_nothing(self):
+        process = self.start()
+        wait_until_reading_input(process)
+        with open(self.listing, "ab") as listing:
+            listing.write(b"\r\n")
+        process.stdin.write(b"Y")
+        process.stdin.close()
+        output = process.stdout.read()
+        process.stdout.close()
+        self.assertEqual(process.wait(timeout=WAIT_SECONDS), 1)
+        self.assertEqual(output, self.spelled(EXAMPLE_SCREEN) + listing_error(
+            "BEFORE.TXT", 0, "the listing has changed since it was read"))
+        self.assertEqual(self.members_now(),
+                         {name: EXAMPLE_REPAIRED[name] for name in EXAMPLE_MEMBERS})
+
+    def test_a_signal_ends_the_restore_after_the_member_in_hand_with_its_line(self):
+        # The fault library holds the write of CUST.F1 for a second; the
+        # signal comes meanwhile.
+        for signal_number in SignalsDuringTheWalk.SIGNALS:
+            with self.subTest(signal=signal_number.name):
+                self.setUp()
+                environment = dict(os.environ, LD_PRELOAD=INTERPOSER,
+                                   KORVAL_FAULT="write:CUST.F1:hold",
+                                   ASAN_OPTIONS="verify_asan_link_order=0")
+                with open(self.folder / "REPORT", "wb") as report:
+                    process = self.start(environment, stdout=report)
+                    process.stdin.write(b"Y")
+                    process.stdin.close()
+                    held = self.folder / "CUST.F1.held"
+                    end = time.monotonic() + WAIT_SECONDS
+                    while not held.exists() and time.monotonic() < end:
+                        time.sleep(0.01)
+                    self.assertTrue(held.exists(), "the write was never held")
+                    process.send_signal(signal_number)
+                    _, raw = os.waitpid(process.pid, 0)
+                    process.returncode = 0   # reaped here
+                held.unlink()
+                self.assertTrue(os.WIFSIGNALED(raw), raw)
+                self.assertEqual(os.WTERMSIG(raw), signal_number)
+                shown = (self.folder / "REPORT").read_bytes()
+                restored = {name for name, content in self.members_now().items()
+                            if content == EXAMPLE[name]}
+                # Each line starts with its line end: the last one has none after it.
+                reported = {name for name in EXAMPLE_MEMBERS
+                            if re.search(rb"\r\n   Restored %s(\r\n|$)" % re.escape(name.encode()),
+                                         shown)}
+                self.assertEqual(restored, {"CUST.F", "CUST.F1"})
+                self.assertEqual(reported, restored, shown[-200:])
+                self.assertNotIn(b"Done!", shown)
+                for name in set(EXAMPLE_MEMBERS) - restored:
+                    self.assertEqual((self.folder / name).read_bytes(), EXAMPLE_REPAIRED[name])
 
 
 class ReportBlocks(unittest.TestCase):

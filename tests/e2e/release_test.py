@@ -273,7 +273,10 @@ class Release(unittest.TestCase):
                                  r"\(Debian's musl-dev [^)]+\); its copyright notice is in "
                                  r"COPYRIGHT.musl.\n$")
                 self.assertIn(b"Upstream-Name: musl", (folder / "COPYRIGHT.musl").read_bytes())
-                # musl, not the GNU C library: small, and position-independent.
+                # musl, not the GNU C library: small (the program with the
+                # survey's news and the restore, 66 to 80 KiB stripped; on
+                # the GNU C library it would be several times that), and
+                # position-independent.
                 self.assertLessEqual(program.stat().st_size, 96 * 1024)
                 self.assertEqual(static_pie_faults(program), [])
                 self.assertIn(b'"KORVAL %s"' % VERSION.encode(),

@@ -25,23 +25,34 @@ import wine  # noqa: E402
 from scenarios import FAT, SCENARIOS  # noqa: E402
 
 SPELLINGS = {
-    "posix": {"{sep}": "/", "{check}": "--check", "{help}": "--help", "{version}": "--version",
-              "{korval}": "korval", "{q}": "'"},
-    "dos": {"{sep}": "\\", "{check}": "/C", "{help}": "/?", "{version}": "/V",
-            "{korval}": "KORVAL", "{q}": ""},
+    "posix": {"{sep}": "/", "{check}": "--check", "{restore}": "--restore", "{help}": "--help",
+              "{version}": "--version", "{korval}": "korval", "{q}": "'"},
+    "dos": {"{sep}": "\\", "{check}": "/C", "{restore}": "/R", "{help}": "/?",
+            "{version}": "/V", "{korval}": "KORVAL", "{q}": ""},
 }
 SPELLINGS["windows"] = SPELLINGS["fat"] = SPELLINGS["dos"]
 RUN_TIMEOUT_SECONDS = 20
 
 
-def for_target(value, target):
-    """VALUE with the target's spellings in place of {sep}, {check}, {help}
-    and {version}, its program's name as typed in place of {korval} and the
-    quote its shell always takes (POSIX's) in place of {q}; a dict of
-    values by target gives the target's own."""
+def for_target(value, target, folder=None):
+    """VALUE with the target's spellings in place of {sep}, {check},
+    {restore}, {help} and {version}, its program's name as typed in place
+    of {korval}, the quote its shell always takes (POSIX's) in place of
+    {q}, and FOLDER (the case's folder named in full) in place of {folder}
+    ({folder in other case}: each of its letters in the other case); a dict
+    of values by target gives the target's own."""
     if isinstance(value, dict):
         value = value["dos" if target == "fat" else target]
-    for placeholder, spelling in SPELLINGS[target].items():
+    spellings = {}
+    if folder is not None:
+        # A drive's root ends with its separator already: "A:\" and "SUB"
+        # make "A:\SUB".
+        separator = SPELLINGS[target]["{sep}"]
+        spellings["{folder}{sep}"] = folder.rstrip(separator) + separator
+        spellings["{folder}"] = folder
+        spellings["{folder in other case}"] = folder.swapcase()
+    spellings.update(SPELLINGS[target])
+    for placeholder, spelling in spellings.items():
         if isinstance(value, bytes):
             value = value.replace(placeholder.encode(), spelling.encode())
         else:
@@ -49,13 +60,29 @@ def for_target(value, target):
     return value
 
 
-def lay_out(scenario, folder):
+def full_folder_name(case, target):
+    """The case's folder as the target's program names it in full, as a
+    check's folder line shows it: DOS's drive C: is the scratch folder (a
+    FAT image's root is drive A:), and Wine's drive Z: is the host's root."""
+    if target == "dos":
+        return "C:\\%s\\F" % case.root.name
+    if target == "fat":
+        return "A:\\"
+    real = os.path.realpath(case.folder)
+    return real if target == "posix" else "Z:" + real.replace("/", "\\")
+
+
+def lay_out(scenario, folder, target, folder_name):
     for name in scenario.folders:
         (folder / name).mkdir(parents=True, exist_ok=True)
     for name, content in scenario.files.items():
         path = folder / name
         path.parent.mkdir(parents=True, exist_ok=True)
         path.write_bytes(content)
+    for name, content in scenario.saved.items():
+        path = folder / name
+        path.parent.mkdir(parents=True, exist_ok=True)
+        path.write_bytes(for_target(content, target, folder_name))
     (folder / scenario.cwd).mkdir(parents=True, exist_ok=True)
 
 
@@ -141,36 +168,12 @@ def describe_difference(name, want, got):
 FOLDER_LINE = re.compile(rb"(, match byte [0-9A-F]{2}\r\n   in )([^\r\n]*)(\r\n)")
 
 
-def case_folder_named(case, target):
-    """The case's folder as the target's system names it in full."""
-    if target == "posix":
-        return os.path.realpath(case.folder)
-    if target == "dos":
-        return "C:\\%s\\F" % case.root.name
-    if target == "fat":
-        return "A:"
-    return "Z:" + str(case.folder).replace("/", "\\")   # Wine's drive Z: is /
-
-
-def with_folder_placeholder(output, case, target):
-    """OUTPUT with {folder} in place of the case's folder on each check's
-    "   in FOLDER" line, the rest of that name (DOS and Windows: in upper
-    case, as both take names) kept."""
-    root = case_folder_named(case, target).encode()
-
-    def replace(match):
-        named = match.group(2)
-        if target == "fat" and named == b"A:\\":
-            named = b"A:"
-        if target != "posix":
-            if not named.upper().startswith(root.upper()):
-                return match.group(0)
-            return match.group(1) + b"{FOLDER}" + named[len(root):].upper() + match.group(3)
-        if not named.startswith(root):
-            return match.group(0)
-        return match.group(1) + b"{folder}" + named[len(root):] + match.group(3)
-
-    return FOLDER_LINE.sub(replace, output)
+def with_folder_lines_in_upper_case(output):
+    """OUTPUT with each check's "   in FOLDER" line in upper case: DOS names
+    a folder in upper case, Windows as it was typed, and both take either."""
+    if not isinstance(output, bytes):
+        return output
+    return FOLDER_LINE.sub(lambda m: m.group(1) + m.group(2).upper() + m.group(3), output)
 
 
 def check(case, target, after, times_after):
@@ -179,11 +182,10 @@ def check(case, target, after, times_after):
     for number, (step, output, status) in enumerate(zip(case.steps, case.outputs,
                                                         case.statuses), 1):
         run = "" if len(case.steps) == 1 else "run %d: " % number
-        output = with_folder_placeholder(output, case, target)
-        expected_output = for_target(step.expect, target)
-        if target != "posix" and isinstance(expected_output, bytes):
-            expected_output = FOLDER_LINE.sub(
-                lambda m: m.group(1) + m.group(2).upper() + m.group(3), expected_output)
+        expected_output = for_target(step.expect, target, case.folder_name)
+        if target != "posix":
+            output = with_folder_lines_in_upper_case(output)
+            expected_output = with_folder_lines_in_upper_case(expected_output)
         if output != expected_output:
             problems.append("%sstandard output differs:\n  expected %r\n  got      %r"
                             % (run, expected_output, output))
@@ -211,7 +213,7 @@ def check(case, target, after, times_after):
         if content is None:
             want.pop(name, None)
         else:
-            want[name] = content
+            want[name] = for_target(content, target, case.folder_name)
     for name in sorted(set(want) | set(after)):
         if want.get(name) != after.get(name):
             problems.append(describe_difference(name, want.get(name), after.get(name)))
@@ -490,7 +492,11 @@ def fits(scenario, target, emulator=None):
     """Whether SCENARIO runs on TARGET: the DOS scenarios also run on FAT
     images, unless they say otherwise.  Under DOSBox-X, which starts once for
     each image, only the scenarios of FAT images alone run there: the rest
-    run on its mapped folder."""
+    run on its mapped folder.  A scenario of what one emulator's FAT driver
+    does runs only under that emulator."""
+    if target == "fat" and scenario.fat_emulators is not None \
+            and (emulator or "dosbox") not in scenario.fat_emulators:
+        return False
     if target == "fat" and emulator == "dosbox-x":
         return scenario.targets == FAT
     if target == "fat" and "dos" in scenario.targets:
@@ -566,7 +572,8 @@ def main():
             case.folder.mkdir(parents=True)
             for n, step in enumerate(case.steps):
                 case.keys_file(n).write_bytes(step.keys)
-            lay_out(case.scenario, case.folder)
+            case.folder_name = full_folder_name(case, options.target)
+            lay_out(case.scenario, case.folder, options.target, case.folder_name)
             if case.scenario.prepare:
                 held.append(case.scenario.prepare(case.folder))
             age_files(case.folder)

@@ -7,7 +7,9 @@ other byte of every file must stay as it was.
 
 In arguments, folder names and expected texts, "{sep}" stands for the
 target's directory separator ("/" on POSIX, a backslash on DOS and Windows),
-and "{check}", "{help}" and "{version}" for the target's switches.  An
+"{check}", "{restore}", "{help}" and "{version}" for the target's switches,
+and "{folder}" for the scenario's folder named in full as the target's
+program names it (in expected texts and in saved listings).  An
 expected text may also be a dict of texts by target.  A scenario may run
 the program more than once on the same folder (its "then" steps).
 """
@@ -206,6 +208,9 @@ class Scenario:
     on_fat: bool = True
     read_only: Sequence[str] = ()
     fill_disk: bool = False
+    # FAT images: only under these emulators, for what their FAT drivers
+    # do differently (None: under each).
+    fat_emulators: Optional[Sequence[str]] = None
     # Standard output to this file rather than to the runner (DOS: a file
     # beside the family, whose bytes "after" states; POSIX and Windows: a
     # host device such as /dev/full).
@@ -213,6 +218,10 @@ class Scenario:
     dos_helper: Optional[str] = None  # DOS: a test program of tests/dos (and its words)
     # run just before
     listings: Optional[int] = None  # POSIX: how often the run may read a folder
+    # Saved listings: text files laid out with the target's spellings in
+    # place of the placeholders, {folder} (the scenario's folder named in
+    # full) among them.
+    saved: Dict[str, object] = field(default_factory=dict)
     # POSIX: the file system that the fault library models ("overlay",
     # "vfat", "exfat", "cifs", "smb": listings whose numbers are not the
     # files' own; "untyped": listings that give no entry's type; "nfs": a
@@ -1357,6 +1366,7 @@ HELP_DOS = text(
     "  KORVAL table.*             stamp every member of the table\n"
     "  KORVAL /C table.*          list members out of step, changing nothing\n"
     "  KORVAL /C *.*              the same for each table of the folder, and totals\n"
+    "  KORVAL /R FILE             undo a repair from a check saved in FILE before it\n"
     "  KORVAL /? or /V            this help (also /H), the version\n\n"
     "A drive and directory may stand in front of the table name, which has at\n"
     "most 8 characters (rename a longer family first).\n"
@@ -1372,6 +1382,7 @@ HELP = {
         "  korval 'table.*'           stamp every member of the table\n"
         "  korval --check 'table.*'   list members out of step, changing nothing (-c)\n"
         "  korval --check '*.*'       the same for each table of the folder, and totals\n"
+        "  korval --restore FILE      undo a repair from a check saved in FILE before it\n"
         "  korval --help, --version   this help (also -h), the version\n\n"
         "A folder may stand in front of the table name, which has at most 8\n"
         "characters (rename a longer family first).  Quote a pattern for the shell.\n"
@@ -1387,10 +1398,10 @@ HELP = {
 VERSION_LINE = text("KORVAL %s\n" % VERSION)
 
 
-def checked(pattern, table_name, match_byte, *lines, counts=(0, 0, 0, 0)):
+def checked(pattern, table_name, match_byte, *lines, counts=(0, 0, 0, 0), folder=None):
     """The check's whole output: heading, one line per file, the counts."""
     return (
-        check_heading(pattern, table_name, match_byte)
+        check_heading(pattern, table_name, match_byte, folder)
         + text("".join(lines))
         + text("\n   %d in step, %d out of step, %d empty, %d unreadable\n" % counts)
     )
@@ -3450,13 +3461,574 @@ def news_survey(prefix=""):
     )
 
 
-def make_all_read_only(*names):
+# The restore: a saved check's listing puts back byte 0 of each member that
+# a repair changed, in the folder the check read, where the table and the
+# member are as the repair left them.
+EXAMPLE = {
+    path.name: path.read_bytes()
+    for path in sorted((Path(__file__).resolve().parents[2] / "example" / "family").iterdir())
+}
+EXAMPLE_MATCH = EXAMPLE["CUST.DB"][46]   # the table's match byte
+EXAMPLE_MEMBERS = ["CUST.F", "CUST.F1", "CUST.R", "CUST.SET", "CUST.VAL"]
+EXAMPLE_OLD = EXAMPLE["CUST.F"][0]
+
+
+EXAMPLE_CHECKED = checked(
+    "CUST.*",
+    "CUST.DB",
+    EXAMPLE_MATCH,
+    not_a_member("CUST.DB"),
+    *[out_of_step(name, EXAMPLE_OLD) for name in ["CUST.F", "CUST.F1"]],
+    not_a_member("CUST.PX"),
+    *[out_of_step(name, EXAMPLE_OLD) for name in ["CUST.R", "CUST.SET", "CUST.VAL"]],
+    counts=(0, 5, 0, 0),
+)
+
+
+def repaired(files, members, match_byte):
+    """FILES as a repair leaves them: each of MEMBERS starts with MATCH_BYTE."""
+    return dict(files, **{name: bytes([match_byte]) + files[name][1:] for name in members})
+
+
+def restore_screen(listing, *blocks):
+    """The restore's screen up to its prompt: the listing's name, then a
+    line for each block, taken or refused."""
+    return text(
+        RULE + "\n\n   KORVAL will put back byte 0 of the members listed in %s\n\n" % listing
+        + "".join(blocks)
+        + "\n\n\tDo you wish to continue? (Y/N)"
+    )
+
+
+def restore_refused(listing, *blocks):
+    """The restore's screen when no block is left to restore: no prompt."""
+    return text(
+        RULE + "\n\n   KORVAL will put back byte 0 of the members listed in %s\n\n" % listing
+        + "".join(blocks)
+        + "   Nothing to restore.\n"
+    )
+
+
+def to_restore(count, table_name, folder="{folder}"):
+    return "   %d to restore of %s in %s\n" % (count, table_name, folder)
+
+
+def other_folder(table_name):
+    return "   Not restoring %s: the listing was made in another folder\n" % table_name
+
+
+def folder_not_named(table_name):
+    return "   Not restoring %s: its folder cannot be named in full\n" % table_name
+
+
+def match_byte_now(table_name, byte):
+    return "   Not restoring %s: its match byte is now %02X\n" % (table_name, byte)
+
+
+def restoring(*lines):
+    """The restore after its Y: a line for each member listed, and Done!"""
+    return (text("\n" + RULE + "\n\n   KORVAL is restoring\n\n")
+            + b"".join(line if isinstance(line, bytes) else text(line) for line in lines) + DONE)
+
+
+def restored(name):
+    return "\n   Restored %s" % name
+
+
+def already_as_before(name):
+    return "\n   Already as before: %s" % name
+
+
+def not_as_repaired(name, now, match_byte):
+    return "\n   Not as the repair left it: %s, byte 0 now %02X, match byte %02X" % (
+        name, now, match_byte)
+
+
+def cannot_find(name):
+    return "\n   Cannot find %s" % name
+
+
+def listing_error(listing, line, what):
+    where = ", line %d" % line if line else ""
+    return text("\n\n   ERROR: %s%s: %s\n\n\n\n" % (listing, where, what))
+
+
+EXAMPLE_SCREEN = restore_screen("BEFORE.TXT", to_restore(5, "CUST.DB"))
+EXAMPLE_RESTORED = restoring(*[restored(name) for name in EXAMPLE_MEMBERS])
+EXAMPLE_REPAIRED = repaired(EXAMPLE, EXAMPLE_MEMBERS, EXAMPLE_MATCH)
+RESTORE = ["{restore}", "BEFORE.TXT"]
+CUT_SHORT = "the listing is cut short"
+
+
+def read_only_files(*names):
+    """Takes every write permission from the files NAMES (on Windows, Wine
+    shows such a file as read-only)."""
+
     def prepare(folder):
         for name in names:
             os.chmod(folder / name, 0o444)
 
     return prepare
 
+
+def restore_of_example(name, changes, lines, status, listing=EXAMPLE_CHECKED, targets=ALL, **extra):
+    """A restore of the bundled example as a repair left it, with CHANGES
+    made since (None removes a file), from its saved check: the members
+    that LINES say were restored get their old bytes back; nothing else
+    changes."""
+    files = {k: v for k, v in dict(EXAMPLE_REPAIRED, **changes).items() if v is not None}
+    put_back = [name for name in EXAMPLE_MEMBERS if restored(name) in lines]
+    return Scenario(
+        name=name,
+        args=RESTORE,
+        expect=EXAMPLE_SCREEN + restoring(*lines),
+        status=status,
+        files=files,
+        saved={"BEFORE.TXT": listing},
+        after={member_name: EXAMPLE[member_name] for member_name in put_back},
+        targets=targets,
+        **extra,
+    )
+
+
+SCENARIOS += [
+    # The whole round: a repair of the bundled example, then the restore
+    # from the check saved before it, leaves every byte of every file as it
+    # was, listing included.
+    Scenario(
+        name="a repair then a restore from the check saved before it leave every byte as it was",
+        args=["CUST.*"],
+        expect=walk(
+            not_changing("CUST.DB"),
+            changing("CUST.F"),
+            changing("CUST.F1"),
+            not_changing("CUST.PX"),
+            changing("CUST.R"),
+            changing("CUST.SET"),
+            changing("CUST.VAL"),
+        ),
+        status=0,
+        files=EXAMPLE,
+        saved={"BEFORE.TXT": EXAMPLE_CHECKED},
+        after=dict(EXAMPLE),
+        then=[Step(args=RESTORE, expect=EXAMPLE_SCREEN + EXAMPLE_RESTORED, status=0, keys=b"Y")],
+    ),
+    Scenario(
+        name="a restore from a listing with LF line ends",
+        args=RESTORE,
+        expect=EXAMPLE_SCREEN + EXAMPLE_RESTORED,
+        status=0,
+        files=EXAMPLE_REPAIRED,
+        saved={"BEFORE.TXT": EXAMPLE_CHECKED.replace(b"\r\n", b"\n")},
+        after=dict(EXAMPLE),
+    ),
+    # The restore's prompt takes the run's keys: No, Esc and the end of
+    # input write nothing; other keys are refused until a Y.
+] + [
+    Scenario(name="at the restore's prompt " + what, args=RESTORE, expect=EXAMPLE_SCREEN,
+             status=0, files=EXAMPLE_REPAIRED, saved={"BEFORE.TXT": EXAMPLE_CHECKED}, keys=keys)
+    for what, keys in [("N writes nothing", b"N"), ("Esc writes nothing", b"\x1b"),
+                       ("the end of input writes nothing", b"")]
+] + [
+    Scenario(
+        name="at the restore's prompt other keys are refused until y",
+        args=RESTORE,
+        expect=EXAMPLE_SCREEN + EXAMPLE_RESTORED,
+        status=0,
+        files=EXAMPLE_REPAIRED,
+        saved={"BEFORE.TXT": EXAMPLE_CHECKED},
+        after=dict(EXAMPLE),
+        keys=b"x\r q y",
+    ),
+    # A second restore, or one over a folder never repaired, writes nothing.
+    Scenario(
+        name="a second restore finds every member already as before and writes nothing",
+        args=RESTORE,
+        expect=EXAMPLE_SCREEN + restoring(*[already_as_before(n) for n in EXAMPLE_MEMBERS]),
+        status=0,
+        files=EXAMPLE,
+        saved={"BEFORE.TXT": EXAMPLE_CHECKED},
+    ),
+    restore_of_example(
+        "a member changed after the repair is left alone",
+        {"CUST.R": b"\x77" + EXAMPLE["CUST.R"][1:]},
+        [restored("CUST.F"), restored("CUST.F1"), not_as_repaired("CUST.R", 0x77, EXAMPLE_MATCH),
+         restored("CUST.SET"), restored("CUST.VAL")],
+        status=2,
+    ),
+    restore_of_example(
+        "a member the repair refused is already as before",
+        {"CUST.SET": EXAMPLE["CUST.SET"]},
+        [restored("CUST.F"), restored("CUST.F1"), restored("CUST.R"),
+         already_as_before("CUST.SET"), restored("CUST.VAL")],
+        status=0,
+    ),
+    restore_of_example(
+        "a member renamed away is said so, and the others are restored",
+        {"CUST.R": None, "OLD.R": EXAMPLE_REPAIRED["CUST.R"]},
+        [restored("CUST.F"), restored("CUST.F1"), cannot_find("CUST.R"),
+         restored("CUST.SET"), restored("CUST.VAL")],
+        status=2,
+    ),
+    restore_of_example(
+        "a member that cannot be opened is said so, and the others are restored",
+        {},
+        [restored("CUST.F"), restored("CUST.F1"), cannot_open("CUST.R"),
+         restored("CUST.SET"), restored("CUST.VAL")],
+        status=2,
+        targets=FAT,
+        read_only=["CUST.R"],
+    ),
+] + [
+    # A member the repair could not open for update still holds its old
+    # byte: the restore reads it and counts it as before.
+    restore_of_example(
+        "a read-only member the repair refused is already as before%s" % where,
+        {"CUST.R": EXAMPLE["CUST.R"]},
+        [restored("CUST.F"), restored("CUST.F1"), already_as_before("CUST.R"),
+         restored("CUST.SET"), restored("CUST.VAL")],
+        status=0,
+        **how,
+    )
+    for where, how in [
+        (" (no write permission)", dict(targets=HOSTED, prepare=read_only_files("CUST.R"))),
+        (" (the read-only attribute)", dict(targets=FAT, read_only=["CUST.R"])),
+    ]
+] + [
+    # Twins: two files answer to the member's 8.3 name; either could be it.
+    Scenario(
+        name="a member with two files of its name is not restored",
+        args=RESTORE,
+        expect=EXAMPLE_SCREEN + restoring(
+            restored("CUST.F"), restored("CUST.F1"), cannot_open("CUST.R"),
+            restored("CUST.SET"), restored("CUST.VAL")),
+        status=2,
+        files=dict(EXAMPLE_REPAIRED, **{"cust.r": EXAMPLE_REPAIRED["CUST.R"]}),
+        saved={"BEFORE.TXT": EXAMPLE_CHECKED},
+        after={name: EXAMPLE[name] for name in ["CUST.F", "CUST.F1", "CUST.SET", "CUST.VAL"]},
+        targets=POSIX,
+    ),
+]
+
+
+def restore_head(listing):
+    """The restore's screen up to its first block."""
+    return text(
+        RULE + "\n\n   KORVAL will put back byte 0 of the members listed in %s\n\n" % listing)
+
+
+EXAMPLE_LINES = EXAMPLE_CHECKED.split(b"\r\n")
+EXAMPLE_CHECKED_IN_OTHER_CASE = EXAMPLE_CHECKED.replace(b"   in {folder}",
+                                                        b"   in {folder in other case}")
+SCENARIOS += [
+    # An error of the listing ends the restore before its prompt, with the
+    # file's name and line, status 1, and nothing written.
+    Scenario(
+        name="a restore from a %s is refused" % what,
+        args=RESTORE,
+        expect=restore_head("BEFORE.TXT") + listing_error("BEFORE.TXT", line, error),
+        status=1,
+        files=EXAMPLE_REPAIRED,
+        saved={"BEFORE.TXT": listing},
+    )
+    for what, listing, line, error in [
+        ("listing cut short in mid-line", b"\r\n".join(EXAMPLE_LINES[:5]) + b"\r\n   out of st",
+         6, CUT_SHORT),
+        ("listing cut short at a line's end", b"\r\n".join(EXAMPLE_LINES[:7]) + b"\r\n", 8,
+         CUT_SHORT),
+        ("listing cut short before its last line end", EXAMPLE_CHECKED[:-2], 12, CUT_SHORT),
+        ("listing of another program's text", text("Volume in drive C has no label\n"
+                                                   " Directory of C:\\SALES\n"), 0,
+         "no check's listing"),
+        ("check's listing of KORVAL 1.3, which names no folder",
+         b"\r\n".join(EXAMPLE_LINES[:1] + EXAMPLE_LINES[2:]), 2,
+         "it names no folder (a listing of KORVAL 1.3 or older)"),
+        ("listing whose heading is damaged at its end",
+         EXAMPLE_CHECKED.replace(b"\r\n", b" \r\n", 1), 1,
+         "a heading whose table is not its pattern's"),
+        ("listing whose member's byte is in lower case",
+         EXAMPLE_CHECKED.replace(b"3C  CUST.F1", b"3c  CUST.F1"), 6,
+         "a member not of its heading's table"),
+        ("listing whose member is of another table",
+         EXAMPLE_CHECKED.replace(b"3C  CUST.F1", b"3C  CASH.F1"), 6,
+         "a member not of its heading's table"),
+    ]
+] + [
+    # A member's name with a separator in its extension would name a file
+    # in a folder below (X in the folder CUST.F): it is no member's name.
+    Scenario(
+        name="a restore from a listing whose member's name reaches into a folder writes nothing",
+        args=RESTORE,
+        expect=restore_head("BEFORE.TXT")
+        + listing_error("BEFORE.TXT", 4, "a member not of its heading's table"),
+        status=1,
+        files={"CUST.DB": table(MATCH), "CUST.F/X": member(MATCH)},
+        saved={"BEFORE.TXT": checked("CUST.*", "CUST.DB", MATCH, out_of_step("CUST.F{sep}X", 0x99),
+                                     counts=(0, 1, 0, 0))},
+    ),
+] + [
+    # DOS holds a line of 160 bytes, not counting its line end: a CR LF
+    # end, as DOS's own check writes it, included.
+    Scenario(
+        name="a restore from a listing with a line of %d bytes %s" % (length, what),
+        args=RESTORE,
+        expect=expect,
+        status=status,
+        files=EXAMPLE_REPAIRED,
+        saved={"BEFORE.TXT": b"\r\n".join(EXAMPLE_LINES[:3] + [b"   " + b"x" * (length - 3)]
+                                          + EXAMPLE_LINES[3:])},
+        after=after,
+        targets=("dos", "fat"),
+    )
+    for length, what, expect, status, after in [
+        (160, "restores", EXAMPLE_SCREEN + EXAMPLE_RESTORED, 0, dict(EXAMPLE)),
+        (161, "is refused", restore_head("BEFORE.TXT")
+         + listing_error("BEFORE.TXT", 4, "a line too long"), 1, {}),
+    ]
+] + [
+    # A zero byte in a heading's prefix would cut it short: the table and
+    # the members of SUB + CUST beside the folder SUB that the folder line
+    # names.
+    Scenario(
+        name="a restore from a listing whose heading holds a zero byte writes nothing",
+        args=RESTORE,
+        expect=restore_head("BEFORE.TXT")
+        + listing_error("BEFORE.TXT", 1, "a heading whose table is not its pattern's"),
+        status=1,
+        files={"SUBCUST.DB": table(MATCH), "SUBCUST.F": member(MATCH), "SUB/CUST.DB": table(0x11)},
+        saved={"BEFORE.TXT": checked("SUB\0X{sep}CUST.*", "SUB\0X{sep}CUST.DB", MATCH,
+                                     out_of_step("CUST.F", 0x99), counts=(0, 1, 0, 0),
+                                     folder="SUB")},
+    ),
+] + [
+    # A block that the folder or its table no longer fits is refused whole,
+    # with one line that says why; with nothing left, no prompt.
+    Scenario(
+        name="a restore run from another folder than the check's is refused",
+        args=RESTORE,
+        expect=restore_refused("BEFORE.TXT", other_folder("CUST.DB")),
+        status=1,
+        files=dict(EXAMPLE_REPAIRED, **{"SUB/CUST.DB": EXAMPLE["CUST.DB"]}),
+        saved={"SUB/BEFORE.TXT": EXAMPLE_CHECKED},
+        cwd="SUB",
+    ),
+    # A prefix that reaches no folder now: the block is refused before its
+    # table is looked for, where the system will not name a folder that is
+    # not there; DOSBox names it, and the table is not found in it.
+    Scenario(
+        name="a restore of a listing whose folder is gone is refused",
+        args=RESTORE,
+        expect={"posix": restore_refused("BEFORE.TXT", folder_not_named("SUB/CUST.DB")),
+                "windows": restore_refused("BEFORE.TXT", folder_not_named("SUB\\CUST.DB")),
+                "dos": restore_head("BEFORE.TXT") + unable_to_find("SUB\\CUST.DB")
+                + text("   Nothing to restore.\n")},
+        status=1,
+        files={"CUST.DB": table(MATCH)},
+        saved={"BEFORE.TXT": checked("SUB{sep}CUST.*", "SUB{sep}CUST.DB", MATCH,
+                                     out_of_step("CUST.R", 0x99), counts=(0, 1, 0, 0))},
+    ),
+    # The listing read ahead gets its unread bytes back when the table is
+    # read beside it; where it cannot, it reads no more, rather than on from
+    # another place.
+    Scenario(
+        name="a restore whose listing cannot go back to its unread bytes stops, writing nothing",
+        args=RESTORE,
+        expect=restore_head("BEFORE.TXT") + unable_to_read("BEFORE.TXT"),
+        status=1,
+        files=EXAMPLE_REPAIRED,
+        saved={"BEFORE.TXT": EXAMPLE_CHECKED},
+        targets=POSIX,
+        fault="lseek:BEFORE.TXT:EIO",
+    ),
+    # DOS and Windows take a folder's name in either case for the folder;
+    # on POSIX it names another.
+    Scenario(
+        name="a restore of a listing that names its folder in other letter case restores there",
+        args=RESTORE,
+        expect=EXAMPLE_SCREEN + EXAMPLE_RESTORED,
+        status=0,
+        files=EXAMPLE_REPAIRED,
+        saved={"BEFORE.TXT": EXAMPLE_CHECKED_IN_OTHER_CASE},
+        after=dict(EXAMPLE),
+        targets=DOS_NAMES,
+    ),
+    Scenario(
+        name="a restore of a listing that names its folder in other letter case is refused",
+        args=RESTORE,
+        expect=restore_refused("BEFORE.TXT", other_folder("CUST.DB")),
+        status=1,
+        files=EXAMPLE_REPAIRED,
+        saved={"BEFORE.TXT": EXAMPLE_CHECKED_IN_OTHER_CASE},
+        targets=POSIX,
+    ),
+    Scenario(
+        name="a restore of a table whose match byte changed is refused",
+        args=RESTORE,
+        expect=restore_refused("BEFORE.TXT", match_byte_now("CUST.DB", 0x77)),
+        status=1,
+        files=dict(EXAMPLE_REPAIRED, **{"CUST.DB": EXAMPLE["CUST.DB"][:46] + b"\x77"
+                                        + EXAMPLE["CUST.DB"][47:]}),
+        saved={"BEFORE.TXT": EXAMPLE_CHECKED},
+    ),
+    Scenario(
+        name="a restore of a table that is gone is refused",
+        args=RESTORE,
+        expect=restore_head("BEFORE.TXT") + unable_to_find("CUST.DB")
+        + text("   Nothing to restore.\n"),
+        status=1,
+        files={k: v for k, v in EXAMPLE_REPAIRED.items() if k != "CUST.DB"},
+        saved={"BEFORE.TXT": EXAMPLE_CHECKED},
+    ),
+    # A check of a table in a folder below: the restore reaches it through
+    # the same prefix.
+    Scenario(
+        name="a restore of a listing of a table in a folder below restores it there",
+        args=RESTORE,
+        expect=restore_screen("BEFORE.TXT", to_restore(1, "SUB{sep}CUST.DB", "{folder}{sep}SUB"))
+        + restoring(restored("SUB{sep}CUST.R")),
+        status=0,
+        files={"SUB/CUST.DB": table(MATCH), "SUB/CUST.R": member(MATCH)},
+        saved={"BEFORE.TXT": checked("SUB{sep}CUST.*", "SUB{sep}CUST.DB", MATCH,
+                                     out_of_step("CUST.R", 0x99), counts=(0, 1, 0, 0))},
+        after={"SUB/CUST.R": member(0x99)},
+        on_fat=False,
+    ),
+]
+
+# Empty members: the repair wrote their one byte; the restore cuts them back
+# to nothing, but only a member of exactly that one byte.
+EMPTY_LISTED = checked("CUST.*", "CUST.DB", MATCH, not_a_member("CUST.DB"), empty("CUST.R"),
+                       empty("CUST.SET"), empty("CUST.VAL"), counts=(0, 0, 3, 0))
+SCENARIOS += [
+    Scenario(
+        name="empty members%s are cut back to nothing, unless they grew or are empty already"
+        % where,
+        args=RESTORE,
+        expect=restore_screen("BEFORE.TXT", to_restore(3, "CUST.DB"))
+        + restoring(restored("CUST.R"), not_as_repaired("CUST.SET", MATCH, MATCH),
+                    already_as_before("CUST.VAL")),
+        status=2,
+        files={"CUST.DB": table(MATCH), "CUST.R": bytes([MATCH]), "CUST.SET": bytes([MATCH, 0]),
+               "CUST.VAL": b""},
+        saved={"BEFORE.TXT": EMPTY_LISTED},
+        after={"CUST.R": b""},
+        targets=targets,
+        on_fat=False,   # DOSBox's FAT images: see below
+        fat_emulators=("dosbox-x",),
+    )
+    for where, targets in [("", ALL), (" of a FAT image", FAT)]
+] + [
+    # DOSBox's FAT images take a write of no bytes and cut nothing: the
+    # restore reads the member back and does not claim it.
+    Scenario(
+        name="an empty member that the system does not cut back is not restored",
+        args=RESTORE,
+        expect=restore_screen("BEFORE.TXT", to_restore(3, "CUST.DB"))
+        + restoring(cannot_write("CUST.R"), not_as_repaired("CUST.SET", MATCH, MATCH),
+                    already_as_before("CUST.VAL")),
+        status=2,
+        files={"CUST.DB": table(MATCH), "CUST.R": bytes([MATCH]), "CUST.SET": bytes([MATCH, 0]),
+               "CUST.VAL": b""},
+        saved={"BEFORE.TXT": EMPTY_LISTED},
+        after={"CUST.R": bytes([MATCH])},
+        targets=FAT,
+        fat_emulators=("dosbox",),
+    ),
+]
+
+# A survey's listing: each table's block is restored in its turn.
+SURVEY_FAMILIES = {
+    "CUST.DB": table(MATCH),
+    "CUST.F": member(0x10),
+    "CUST.R": member(MATCH),
+    "ORDERS.DB": table(0x51),
+    "ORDERS.F": member(0x20),
+    "ORDERS.VAL": b"",
+    "PARTS.DB": table(0x61),
+    "PARTS.F": member(0x61),
+    "STOCK.DB": table(0x71),
+    "STOCK.PX": member(0x11),
+}
+# The survey of SURVEY_FAMILIES as KORVAL prints it (the first scenario
+# below shows it), news and all: the restore passes over the lines of a
+# table with no member matched and the lines after the totals.
+SURVEY_LISTED = survey(
+    checked("CUST.*", "CUST.DB", MATCH, not_a_member("CUST.DB"), out_of_step("CUST.F", 0x10),
+            in_step("CUST.R"), counts=(1, 1, 0, 0)),
+    checked("ORDERS.*", "ORDERS.DB", 0x51, not_a_member("ORDERS.DB"),
+            out_of_step("ORDERS.F", 0x20), empty("ORDERS.VAL"), counts=(0, 1, 1, 0)),
+    checked("PARTS.*", "PARTS.DB", 0x61, not_a_member("PARTS.DB"), in_step("PARTS.F", 0x61),
+            counts=(1, 0, 0, 0)),
+    no_member_in("STOCK.*", "STOCK.DB", 0x71),
+    tables=4,
+    counts=(2, 2, 1, 0),
+    news=to_repair("CUST.DB", "CUST.*") + to_repair("ORDERS.DB", "ORDERS.*"),
+)
+SCENARIOS += [
+    Scenario(
+        name="a restore from a survey that matched no member has nothing to restore",
+        args=RESTORE,
+        expect=restore_refused("BEFORE.TXT"),
+        status=0,
+        files=EXAMPLE_REPAIRED,
+        saved={"BEFORE.TXT": survey(no_member_in("CUST.FX", "CUST.DB", EXAMPLE_MATCH), tables=1,
+                                    counts=(0, 0, 0, 0), news=NO_MEMBER_OF_ANY_TABLE)},
+    ),
+    Scenario(
+        name="a survey prints the listing that the restore of its tables reads",
+        args=["{check}", "*.*"],
+        expect=SURVEY_LISTED,
+        status=NOT_IN_STEP,
+        files=SURVEY_FAMILIES,
+    ),
+    Scenario(
+        name="repairs of the tables of a survey, then a restore from it, leave every byte as it was",
+        args=["CUST.*"],
+        expect=walk(not_changing("CUST.DB"), changing("CUST.F"), changing("CUST.R")),
+        status=0,
+        files=SURVEY_FAMILIES,
+        saved={"BEFORE.TXT": SURVEY_LISTED},
+        after=dict(SURVEY_FAMILIES),
+        on_fat=False,   # an empty member: DOSBox's FAT images do not cut it back
+        then=[
+            Step(args=["ORDERS.*"], keys=b"Y", status=0,
+                 expect=walk(not_changing("ORDERS.DB"), changing("ORDERS.F"),
+                             changing("ORDERS.VAL"))),
+            Step(args=RESTORE, keys=b"Y", status=0,
+                 expect=restore_screen("BEFORE.TXT", to_restore(1, "CUST.DB"),
+                                       to_restore(2, "ORDERS.DB"))
+                 + restoring(restored("CUST.F"), restored("ORDERS.F"), restored("ORDERS.VAL"))),
+        ],
+    ),
+]
+
+# A restore whose report is lost still puts the members back, and says so
+# with status 1.
+SCENARIOS += [
+    Scenario(
+        name="a restore's report to a full device is lost and the restore says so",
+        args=RESTORE,
+        expect=b"",
+        status=1,
+        files=EXAMPLE_REPAIRED,
+        saved={"BEFORE.TXT": EXAMPLE_CHECKED},
+        after=dict(EXAMPLE),
+        targets=HOSTED,
+        output_to="/dev/full",
+    ),
+    Scenario(
+        name="a restore's report to a full disk is lost and the restore says so",
+        args=RESTORE,
+        expect=b"",
+        status=1,
+        files=EXAMPLE_REPAIRED,
+        saved={"BEFORE.TXT": EXAMPLE_CHECKED},
+        after=dict(EXAMPLE, **{"REPORT.TXT": b""}),
+        targets=("dos",),
+        output_to="REPORT.TXT",
+        dos_helper="FAILDOS.COM 40FF 1 S 00 1",
+    ),
+]
 
 SCENARIOS += [
     Scenario(
@@ -3466,7 +4038,7 @@ SCENARIOS += [
         status=NOT_IN_STEP,
         files=NEWS_FOLDER,
         targets=HOSTED,
-        prepare=make_all_read_only("ORDERS.SET", "STOCK.F"),
+        prepare=read_only_files("ORDERS.SET", "STOCK.F"),
         fault=NO_WRITING,
     ),
     Scenario(
@@ -3489,7 +4061,7 @@ SCENARIOS += [
         files=NEWS_FOLDER,
         stamped=["STOCK.R", "STOCK.VAL", "CUST.F", "CUST.R"],
         targets=HOSTED,
-        prepare=make_all_read_only("ORDERS.SET", "STOCK.F"),
+        prepare=read_only_files("ORDERS.SET", "STOCK.F"),
         then=[
             Step(args=["CUST.*"], keys=b"Y", status=0,
                  expect=walk(not_changing("CUST.DB"), changing("CUST.F"), changing("CUST.R"))),
@@ -3531,7 +4103,7 @@ SCENARIOS += [
         files={"CUST.DB": table(MATCH), "CUST.F": member(), "CUST.R": member(MATCH),
                "CUST.SET": member(), "CUST.VAL": member(MATCH)},
         targets=POSIX,
-        prepare=make_all_read_only("CUST.R", "CUST.VAL"),
+        prepare=read_only_files("CUST.R", "CUST.VAL"),
         fault="open:CUST.F:EIO",
     ),
 ] + [

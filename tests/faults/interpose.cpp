@@ -39,6 +39,8 @@
 //                                        asking whether it may be written
 //                                        fails (EACCES)
 //   KORVAL_FAULT=fdatasync:NAME:ERRNO    flushing NAME fails
+//   KORVAL_FAULT=lseek:NAME:ERRNO        moving in NAME fails
+//   KORVAL_FAULT=ftruncate:NAME:ERRNO    cutting NAME short fails (EIO, EPERM)
 //   KORVAL_FAULT=close:NAME:ERRNO        closing NAME fails (after it is closed)
 //   KORVAL_FAULT=close:NAME:swap-folder=PATH  just after NAME is closed, its
 //                                        folder F is renamed F.was and F
@@ -152,6 +154,7 @@ int errno_named(const std::string& name) {
     if (name == "EDQUOT") return EDQUOT;
     if (name == "ENOLCK") return ENOLCK;
     if (name == "EOPNOTSUPP") return EOPNOTSUPP;
+    if (name == "EPERM") return EPERM;
     if (name == "EBUSY") return EBUSY;
     if (name == "ENOMEM") return ENOMEM;
     return EIO;
@@ -688,6 +691,38 @@ int fdatasync(int fd) {
     }
     return real_fdatasync(fd);
 }
+
+off_t lseek(int fd, off_t offset, int whence) {
+    using LSEEK = off_t (*)(int, off_t, int);
+    static LSEEK real_lseek = real<LSEEK>("lseek");
+    if (is_faulty("lseek", path_of_fd(fd))) {
+        errno = errno_named(fault().action);
+        return -1;
+    }
+    if (countdown_fails("lseek", EIO, path_of_fd(fd))) {
+        return -1;
+    }
+    return real_lseek(fd, offset, whence);
+}
+
+off64_t lseek64(int fd, off64_t offset, int whence) {
+    return lseek(fd, static_cast<off_t>(offset), whence);
+}
+
+int ftruncate(int fd, off_t length) {
+    using FTRUNCATE = int (*)(int, off_t);
+    static FTRUNCATE real_ftruncate = real<FTRUNCATE>("ftruncate");
+    if (is_faulty("ftruncate", path_of_fd(fd))) {
+        errno = errno_named(fault().action);
+        return -1;
+    }
+    if (countdown_fails("ftruncate", EIO, path_of_fd(fd))) {
+        return -1;
+    }
+    return real_ftruncate(fd, length);
+}
+
+int ftruncate64(int fd, off64_t length) { return ftruncate(fd, static_cast<off_t>(length)); }
 
 // In the countdown the beeps' waits are skipped: hundreds of runs, each
 // maybe with an error beep, would otherwise wait half a second each.

@@ -433,6 +433,112 @@ TEST(Countdown, EveryFailingCallKeepsTheSurveysInvariants) {
     }
 }
 
+// The restore of a repaired family from the check saved before the repair
+// (BEFORE.TXT): two members out of step, one empty, one in step, and one
+// read-only, which the repair refused.
+const unsigned char OLD_F = 0x21, OLD_VAL = 0x25;
+
+std::map<std::string, MEMORY_FILE> before_the_repair(const std::string& folder) {
+    return {{folder + "CUST.DB", file(table(MATCH))},   {folder + "CUST.F", file(member(OLD_F))},
+            {folder + "CUST.F1", file(member(MATCH))},  {folder + "CUST.SET", file({})},
+            {folder + "CUST.VAL", file(member(OLD_VAL))}, {folder + "CUST.PX", file(member(0x11))},
+            {folder + "CUST.R", file(member(0x23), FA_ARCH | FA_RDONLY)}};
+}
+
+std::map<std::string, MEMORY_FILE> repaired_with_its_listing(const std::string& folder,
+                                                             const std::string& shown) {
+    std::map<std::string, MEMORY_FILE> files = before_the_repair(folder);
+    files[folder + "CUST.F"].bytes[0] = MATCH;
+    files[folder + "CUST.SET"].bytes = {MATCH};
+    files[folder + "CUST.VAL"].bytes[0] = MATCH;
+    std::string listing = "KORVAL check of " + folder + "CUST.* against " + folder +
+                          "CUST.DB, match byte 42\r\n"
+                          "   in " + shown + "\r\n"
+                          "\r\n"
+                          "   not a member      CUST.DB\r\n"
+                          "   out of step   21  CUST.F\r\n"
+                          "   in step       42  CUST.F1\r\n"
+                          "   not a member      CUST.PX\r\n"
+                          "   out of step   23  CUST.R\r\n"
+                          "   empty             CUST.SET\r\n"
+                          "   out of step   25  CUST.VAL\r\n"
+                          "\r\n"
+                          "   1 in step, 3 out of step, 1 empty, 0 unreadable\r\n";
+    files["BEFORE.TXT"] = file(std::vector<unsigned char>(listing.begin(), listing.end()));
+    return files;
+}
+
+// Every failing call leaves each member either restored or as the repair
+// left it, and the report says which: a "Restored" line only for a member
+// put back and made durable, none for a member left as it was; nothing is
+// written before the Y, or after an error of the listing's first reading;
+// status 0 only when every member is as before.
+TEST(Countdown, EveryFailingCallLeavesEachMemberRestoredOrAsItWas) {
+    struct RESTORE_CASE {
+        const char* what;
+        std::string folder;
+        std::string shown;   // the folder line's name of it
+    };
+    const RESTORE_CASE cases[] = {
+        {"a restore", "", "C:\\"},
+        {"a restore in a folder", "C:\\DATA\\", "C:\\DATA"},
+    };
+    for (const RESTORE_CASE& r : cases) {
+        const std::map<std::string, MEMORY_FILE> before = before_the_repair(r.folder);
+        const std::map<std::string, MEMORY_FILE> repaired = repaired_with_its_listing(r.folder, r.shown);
+        const std::vector<std::string> args = {"/R", "BEFORE.TXT"};
+        COUNTDOWN_CASE c = {r.what, args, repaired, r.folder + "CUST.DB", "Y", false};
+        set_up(c, 0);
+        EXPECT_EQ(RUN_PROGRAM(args), 0) << r.what << "\n" << MEMORY.output;
+        EXPECT_NE(MEMORY.output.find("Already as before: " + r.folder + "CUST.R"), std::string::npos)
+            << r.what << "\n" << MEMORY.output;
+        int count = MEMORY.calls;
+        for (int n = 0; n <= count; ++n) {
+            set_up(c, n);
+            RUN_PROGRAM(args);
+            std::string where = where_of(r.what, n);
+            // A failed search ends the program where it stands, as in the
+            // walk, with the listing (open for reading only) left to the
+            // system to close.
+            bool failed_search = MEMORY.failed_call.rfind("FIND", 0) == 0;
+            EXPECT_TRUE(MEMORY.status == 0 || MEMORY.status == 1 || MEMORY.status == 2) << where;
+            EXPECT_LE(MEMORY.open_files, failed_search ? 1 : 0) << where << ": a file left open";
+            EXPECT_EQ(MEMORY.search_rule_broken, "") << where;
+            bool answered = MEMORY.output.find("KORVAL is restoring") != std::string::npos;
+            bool all_as_before = true;
+            for (const char* name : {"CUST.F", "CUST.SET", "CUST.VAL"}) {
+                std::string full = r.folder + name;
+                const std::vector<unsigned char>& now = MEMORY.files.at(full).bytes;
+                bool put_back = now == before.at(full).bytes;
+                EXPECT_TRUE(put_back || now == repaired.at(full).bytes)
+                    << where << ": " << full << " neither restored nor as it was";
+                auto stamp = MEMORY.stamps.find(full);
+                bool durable = stamp != MEMORY.stamps.end() && stamp->second.committed &&
+                               stamp->second.closed;
+                bool reported = MEMORY.output.find("\r\n   Restored " + full + "\r\n") !=
+                                std::string::npos;
+                EXPECT_TRUE(!reported || (put_back && durable))
+                    << where << ": " << full << " reported restored";
+                EXPECT_TRUE(!put_back || reported ||
+                            MEMORY.output.find("Cannot write " + full) != std::string::npos)
+                    << where << ": " << full << " restored without its line\n" << MEMORY.output;
+                EXPECT_TRUE(answered || !put_back) << where << ": " << full << " before the Y";
+                all_as_before = all_as_before && put_back;
+            }
+            for (const char* name : {"CUST.DB", "CUST.F1", "CUST.PX", "CUST.R"}) {
+                std::string full = r.folder + name;
+                EXPECT_EQ(MEMORY.files.at(full).bytes, repaired.at(full).bytes) << where << ": " << full;
+            }
+            // Status 0: answered No (or the end of input), or every member restored.
+            bool done = MEMORY.output.find("   Done!") != std::string::npos;
+            EXPECT_TRUE(MEMORY.status != 0 || !answered || (all_as_before && done))
+                << where << "\n" << MEMORY.output;
+            EXPECT_TRUE(MEMORY.status != 0 || answered || MEMORY.stamps.empty()) << where;
+        }
+        std::printf("%s: %d fault points\n", r.what, count);
+    }
+}
+
 // A Ctrl-C that arrives during any one call of a run: the run ends at once
 // before the Y, and after it only between two members, never between a
 // member's write and its commit, and every member stamped has its line.

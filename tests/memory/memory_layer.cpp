@@ -249,22 +249,6 @@ bool FOUND_HAS_TWIN(const FFBLK* /* found */) { return false; }
 // Every DOS name is an 8.3 name: none is passed over.
 const char* PASSED_OVER(const FFBLK* /* found */, unsigned long /* n */) { return nullptr; }
 
-// The tree is drive C:'s, whose current folder is its root.
-int FOLDER_IN_FULL(const char* prefix, char* full, size_t size) {
-    if (fails(std::string("FOLDER_IN_FULL ") + prefix)) {
-        return OP_FAILED;
-    }
-    std::string folder = "C:\\" + upper(prefix);
-    if (folder.size() > 3 && folder.back() == '\\') {
-        folder.pop_back();
-    }
-    if (folder.size() >= size) {
-        return OP_FAILED;
-    }
-    strcpy(full, folder.c_str());
-    return OP_OK;
-}
-
 int FOUND_FILE_TROUBLE() { return TROUBLE_NONE; }
 
 int OPEN_FOR_READING(const char* name, FILE_HANDLE* file) {
@@ -323,6 +307,47 @@ int WRITE_BYTE(FILE_HANDLE file, unsigned char byte) {
     }
     ++open.position;
     MEMORY.stamps[open.name].written = true;
+    return OP_OK;
+}
+
+int REWIND_FILE(FILE_HANDLE file) {
+    if (fails("REWIND_FILE")) {
+        return OP_FAILED;
+    }
+    handles.at(file).position = 0;
+    return OP_OK;
+}
+
+int TRUNCATE_FILE(FILE_HANDLE file) {
+    if (fails("TRUNCATE_FILE")) {
+        return OP_FAILED;
+    }
+    OPEN_FILE& open = handles.at(file);
+    MEMORY_FILE* memory_file = file_named(open.name);
+    if (!open.update || memory_file == nullptr) {
+        return OP_FAILED;
+    }
+    if (open.position < memory_file->bytes.size()) {
+        memory_file->bytes.resize(open.position);
+    }
+    MEMORY.stamps[open.name].written = true;
+    return OP_OK;
+}
+
+// The tree is drive C:'s, whose current folder is its root.
+int FOLDER_IN_FULL(const char* prefix, char* full, size_t size) {
+    if (fails(std::string("FOLDER_IN_FULL ") + prefix)) {
+        return OP_FAILED;
+    }
+    // A prefix from the root of drive C: is its own full name.
+    std::string folder = upper(prefix).rfind("C:\\", 0) == 0 ? upper(prefix) : "C:\\" + upper(prefix);
+    if (folder.size() > 3 && folder.back() == '\\') {
+        folder.pop_back();
+    }
+    if (folder.size() >= size) {
+        return OP_FAILED;
+    }
+    strcpy(full, folder.c_str());
     return OP_OK;
 }
 

@@ -302,6 +302,21 @@ BOOL WINAPI COUNTDOWN_WriteFile(HANDLE file, LPCVOID bytes, DWORD count, LPDWORD
     return WriteFile(file, bytes, count, written, overlapped);
 }
 
+// A handle that cannot seek, or a disk that fails.
+DWORD WINAPI COUNTDOWN_SetFilePointer(HANDLE file, LONG distance, PLONG distance_high, DWORD method) {
+    if (fails("SetFilePointer", file, ERROR_INVALID_HANDLE, ERROR_READ_FAULT)) {
+        return INVALID_SET_FILE_POINTER;
+    }
+    return SetFilePointer(file, distance, distance_high, method);
+}
+
+BOOL WINAPI COUNTDOWN_SetEndOfFile(HANDLE file) {
+    if (fails("SetEndOfFile", file, ERROR_ACCESS_DENIED, ERROR_WRITE_FAULT)) {
+        return FALSE;
+    }
+    return SetEndOfFile(file);
+}
+
 BOOL WINAPI COUNTDOWN_FlushFileBuffers(HANDLE file) {
     if (fails("FlushFileBuffers", file, ERROR_WRITE_FAULT, ERROR_DISK_FULL)) {
         return FALSE;
