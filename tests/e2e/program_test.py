@@ -43,9 +43,11 @@ WINDOWS_SIZE_CAP_BUT_RESOURCES = 24 * 1024 + 5632
 # refusal of two files of one name, the check's reasons and its folder
 # line, the survey's news and the help's words on where the check's words
 # are defined then added 1544 bytes, 1152 of them outside the texts; a held
-# break acted on after each table of a survey, 4 bytes of code.)
-DOS_SIZE_CAP = 10445
-DOS_SIZE_CAP_BUT_TEXTS = 7217
+# break acted on after each table of a survey, 4 bytes of code; the
+# restore, 5584 bytes, 4817 of them outside the texts: its reading of a
+# listing, its two passes, its texts and its line of help.)
+DOS_SIZE_CAP = 16029
+DOS_SIZE_CAP_BUT_TEXTS = 12034
 XP = (5, 1)
 I386 = 0x14C
 CONSOLE = 3
