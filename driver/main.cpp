@@ -218,17 +218,23 @@ void print_news_table(const char* text, const TABLE_NEWS& news) {
     PRINT_NAME("%s.DB", news.family_name);
 }
 
-// After the survey's totals: the files its search for tables passed over
-// for their names; the tables of members that a repair would refuse, with
-// the reasons; last, the tables a repair would change, each with the
-// command that repairs it, or the advice to check it on its own where the
-// command would not be the one typed (a character shown as "?").
-void print_survey_news() {
+// The files that the survey's search for tables passed over for their
+// names: never in silence, also when it found no table.
+void print_passed_over() {
     const char* passed;
     for (unsigned long n = 0; (passed = PASSED_OVER(&TABLE_INFO, n)) != nullptr; ++n) {
         PRINT_NAME("   Passed over (no 8.3 name): %s", PATH);
         PRINT_NAME("%s\n", passed);
     }
+}
+
+// After the survey's totals: the files passed over; the tables of members
+// that a repair would refuse, with the reasons; last, the tables a repair
+// would change, each with the command that repairs it, or the advice to
+// check it on its own where the command would not be the one typed (a
+// character shown as "?").
+void print_survey_news() {
+    print_passed_over();
     for (unsigned n = 0; n < NEWS_COUNT; ++n) {
         if ((NEWS[n].news & ~TO_REPAIR) != 0) {
             print_news_table("   A repair would refuse members of %s", NEWS[n]);
@@ -282,6 +288,7 @@ void print_survey_news() {
     int found = unless_search_failed(FINDFIRST(tables, &TABLE_INFO, NORMAL_FILES), tables);
     if (found != SEARCH_FOUND) {
         PRINT_NAME("   No table matched %s\n", tables);
+        print_passed_over();
         EXIT_PROGRAM(1);
     }
     unsigned long total[CHECK_OUTCOMES] = {};

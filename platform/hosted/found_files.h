@@ -152,12 +152,15 @@ public:
                                         : nullptr;
     }
 
-    // Sorts the matches and describes the first; SEARCH_NONE when there is none.
+    // Sorts the matches and describes the first; SEARCH_NONE when there is
+    // none, the record still naming this search (its names passed over
+    // are told of all the same).
     int first(FFBLK* ffblk) {
         HEAP_SORT(files_.items(), files_.count(), before);
         const char* names = passed_over_names_.items();
         HEAP_SORT(passed_over_.items(), passed_over_.count(),
                   [names](size_t a, size_t b) { return strcmp(names + a, names + b) < 0; });
+        NOTE_POSITION_IN_RECORD(ffblk, {number_, 0});
         return describe(ffblk, 0);
     }
 

@@ -73,7 +73,15 @@ CASES = [
      False),
     ("a check of a whole family", ["--check", "CUST.*"], family(),
      ["CUST.DB", "CUST.F", "CUST.F1", "CUST.PX", "CUST.R", "CUST.SET", "CUST.VAL"], b"", True),
+    ("a survey", ["--check", "*.*"], dict(family(), **{"OTHER.DB": table(0x77)}),
+     ["CUST.DB", "CUST.F", "CUST.F1", "CUST.PX", "CUST.R", "CUST.SET", "CUST.VAL", "OTHER.DB",
+      "OTHER.F"], b"", True),
 ]
+
+# POSIX and Windows: a table of no 8.3 name, which the survey passes over
+# and names after its totals, its name kept in memory that may be refused.
+LONG_NAMED = (CASES[-1][0] + " that passes over a table of a long name", CASES[-1][1],
+              dict(CASES[-1][2], **{"customers.db": table(0x33)}), CASES[-1][3], b"", True)
 
 
 # More members than the match list's first room (16), so that it grows
@@ -280,7 +288,7 @@ class RealPosixLayer(Invariants, unittest.TestCase):
                     KORVAL_COUNT_LOG=str(log), ASAN_OPTIONS="verify_asan_link_order=0")
 
     def test_every_failing_call_keeps_the_invariants(self):
-        self.countdown("hard", CASES)
+        self.countdown("hard", CASES + [LONG_NAMED])
 
     def test_a_short_read_or_write_keeps_the_invariants(self):
         self.countdown("short", CASES)
@@ -334,7 +342,7 @@ class RealWindowsLayer(Invariants, unittest.TestCase):
         return environment
 
     def test_every_failing_call_keeps_the_invariants(self):
-        self.countdown("first", CASES + [MANY_MEMBERS])
+        self.countdown("first", CASES + [MANY_MEMBERS, LONG_NAMED])
 
     def test_a_break_at_every_call_ends_between_members_with_every_line(self):
         # At the Nth call the console handler gets a Ctrl-C, or the console

@@ -3946,6 +3946,15 @@ SCENARIOS += [
     ]
 ] + [
     Scenario(
+        name="a survey that finds no table names the tables it passed over",
+        args=["{check}", "*.*"],
+        expect=no_table("*.DB") + text("   Passed over (no 8.3 name): destination.db\n"),
+        status=1,
+        files={"destination.db": table(0x11), "destination.val": member(0x11)},
+        targets=HOSTED,
+        fault=NO_WRITING,
+    ),
+    Scenario(
         name="a survey of a folder given with a prefix names its passed-over tables with it",
         args=["{check}", "DATA{sep}D*.*"],
         expect=survey(
@@ -4015,4 +4024,5 @@ SCENARIOS += [
         targets=targets,
     )
     for what, folder, shown, targets in FORGED_FOLDERS[2:3] + FORGED_FOLDERS[3:4]
+    + [("a C1 control", "b\u0085ll", "b?ll", ("windows",))]
 ]
