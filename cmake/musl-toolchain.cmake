@@ -36,7 +36,10 @@ file(CREATE_LINK ${kernel_asm} ${KORVAL_KERNEL_HEADERS}/asm SYMBOLIC)
 # loader.
 configure_file(${CMAKE_CURRENT_LIST_DIR}/musl.specs.in ${CMAKE_BINARY_DIR}/musl.specs @ONLY)
 set(specs "-specs=${KORVAL_MUSL_LIB}/musl-gcc.specs -specs=${CMAKE_BINARY_DIR}/musl.specs")
-set(CMAKE_CXX_FLAGS_INIT "${specs}")
+# No unwind tables: the program throws no exception (it is built without
+# them) and is shipped stripped, and the tables would take a page more of
+# the 64 KiB that the program keeps to.
+set(CMAKE_CXX_FLAGS_INIT "${specs} -fno-asynchronous-unwind-tables -fno-unwind-tables")
 # Debian's C++ library is built for the GNU C library, so nothing here is
 # linked with it: the C library and the compiler's own library alone, as
 # KORVAL's program is anyway.

@@ -3,7 +3,6 @@
 // on the file system; made in the run's folder, opened once.
 #include <fcntl.h>
 #include <stdlib.h>
-#include <time.h>
 #if __has_include(<sys/vfs.h>)
 #include <sys/vfs.h>
 #define HAVE_FILE_SYSTEM_TYPE 1
@@ -118,18 +117,10 @@ int folder_of(const char* name) {
     return fd;
 }
 
-
-uint16_t dos_time_of(const struct tm& t) {
-    return static_cast<uint16_t>((t.tm_hour << 11) | (t.tm_min << 5) | (t.tm_sec / 2));
-}
-
-uint16_t dos_date_of(const struct tm& t) {
-    if (t.tm_year < 80) {
-        return 0;   // before DOS's epoch of 1980
-    }
-    return static_cast<uint16_t>(((t.tm_year - 80) << 9) | ((t.tm_mon + 1) << 5) | t.tm_mday);
-}
-
+// A match looked at: its read-only attribute and its size, and no time or
+// date, as a match taken from the listing: nothing above platform/ reads
+// them on a hosted system, and the C library's time zones cost a static
+// program some 8 KiB.
 record_search::FILE_FOUND found_file(const char* dos_name, const char* host_name,
                                      const struct stat& status) {
     record_search::FILE_FOUND file = {};
@@ -137,11 +128,6 @@ record_search::FILE_FOUND found_file(const char* dos_name, const char* host_name
     strcpy(file.host_name, host_name);   // a valid 8.3 name, as DOS_NAME is
     bool read_only = (status.st_mode & ANY_WRITE_PERMISSION) == 0;
     file.attrib = static_cast<unsigned char>(FA_ARCH | (read_only ? FA_RDONLY : 0));
-    struct tm modified;
-    if (localtime_r(&status.st_mtime, &modified) != nullptr) {
-        file.time = dos_time_of(modified);
-        file.date = dos_date_of(modified);
-    }
     file.size = static_cast<int32_t>(status.st_size < INT32_MAX ? status.st_size : INT32_MAX);
     file.host = {status.st_dev, status.st_ino, status.st_mode};
     return file;
