@@ -1,6 +1,7 @@
 // Fuzzes the DOS 8.3 name check and the wildcard template matcher against
 // a second, deliberately simple model of DOS's rules: they must agree on
-// every name and pattern.  Input: a pattern, a newline, a name.
+// every name and pattern; and the match of a name that is no 8.3 name
+// against DOS's on the names that are.  Input: a pattern, a newline, a name.
 #include <stddef.h>
 #include <stdint.h>
 #include <stdlib.h>
@@ -101,6 +102,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (valid_pattern && valid_name &&
         MATCHES_TEMPLATE(search_template, dos_name) != model_match(pattern, dos_name)) {
+        abort();
+    }
+    // The rule for names that are no 8.3 names (a survey's passed-over
+    // files) extends DOS's: on an 8.3 name it says what DOS's says, and
+    // with every field all '?' (*.*) it takes any name.
+    if (valid_pattern && valid_name &&
+        LONG_NAME_MATCHES_TEMPLATE(search_template, name.c_str()) !=
+            MATCHES_TEMPLATE(search_template, dos_name)) {
+        abort();
+    }
+    char any_name[DOS_TEMPLATE_SIZE];
+    memset(any_name, '?', sizeof any_name);
+    if (!LONG_NAME_MATCHES_TEMPLATE(any_name, name.c_str())) {
         abort();
     }
     if (SAME_DOS_SPELLING(pattern.c_str(), name.c_str()) !=

@@ -33,10 +33,11 @@ bool MAKE_SEARCH_TEMPLATE(const char* pattern, char search_template[DOS_TEMPLATE
 // any character and the blank padding, letters match in either case.
 bool MATCHES_TEMPLATE(const char search_template[DOS_TEMPLATE_SIZE], const char* dos_name);
 
-// True when HOST_NAME, which is no valid 8.3 name, would match the
-// template if DOS took long names: split at its last period, each part
-// matches its field, letters in either case, where a part longer than its
-// field matches only a field that ends in '?' (a '*' typed there).
+// True when HOST_NAME, a name that need not be a valid 8.3 name, would
+// match the template if DOS took long names: split at its last period,
+// each part matches its field, letters in either case, where a part longer
+// than its field matches only a field that ends in '?' (a '*' typed
+// there).  On a valid 8.3 name it answers as MATCHES_TEMPLATE does.
 bool LONG_NAME_MATCHES_TEMPLATE(const char search_template[DOS_TEMPLATE_SIZE],
                                 const char* host_name);
 
