@@ -6,7 +6,11 @@ enum {
     TARGET_PATH_MAX = 59,           // directory prefix of the argument
     TARGET_TABLE_NAME_MAX = 69,     // prefix, 8-character name and ".DB"
     TARGET_MEMBER_NAME_MAX = 71,    // prefix and an 8.3 found name
-    TARGET_LISTING_LINE_MAX = 160,  // the restore's one line of a listing
+    // The restore's one line of a listing: longer than any line the check
+    // prints, the longest being a survey's line of the members of a table
+    // of the longest name that a repair would refuse, for every reason
+    // (243 bytes), and a heading of the longest prefix (179).
+    TARGET_LISTING_LINE_MAX = 255,
 };
 // These are the original DOS program's own limits, which its buffers set:
 // the argument's directory prefix (59), the table's name with its prefix

@@ -8,8 +8,10 @@ enum {
     TARGET_MEMBER_NAME_MAX = 32767 - 1,
     TARGET_PATH_MAX = TARGET_MEMBER_NAME_MAX - 12,   // leaves room for an 8.3 found name
     TARGET_TABLE_NAME_MAX = TARGET_MEMBER_NAME_MAX,
-    // A listing's heading names a pattern and a table, each up to a whole path.
-    TARGET_LISTING_LINE_MAX = 2 * TARGET_MEMBER_NAME_MAX + 64,
+    // The longest line a check prints: a survey's command that repairs a
+    // table, after the table's name, its pattern quoted for the shell (an
+    // apostrophe takes four characters).
+    TARGET_LISTING_LINE_MAX = 5 * TARGET_MEMBER_NAME_MAX + 64,
 };
 
 // The check's report goes to a file or a pipe in blocks of this size: few

@@ -273,11 +273,10 @@ class Release(unittest.TestCase):
                                  r"\(Debian's musl-dev [^)]+\); its copyright notice is in "
                                  r"COPYRIGHT.musl.\n$")
                 self.assertIn(b"Upstream-Name: musl", (folder / "COPYRIGHT.musl").read_bytes())
-                # musl, not the GNU C library: small (the program with the
-                # survey's news and the restore, 66 to 80 KiB stripped; on
-                # the GNU C library it would be several times that), and
-                # position-independent.
-                self.assertLessEqual(program.stat().st_size, 96 * 1024)
+                # musl, not the GNU C library: small, and position-independent.
+                # 64 KiB, and 8 KiB more for the restore (stripped, i386
+                # 67,068 bytes and armel 68,076 with it).
+                self.assertLessEqual(program.stat().st_size, 72 * 1024)
                 self.assertEqual(static_pie_faults(program), [])
                 self.assertIn(b'"KORVAL %s"' % VERSION.encode(),
                               (folder / "korval.1").read_bytes().splitlines()[0])

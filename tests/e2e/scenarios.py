@@ -2675,6 +2675,13 @@ DOS_PATH_MAX = int(
     ).group(1)
 )
 
+DOS_LISTING_LINE_MAX = int(
+    re.search(
+        r"TARGET_LISTING_LINE_MAX = (\d+)",
+        (Path(__file__).resolve().parents[2] / "platform/dos/os_limits.h").read_text(),
+    ).group(1)
+)
+
 
 def dos_prefix(length):
     """Drive A: and folders of up to 8 characters, LENGTH characters in all."""
@@ -3767,8 +3774,8 @@ SCENARIOS += [
                                      counts=(0, 1, 0, 0))},
     ),
 ] + [
-    # DOS holds a line of 160 bytes, not counting its line end: a CR LF
-    # end, as DOS's own check writes it, included.
+    # DOS holds a line of its TARGET_LISTING_LINE_MAX bytes, not counting
+    # its line end: a CR LF end, as DOS's own check writes it, included.
     Scenario(
         name="a restore from a listing with a line of %d bytes %s" % (length, what),
         args=RESTORE,
@@ -3781,8 +3788,8 @@ SCENARIOS += [
         targets=("dos", "fat"),
     )
     for length, what, expect, status, after in [
-        (160, "restores", EXAMPLE_SCREEN + EXAMPLE_RESTORED, 0, dict(EXAMPLE)),
-        (161, "is refused", restore_head("BEFORE.TXT")
+        (DOS_LISTING_LINE_MAX, "restores", EXAMPLE_SCREEN + EXAMPLE_RESTORED, 0, dict(EXAMPLE)),
+        (DOS_LISTING_LINE_MAX + 1, "is refused", restore_head("BEFORE.TXT")
          + listing_error("BEFORE.TXT", 4, "a line too long"), 1, {}),
     ]
 ] + [

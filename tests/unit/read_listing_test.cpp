@@ -265,20 +265,28 @@ TEST(Listing, LimitsAreTheTargetsOwn) {
     // limit counts the line's bytes before its line end.
     std::string prefix59 = std::string(58, 'D') + "\\";
     std::string prefix60 = std::string(59, 'D') + "\\";
-    LISTING_RULES wide = {dos_layer::TARGET_PREFIX_SEPARATORS, dos_layer::TARGET_PATH_MAX, 1000};
     auto heading = [](const std::string& prefix) {
-        return "KORVAL check of " + prefix + "A.* against " + prefix + "A.DB, match byte 01\n";
+        return "KORVAL check of " + prefix + "ABCDEFG.VAL against " + prefix +
+               "ABCDEFG.DB, match byte 01\n";
     };
-    EXPECT_EQ(read_listing(heading(prefix59), wide).lines[0], LISTING_HEADING);
-    EXPECT_EQ(read_listing(heading(prefix60), wide).lines[0], LISTING_PREFIX_TOO_LONG);
-    std::string line160 = std::string(160, 'x') + "\n";
-    std::string line161 = std::string(161, 'x') + "\n";
-    EXPECT_EQ(read_listing(line160, DOS_RULES).lines[0], LISTING_OTHER);
-    EXPECT_EQ(read_listing(line161, DOS_RULES).end, LISTING_LINE_TOO_LONG);
+    EXPECT_EQ(read_listing(heading(prefix59), DOS_RULES).lines[0], LISTING_HEADING);
+    EXPECT_EQ(read_listing(heading(prefix60), DOS_RULES).lines[0], LISTING_PREFIX_TOO_LONG);
+    size_t dos_line_max = dos_layer::TARGET_LISTING_LINE_MAX;
+    EXPECT_EQ(read_listing(std::string(dos_line_max, 'x') + "\n", DOS_RULES).lines[0],
+              LISTING_OTHER);
+    EXPECT_EQ(read_listing(std::string(dos_line_max + 1, 'x') + "\n", DOS_RULES).end,
+              LISTING_LINE_TOO_LONG);
+    // The longest line a DOS survey prints: the members of a table of the
+    // longest name that a repair would refuse, for every reason.
+    std::string refused = "   A repair would refuse members of " + prefix59 +
+                          "ABCDEFG.DB: read-only, second name, the table itself, two files for "
+                          "one name, no permission, in use, gone since listed, not a plain file, "
+                          "read error";
+    EXPECT_LE(refused.size(), dos_line_max);
     // The CR of a CR LF end is the line end's, as DOS's own check writes it.
-    std::string crlf160 = std::string(dos_layer::TARGET_LISTING_LINE_MAX, 'x') + "\r\n";
-    EXPECT_EQ(read_listing(crlf160, DOS_RULES).lines[0], LISTING_OTHER);
-    EXPECT_EQ(read_listing("x" + crlf160, DOS_RULES).end, LISTING_LINE_TOO_LONG);
+    std::string crlf_longest = std::string(dos_line_max, 'x') + "\r\n";
+    EXPECT_EQ(read_listing(crlf_longest, DOS_RULES).lines[0], LISTING_OTHER);
+    EXPECT_EQ(read_listing("x" + crlf_longest, DOS_RULES).end, LISTING_LINE_TOO_LONG);
     // POSIX's only separator is '/': a backslash is part of the table name,
     // which the table's found name gives in upper case; on DOS it ends the
     // prefix, which the table's name repeats as typed.
