@@ -21,6 +21,10 @@ bool LISTING_OPEN;
 char LINE[TARGET_LISTING_LINE_MAX + 1];   // and the CR of a CR LF end
 size_t LINE_LENGTH;
 unsigned long BYTES_READ;
+// While restoring, the size the first pass read (before it, more than any
+// listing holds): a listing that has grown since is not read past it, so
+// that nothing the screen did not show is written.
+unsigned long SIZE_SHOWN;
 
 // The block in hand: the table (prefix, name and ".DB"), its match byte as
 // the heading gives it, and whether it may be restored.
@@ -85,6 +89,9 @@ bool read_listing_byte(const char* name, unsigned char* byte) {
     if (read == OP_FAILED) {
         SHOW_ERROR(KEEP_SCREEN, "\n\n   ERROR: Unable to read file %s\n\n\n\n", name);
         end_restore(1);
+    }
+    if (read == BYTE_READ && BYTES_READ == SIZE_SHOWN) {
+        listing_error(name, 0, LISTING_CHANGED);
     }
     BYTES_READ += read == BYTE_READ;
     return read == BYTE_READ;
@@ -326,6 +333,7 @@ void RESTORE(const char* name) {
     PRINT_NAME("\n\n   KORVAL will put back byte 0 of the members listed in %s\n\n", name);
     int status = 0;
     MEMBERS_TO_RESTORE = 0;   // a run of the in-memory layer's tests may follow another
+    SIZE_SHOWN = ~0UL;
     unsigned long size = pass_over(name, false, &status);
     if (MEMBERS_TO_RESTORE == 0) {
         // No prompt for a restore that would write nothing.
@@ -346,6 +354,7 @@ void RESTORE(const char* name) {
     PRINT("\n");
     PRINT_RULE();
     PRINT("\n\n   KORVAL is restoring\n\n");
+    SIZE_SHOWN = size;
     if (pass_over(name, true, &status) != size) {
         listing_error(name, 0, LISTING_CHANGED);
     }

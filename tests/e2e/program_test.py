@@ -45,9 +45,10 @@ WINDOWS_SIZE_CAP_BUT_RESOURCES = 24 * 1024 + 5632
 # are defined then added 1544 bytes, 1152 of them outside the texts; a held
 # break acted on after each table of a survey, 4 bytes of code; the
 # restore, 5584 bytes, 4817 of them outside the texts: its reading of a
-# listing, its two passes, its texts and its line of help.)
-DOS_SIZE_CAP = 16029
-DOS_SIZE_CAP_BUT_TEXTS = 12034
+# listing, its two passes, its texts and its line of help; and 48 bytes of
+# code more for not reading a listing past the size the screen showed.)
+DOS_SIZE_CAP = 16077
+DOS_SIZE_CAP_BUT_TEXTS = 12082
 XP = (5, 1)
 I386 = 0x14C
 CONSOLE = 3

@@ -227,6 +227,36 @@ class TheRestore(unittest.TestCase):
         self.assertEqual(self.members_now(),
                          {name: EXAMPLE_REPAIRED[name] for name in EXAMPLE_MEMBERS})
 
+    def test_a_listing_grown_while_restoring_is_not_read_past_its_size(self):
+        # The fault library holds the write of CUST.F until the test has
+        # added another table's block to the listing.
+        for name, content in EXAMPLE_REPAIRED.items():
+            (self.folder / name.replace("CUST", "ORD")).write_bytes(content)
+        environment = dict(os.environ, LD_PRELOAD=INTERPOSER,
+                           KORVAL_FAULT="write:CUST.F:hold-until-released",
+                           ASAN_OPTIONS="verify_asan_link_order=0")
+        process = self.start(environment)
+        process.stdin.write(b"Y")
+        process.stdin.close()
+        held = self.folder / "CUST.F.held"
+        end = time.monotonic() + WAIT_SECONDS
+        while not held.exists() and time.monotonic() < end:
+            time.sleep(0.01)
+        self.assertTrue(held.exists(), "the write was never held")
+        with open(self.listing, "ab") as listing:
+            listing.write(self.spelled(EXAMPLE_CHECKED).replace(b"CUST", b"ORD"))
+        held.unlink()
+        output = process.stdout.read()
+        process.stdout.close()
+        self.assertEqual(process.wait(timeout=WAIT_SECONDS), 1)
+        self.assertTrue(output.endswith(listing_error(
+            "BEFORE.TXT", 0, "the listing has changed since it was read")), output[-300:])
+        self.assertNotIn(b"ORD", output)
+        for name in EXAMPLE_MEMBERS:
+            ord_name = name.replace("CUST", "ORD")
+            self.assertEqual((self.folder / ord_name).read_bytes(), EXAMPLE_REPAIRED[name],
+                             ord_name)
+
     def test_a_signal_ends_the_restore_after_the_member_in_hand_with_its_line(self):
         # The fault library holds the write of CUST.F1 for a second; the
         # signal comes meanwhile.

@@ -23,6 +23,9 @@
 //   KORVAL_FAULT=write:NAME:ERRNO        writing to NAME fails (ENOSPC, EIO)
 //   KORVAL_FAULT=write:NAME:hold         writing to NAME makes NAME.held, then
 //                                        waits a second before it writes
+//   KORVAL_FAULT=write:NAME:hold-until-released  the same, but it waits
+//                                        until NAME.held is gone (a minute
+//                                        at most)
 //   KORVAL_FAULT=flock:*:ERRNO           every flock fails (ENOLCK, EOPNOTSUPP, EIO)
 //   KORVAL_FAULT=fcntl:*:ERRNO           every fcntl lock fails the same way
 //   KORVAL_FAULT=readdir:*:ERRNO         reading any folder fails (EIO, ENOMEM) at its
@@ -177,6 +180,22 @@ void hold_for_a_second(const std::string& path) {
     }
     struct timespec left = {1, 0};
     while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+    }
+}
+
+// Makes PATH.held, then waits until the test removes it (a minute at
+// most), so that the test changes what it must while the write waits,
+// however slowly either side runs.
+void hold_until_released(const std::string& path) {
+    std::string marker_name = path + ".held";
+    int marker = ::open(marker_name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (marker < 0) {
+        return;
+    }
+    ::close(marker);
+    for (int tenths = 0; tenths < 600 && access(marker_name.c_str(), F_OK) == 0; ++tenths) {
+        struct timespec tenth = {0, 100000000};
+        nanosleep(&tenth, nullptr);
     }
 }
 
@@ -668,6 +687,10 @@ ssize_t write(int fd, const void* bytes, size_t count) {
     if (fd > 2 && is_faulty("write", path)) {
         if (fault().action == "hold") {
             hold_for_a_second(path);
+            return real_write(fd, bytes, count);
+        }
+        if (fault().action == "hold-until-released") {
+            hold_until_released(path);
             return real_write(fd, bytes, count);
         }
         errno = errno_named(fault().action);
