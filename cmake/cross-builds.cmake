@@ -56,7 +56,7 @@ set(KORVAL_DEB_ARCHITECTURES i386 arm64 armhf)
 # its Debian package.
 function(korval_linux_build name architecture static)
     if(static)
-        # Built for size, as the DOS program is: at most 96 KiB stripped.
+        # Built for size, as the DOS program is: at most 72 KiB stripped.
         set(toolchain musl-toolchain.cmake)
         set(build_type MinSizeRel)
         set(library -DKORVAL_MUSL_TRIPLE=${KORVAL_MUSL_${architecture}} -DKORVAL_PACKAGING=OFF)
