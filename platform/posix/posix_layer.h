@@ -92,7 +92,6 @@ extern int folder_fd;
 extern KEPT_FAMILIES<listed_entry> families;
 
 void end_searches();
-const char* last_component_of(const char* name);
 int folder_of(const char* name);
 
 // Calls VISIT with every name in the open directory, in one pass; false,

@@ -99,7 +99,7 @@ void note_file_system(int fd) {
 // The open folder of NAME (what comes before its last component, or the
 // current directory); -1 with errno set when it cannot be opened.
 int folder_of(const char* name) {
-    const char* last = last_component_of(name);
+    const char* last = LAST_COMPONENT_OF(name, TARGET_PREFIX_SEPARATORS);
     size_t length = static_cast<size_t>(last - name);
     if (length >= sizeof folder_name) {
         errno = ENAMETOOLONG;
@@ -280,7 +280,7 @@ int list_matches(record_search& search) {
 
 int FINDFIRST(const char* pattern, FFBLK* ffblk, int /* attrib: normal files only */) {
     char search_template[DOS_TEMPLATE_SIZE];
-    const char* last = last_component_of(pattern);
+    const char* last = LAST_COMPONENT_OF(pattern, TARGET_PREFIX_SEPARATORS);
     if (!MAKE_SEARCH_TEMPLATE(last, search_template)) {
         searches.start(ffblk);
         return SEARCH_NONE;

@@ -175,7 +175,7 @@ using namespace windows_layer;
 
 int FINDFIRST(const char* pattern, FFBLK* ffblk, int /* attrib: normal files only */) {
     char search_template[DOS_TEMPLATE_SIZE];
-    const char* last = last_component_of(pattern);
+    const char* last = LAST_COMPONENT_OF(pattern, TARGET_PREFIX_SEPARATORS);
     if (IS_REFUSED_NAME(pattern) || !MAKE_SEARCH_TEMPLATE(last, search_template)) {
         searches.start(ffblk);
         return SEARCH_NONE;

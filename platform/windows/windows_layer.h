@@ -28,7 +28,6 @@ namespace windows_layer {
 
 const wchar_t* windows_name_of(const char* name);
 bool utf8_of(const wchar_t* wide, char* text, int size);
-const char* last_component_of(const char* name);
 
 // ---- the console (console.cpp) --------------------------------------------
 
