@@ -8,6 +8,7 @@
 #ifndef KORVAL_PLATFORM_FOUND_FILES_H
 #define KORVAL_PLATFORM_FOUND_FILES_H
 
+#include <assert.h>
 #include <stdint.h>
 #include <string.h>
 
@@ -241,14 +242,19 @@ public:
     typedef FOUND_FILES<HOST_DETAILS, SEARCH_STATE> SEARCH;
 
     // The search that a FINDFIRST with FFBLK starts: the one FFBLK held, or
-    // one that no record holds, or else the one started longest ago; the
-    // search it held before is ended.
-    SEARCH& start(const FFBLK* ffblk) {
+    // one that no record holds; the search it held before is ended.  Null
+    // for a third record while two hold searches, which breaks os.h's rule:
+    // ending another record's search would cut it short unseen, so the
+    // FINDFIRST fails instead, and the builds without NDEBUG stop here.
+    SEARCH* start(const FFBLK* ffblk) {
         int slot = slot_for(ffblk);
+        assert(slot >= 0 && "a third search record");
+        if (slot < 0) {
+            return nullptr;
+        }
         holder_[slot] = ffblk;
-        started_[slot] = ++last_number_;
-        searches_[slot].start(last_number_);
-        return searches_[slot];
+        searches_[slot].start(++last_number_);
+        return &searches_[slot];
     }
 
     // The search that FFBLK's record comes from, or null.
@@ -316,18 +322,11 @@ private:
                 return i;
             }
         }
-        int oldest = 0;
-        for (int i = 1; i < SEARCH_RECORDS_MAX; ++i) {
-            if (started_[i] < started_[oldest]) {
-                oldest = i;
-            }
-        }
-        return oldest;
+        return -1;
     }
 
     SEARCH searches_[SEARCH_RECORDS_MAX];
     const FFBLK* holder_[SEARCH_RECORDS_MAX] = {};
-    uint32_t started_[SEARCH_RECORDS_MAX] = {};
     uint32_t last_number_ = 0;
 };
 

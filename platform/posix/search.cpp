@@ -282,12 +282,15 @@ int FINDFIRST(const char* pattern, FFBLK* ffblk, int /* attrib: normal files onl
     char search_template[DOS_TEMPLATE_SIZE];
     const char* last = LAST_COMPONENT_OF(pattern, TARGET_PREFIX_SEPARATORS);
     if (!MAKE_SEARCH_TEMPLATE(last, search_template)) {
-        searches.start(ffblk);
-        return SEARCH_NONE;
+        return searches.start(ffblk) != nullptr ? SEARCH_NONE : SEARCH_FAILED;
     }
     search_directory_fd = folder_of(pattern);   // before the search starts: it may end them all
     int folder_error = errno;
-    auto& search = searches.start(ffblk);
+    auto* started = searches.start(ffblk);
+    if (started == nullptr) {
+        return SEARCH_FAILED;
+    }
+    auto& search = *started;
     memcpy(search.state.search_template, search_template, DOS_TEMPLATE_SIZE);
     if (search_directory_fd < 0) {
         // A folder that is not there has no names, as on DOS; one that is

@@ -156,8 +156,8 @@ int list_kept_matches(record_search& search, const char search_template[DOS_TEMP
 
 // Starts a search in FFBLK in the folder of PATTERN, whose last component
 // is LAST: a search in another folder ends the others and forgets the
-// kept families.
-record_search& start_search(const char* pattern, const char* last, FFBLK* ffblk) {
+// kept families.  Null for a third record (found_files.h).
+record_search* start_search(const char* pattern, const char* last, FFBLK* ffblk) {
     size_t folder_length = static_cast<size_t>(last - pattern);
     if (strlen(search_folder) != folder_length ||
         memcmp(search_folder, pattern, folder_length) != 0) {
@@ -177,10 +177,13 @@ int FINDFIRST(const char* pattern, FFBLK* ffblk, int /* attrib: normal files onl
     char search_template[DOS_TEMPLATE_SIZE];
     const char* last = LAST_COMPONENT_OF(pattern, TARGET_PREFIX_SEPARATORS);
     if (IS_REFUSED_NAME(pattern) || !MAKE_SEARCH_TEMPLATE(last, search_template)) {
-        searches.start(ffblk);
-        return SEARCH_NONE;
+        return searches.start(ffblk) != nullptr ? SEARCH_NONE : SEARCH_FAILED;
     }
-    auto& search = start_search(pattern, last, ffblk);
+    auto* started = start_search(pattern, last, ffblk);
+    if (started == nullptr) {
+        return SEARCH_FAILED;
+    }
+    auto& search = *started;
     // A name without wildcards is found by reading the folder too, not by
     // a look-up of the name: in a case-sensitive folder the look-up would
     // find one of two files that DOS's rule takes for one name.

@@ -59,7 +59,7 @@ TEST(Searches, EachRecordKeepsItsOwnSearch) {
     static TEST_SEARCHES searches;
     FFBLK tables = {};
     FFBLK members = {};
-    auto& table_search = searches.start(&tables);
+    auto& table_search = *searches.start(&tables);
     for (const char* name : {"ORDERS.DB", "CUST.DB", "PARTS.DB"}) {
         ASSERT_TRUE(table_search.add(found(name)));
     }
@@ -68,7 +68,7 @@ TEST(Searches, EachRecordKeepsItsOwnSearch) {
 
     // A second record's searches, one after the other, leave the first's be.
     for (const char* family : {"CUST", "ORDERS"}) {
-        auto& member_search = searches.start(&members);
+        auto& member_search = *searches.start(&members);
         ASSERT_TRUE(member_search.add(found((std::string(family) + ".F").c_str())));
         ASSERT_EQ(member_search.first(&members), SEARCH_FOUND);
         EXPECT_EQ(searches.of(&members), &member_search);
@@ -93,16 +93,25 @@ TEST(Searches, EachRecordKeepsItsOwnSearch) {
     EXPECT_EQ(searches.described_by(&old_tables), nullptr);
     EXPECT_NE(searches.of(&members), nullptr);
 
-    // A third record ends the search started longest ago, the members'.
+    // A third record is refused, loudly where assertions hold, and the two
+    // searches in progress go on.
     FFBLK third = {};
-    auto& third_search = searches.start(&third);
-    ASSERT_TRUE(third_search.add(found("X.F")));
-    ASSERT_EQ(third_search.first(&third), SEARCH_FOUND);
-    EXPECT_EQ(searches.of(&members), nullptr);
-    EXPECT_EQ(searches.of(&third), &third_search);
+#ifdef NDEBUG
+    EXPECT_EQ(searches.start(&third), nullptr);
+#else
+    EXPECT_DEATH(searches.start(&third), "a third search record");
+#endif
+    ASSERT_NE(searches.described_by(&members), nullptr);
+    EXPECT_STREQ(searches.described_by(&members)->dos_name, "ORDERS.F");
 
+    // Once the searches end, any record may start one.
     searches.end_all();
-    EXPECT_EQ(searches.of(&third), nullptr);
+    EXPECT_EQ(searches.of(&members), nullptr);
+    auto* third_search = searches.start(&third);
+    ASSERT_NE(third_search, nullptr);
+    ASSERT_TRUE(third_search->add(found("X.F")));
+    ASSERT_EQ(third_search->first(&third), SEARCH_FOUND);
+    EXPECT_EQ(searches.of(&third), third_search);
 }
 
 // A table search in one record, holding TABLES, and a search just started
@@ -111,12 +120,12 @@ TEST_SEARCHES::SEARCH& members_search_beside(TEST_SEARCHES& searches,
                                              const std::vector<std::string>& tables) {
     static FFBLK tables_record;
     static FFBLK members_record;
-    auto& table_search = searches.start(&tables_record);
+    auto& table_search = *searches.start(&tables_record);
     for (const std::string& table : tables) {
         EXPECT_TRUE(table_search.add(found(table.c_str())));
     }
     table_search.first(&tables_record);
-    return searches.start(&members_record);
+    return *searches.start(&members_record);
 }
 
 TEST(KeptFamilies, EachFamilyGetsExactlyItsOwnNames) {
