@@ -18,8 +18,8 @@ bool LAYER_WRITE_OUTPUT(const char* bytes, size_t count);
 // Writes bytes to standard error (on DOS, handle 2: the console).
 void LAYER_WRITE_ERROR(const char* bytes, size_t count);
 
-// Provided by each hosted layer (POSIX, Windows), for its match list
-// (found_files.h): memory from the system for BLOCK (null for a new one),
+// Provided by each hosted layer (POSIX, Windows), for its growing lists
+// (growing_list.h): memory from the system for BLOCK (null for a new one),
 // resized to BYTES and keeping its contents; null when there is no more.
 void* LAYER_RESIZE_MEMORY(void* block, size_t bytes);
 

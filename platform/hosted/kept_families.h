@@ -13,7 +13,7 @@
 #define KORVAL_PLATFORM_KEPT_FAMILIES_H
 
 #include "dosname.h"
-#include "found_files.h"
+#include "searches.h"
 
 // True when SEARCH_TEMPLATE's table name holds no wildcard: its matches
 // are of one family.

@@ -23,7 +23,7 @@
 #endif
 
 #include "dosname.h"
-#include "found_files.h"
+#include "searches.h"
 #include "kept_families.h"
 #include "layer.h"
 #include "names.h"

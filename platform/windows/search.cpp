@@ -156,7 +156,7 @@ int list_kept_matches(record_search& search, const char search_template[DOS_TEMP
 
 // Starts a search in FFBLK in the folder of PATTERN, whose last component
 // is LAST: a search in another folder ends the others and forgets the
-// kept families.  Null for a third record (found_files.h).
+// kept families.  Null for a third record (searches.h).
 record_search* start_search(const char* pattern, const char* last, FFBLK* ffblk) {
     size_t folder_length = static_cast<size_t>(last - pattern);
     if (strlen(search_folder) != folder_length ||

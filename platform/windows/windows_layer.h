@@ -15,7 +15,7 @@
 #include <string.h>
 
 #include "dosname.h"
-#include "found_files.h"
+#include "searches.h"
 #include "kept_families.h"
 #include "kernel32_calls.h"
 #include "layer.h"

@@ -1,4 +1,4 @@
-// The hosted layers' searches (found_files.h) and kept families
+// The hosted layers' searches (searches.h) and kept families
 // (kept_families.h), over memory that the test can refuse.
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "found_files.h"
+#include "searches.h"
 #include "kept_families.h"
 
 namespace {
