@@ -245,33 +245,29 @@ int list_matches(record_search& search) {
                                 });
         return search_result(trouble, true);
     }
-    bool one_family = NAMES_ONE_FAMILY(search_template);
-    bool fits = true;
-    if (one_family) {
-        fits = families.start_keeping(search_template, searches, search);
-    } else {
-        families.start_keeping_tables(search_template);
-    }
-    bool read_to_end = fits && for_each_name(search_directory_fd, [&](const struct dirent& entry) {
-        char dos_name[DOS_NAME_SIZE];
-        if (!TO_DOS_NAME(entry.d_name, dos_name)) {
-            // Only valid 8.3 names are kept or found; a search for tables
-            // with wildcards tells of the others that it passes over.
-            fits = fits && (one_family || pass_over_if_matching(search, entry));
-            return;
-        }
-        listed_entry listed = {entry.d_ino, entry.d_type};
-        fits = fits && families.keep_if_wanted(entry.d_name, dos_name, listed);
-        add(entry.d_name, dos_name, listed);
-    });
-    // Memory refused to the listing itself (its DIR, its reads) is memory
-    // refused, as it is to the list of matches.
-    bool listing_had_memory = read_to_end || !fits || errno != ENOMEM;
-    if (one_family) {
-        families.finish(fits && read_to_end);
-    } else {
-        fits = families.finish_tables(fits && read_to_end, search) && fits;
-    }
+    bool read_to_end = false;
+    bool listing_had_memory = true;
+    auto read_folder = [&](bool one_family, bool& fits) {
+        auto take_entry = [&](const struct dirent& entry) {
+            char dos_name[DOS_NAME_SIZE];
+            if (!TO_DOS_NAME(entry.d_name, dos_name)) {
+                // Only valid 8.3 names are kept or found; a search for tables
+                // with wildcards tells of the others that it passes over.
+                fits = fits && (one_family || pass_over_if_matching(search, entry));
+                return;
+            }
+            listed_entry listed = {entry.d_ino, entry.d_type};
+            fits = fits && families.keep_if_wanted(entry.d_name, dos_name, listed);
+            add(entry.d_name, dos_name, listed);
+        };
+        read_to_end = fits && for_each_name(search_directory_fd, take_entry);
+        // Memory refused to the listing itself (its DIR, its reads) is
+        // memory refused, as it is to the list of matches.
+        listing_had_memory = read_to_end || !fits || errno != ENOMEM;
+        return read_to_end;
+    };
+    bool fits = KEEP_FAMILIES_WHILE_READING(families, searches, search, search_template,
+                                            read_folder);
     fits = fits && listing_had_memory;
     return fits ? search_result(trouble, read_to_end) : SEARCH_OUT_OF_MEMORY;
 }

@@ -71,17 +71,6 @@ record_search::FILE_FOUND found_file(const char* dos_name, const char* host_name
     return file;
 }
 
-// Ends the keeping that a listing for SEARCH started, for a table name
-// that is ONE_FAMILY or not, after a listing READ_TO_END or not; false when
-// there was no memory for it.
-bool finish_keeping(bool one_family, bool read_to_end, const record_search& search) {
-    if (one_family) {
-        families.finish(read_to_end);
-        return true;
-    }
-    return families.finish_tables(read_to_end, search);
-}
-
 // Adds to SEARCH the entries of its folder that are normal files whose
 // valid 8.3 names match the template, read from one listing of the whole
 // folder: SEARCH_FOUND when it went well (the matches, if any, are in the
@@ -96,48 +85,47 @@ int list_matches(record_search& search, const char search_template[DOS_TEMPLATE_
     if (listed == nullptr) {
         return SEARCH_FAILED;
     }
-    bool one_family = NAMES_ONE_FAMILY(search_template);
-    bool fits = true;
-    if (one_family) {
-        fits = families.start_keeping(search_template, searches, search);
-    } else {
-        families.start_keeping_tables(search_template);
-    }
-    HANDLE listing = fits ? KERNEL32(FindFirstFileW)(listed, &entry) : INVALID_HANDLE_VALUE;
-    if (listing == INVALID_HANDLE_VALUE) {
-        DWORD error = GetLastError();
-        bool none = fits && is_no_such_name(error);
-        fits = finish_keeping(one_family, none, search) && fits && !is_no_memory(error);
-        return !fits ? SEARCH_OUT_OF_MEMORY : none ? SEARCH_FOUND : SEARCH_FAILED;
-    }
-    do {
-        char host_name[MAX_PATH * 3];
-        char dos_name[DOS_NAME_SIZE];
-        if ((entry.dwFileAttributes & NEVER_FOUND) != 0 ||
-            !utf8_of(entry.cFileName, host_name, sizeof host_name)) {
-            continue;
+    DWORD error = ERROR_NO_MORE_FILES;
+    bool read_to_end = false;
+    auto read_folder = [&](bool one_family, bool& fits) {
+        HANDLE listing = fits ? KERNEL32(FindFirstFileW)(listed, &entry) : INVALID_HANDLE_VALUE;
+        if (listing == INVALID_HANDLE_VALUE) {
+            error = fits ? GetLastError() : ERROR_NO_MORE_FILES;
+            // A folder that is not there, or holds no name, is read to its end.
+            read_to_end = fits && is_no_such_name(error);
+            return read_to_end;
         }
-        if (!TO_DOS_NAME(host_name, dos_name)) {
-            // Only valid 8.3 names are kept or found; a search for tables
-            // with wildcards tells of the others that it passes over.
-            fits = one_family || !LONG_NAME_MATCHES_TEMPLATE(search_template, host_name) ||
-                   search.pass_over(host_name);
-            continue;
-        }
-        find_details details = details_of(entry);
-        fits = families.keep_if_wanted(host_name, dos_name, details);
-        if (fits && MATCHES_TEMPLATE(search_template, dos_name)) {
-            fits = search.add(found_file(dos_name, host_name, details));
-        }
-    } while (fits && KERNEL32(FindNextFileW)(listing, &entry));
-    DWORD error = fits ? GetLastError() : ERROR_NO_MORE_FILES;
-    KERNEL32(FindClose)(listing);
-    fits = finish_keeping(one_family, fits && error == ERROR_NO_MORE_FILES, search) && fits &&
-           !is_no_memory(error);
-    if (!fits) {
+        do {
+            char host_name[MAX_PATH * 3];
+            char dos_name[DOS_NAME_SIZE];
+            if ((entry.dwFileAttributes & NEVER_FOUND) != 0 ||
+                !utf8_of(entry.cFileName, host_name, sizeof host_name)) {
+                continue;
+            }
+            if (!TO_DOS_NAME(host_name, dos_name)) {
+                // Only valid 8.3 names are kept or found; a search for tables
+                // with wildcards tells of the others that it passes over.
+                fits = one_family || !LONG_NAME_MATCHES_TEMPLATE(search_template, host_name) ||
+                       search.pass_over(host_name);
+                continue;
+            }
+            find_details details = details_of(entry);
+            fits = families.keep_if_wanted(host_name, dos_name, details);
+            if (fits && MATCHES_TEMPLATE(search_template, dos_name)) {
+                fits = search.add(found_file(dos_name, host_name, details));
+            }
+        } while (fits && KERNEL32(FindNextFileW)(listing, &entry));
+        error = fits ? GetLastError() : ERROR_NO_MORE_FILES;
+        KERNEL32(FindClose)(listing);
+        read_to_end = error == ERROR_NO_MORE_FILES;
+        return read_to_end;
+    };
+    bool fits = KEEP_FAMILIES_WHILE_READING(families, searches, search, search_template,
+                                            read_folder);
+    if (!fits || is_no_memory(error)) {
         return SEARCH_OUT_OF_MEMORY;
     }
-    return error == ERROR_NO_MORE_FILES ? SEARCH_FOUND : SEARCH_FAILED;
+    return read_to_end ? SEARCH_FOUND : SEARCH_FAILED;
 }
 
 // Adds to SEARCH the matches of its one table's kept family, as the

@@ -189,3 +189,68 @@ TEST(KeptFamilies, MemoryRefusedIsSaid) {
     EXPECT_FALSE(families.keep_if_wanted("A.F", "A.F"));
     refuse_after = -1;
 }
+
+// The sequence around one read of a folder: what is kept after a read to
+// the end, one cut short and one refused memory, for a table name with and
+// without wildcards; and no read at all when the families wanted do not fit.
+TEST(KeptFamilies, OneReadOfTheFolderKeepsOnlyWhatItReadWhole) {
+    refuse_after = -1;
+    static TEST_SEARCHES searches;
+    static KEPT_FAMILIES<> families;
+    const std::vector<std::string> entries = {"A.DB", "A.F", "B.DB", "B.F", "C.F"};
+    struct CASE {
+        const char* pattern;
+        bool read_to_end;
+        bool memory_refused;
+        bool answered_fits;
+        bool a_kept;
+    };
+    const CASE cases[] = {
+        {"A.*", true, false, true, true},  {"A.*", false, false, true, false},
+        {"A.*", true, true, false, false}, {"?.DB", true, false, true, true},
+        {"?.DB", false, false, true, false}, {"?.DB", true, true, false, false},
+    };
+    for (const CASE& c : cases) {
+        auto& search = members_search_beside(searches, {});
+        const char* search_template = template_of(c.pattern);
+        char kept_template[DOS_TEMPLATE_SIZE];
+        memcpy(kept_template, search_template, DOS_TEMPLATE_SIZE);
+        if (!NAMES_ONE_FAMILY(kept_template)) {
+            ASSERT_TRUE(search.add(found("A.DB")));   // the one table the search finds
+        }
+        bool read = false;
+        bool fits = KEEP_FAMILIES_WHILE_READING(
+            families, searches, search, kept_template, [&](bool one_family, bool& entries_fit) {
+                EXPECT_EQ(one_family, NAMES_ONE_FAMILY(kept_template)) << c.pattern;
+                read = entries_fit;
+                for (const std::string& entry : entries) {
+                    entries_fit = entries_fit && families.keep_if_wanted(entry.c_str(), entry.c_str());
+                }
+                entries_fit = entries_fit && !c.memory_refused;
+                return c.read_to_end;
+            });
+        EXPECT_TRUE(read) << c.pattern;
+        EXPECT_EQ(fits, c.answered_fits) << c.pattern << " " << c.read_to_end;
+        EXPECT_EQ(families.answers(template_of("A.*")), c.a_kept) << c.pattern << " " << c.read_to_end;
+        if (c.a_kept) {
+            EXPECT_EQ(kept_names(families, "A.*"), (std::vector<std::string>{"A.DB", "A.F"}));
+            EXPECT_FALSE(families.answers(template_of("B.*"))) << c.pattern;
+        }
+    }
+
+    // Memory refused to the families wanted (lists that have none yet):
+    // the folder is not read.
+    static KEPT_FAMILIES<> fresh;
+    auto& search = members_search_beside(searches, {"B.DB"});
+    blocks_given = 0;
+    refuse_after = 0;
+    bool read = false;
+    EXPECT_FALSE(KEEP_FAMILIES_WHILE_READING(fresh, searches, search, template_of("A.*"),
+                                             [&](bool, bool& entries_fit) {
+                                                 read = entries_fit;
+                                                 return true;
+                                             }));
+    refuse_after = -1;
+    EXPECT_FALSE(read);
+    EXPECT_FALSE(fresh.answers(template_of("A.*")));
+}
