@@ -2,7 +2,6 @@
 // in DOS's upper-case spelling, sorted, so a run's report does not depend
 // on the file system; made in the run's folder, opened once.
 #include <fcntl.h>
-#include <stdlib.h>
 #if __has_include(<sys/vfs.h>)
 #include <sys/statvfs.h>
 #include <sys/vfs.h>
@@ -312,6 +311,3 @@ bool FOUND_HAS_TWIN(const FFBLK* found) { return searches.shares_dos_name(found)
 const char* PASSED_OVER(const FFBLK* found, unsigned long n) {
     return searches.passed_over(found, n);
 }
-
-// The match list's memory.
-void* LAYER_RESIZE_MEMORY(void* block, size_t bytes) { return realloc(block, bytes); }

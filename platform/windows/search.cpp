@@ -192,10 +192,3 @@ bool FOUND_HAS_TWIN(const FFBLK* found) { return searches.shares_dos_name(found)
 const char* PASSED_OVER(const FFBLK* found, unsigned long n) {
     return searches.passed_over(found, n);
 }
-
-// The match list's memory.
-void* LAYER_RESIZE_MEMORY(void* block, size_t bytes) {
-    HANDLE heap = GetProcessHeap();
-    return block == nullptr ? KERNEL32(HeapAlloc)(heap, 0, bytes)
-                            : KERNEL32(HeapReAlloc)(heap, 0, block, bytes);
-}
