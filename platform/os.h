@@ -5,8 +5,11 @@
 // target (posix, dos, windows) implements them in a folder of its own,
 // platform/<target>/, one file for each section below (startup.cpp,
 // screen.cpp, output.cpp, keys.cpp, tone.cpp, search.cpp, files.cpp,
-// breaks.cpp).  The text output (PRINT, PRINT_NAME) is the same on
-// every target: platform/common/textout.cpp, over each layer's writes.  A
+// breaks.cpp).  What is the same on every target is written once, over
+// each layer's own steps (platform/common/layer.h): the text output
+// (PRINT, PRINT_NAME, SHOWN_AS_IT_IS, REPORT_IN_BLOCKS) in textout.cpp,
+// the program's end (EXIT_PROGRAM, STOP_AT_BREAK, TAKE_HELD_BREAK) in
+// ending.cpp.  doc/DEVELOPING.md maps each operation to its file.  A
 // target's limits, spellings and help words (TARGET_...) come from its
 // os_limits.h.  Names: OP_ for an operation's result, TARGET_ for a target's
 // constant, LAYER_ for what a layer gives the parts of platform/ it shares

@@ -26,7 +26,8 @@ void* LAYER_RESIZE_MEMORY(void* block, size_t bytes);
 // The steps of the program's end that differ between the systems, for
 // ending.cpp.  LAYER_BREAK_HELD: true when a break came while breaks were
 // held.  LAYER_LEAVE_CONSOLE: the console as it was found (its modes,
-// colours and tone; on DOS the disk buffers written out and INT 1Bh back).
+// colours and tone; on DOS the disk buffers written out and INT 1Bh back;
+// on POSIX the searches in progress ended too).
 // LAYER_EXIT ends the process with STATUS; LAYER_END_BY_BREAK ends it the
 // way the system ends a program on a break, so that what ran it stops too.
 bool LAYER_BREAK_HELD();

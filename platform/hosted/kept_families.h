@@ -32,7 +32,7 @@ struct NO_DETAILS {};
 template <typename DETAILS = NO_DETAILS>
 class KEPT_FAMILIES {
 public:
-    // Forgets every family: none is kept until the next FINISH.
+    // Forgets every family: none is kept until the next finish.
     void forget() {
         wanted_.clear();
         names_.clear();
@@ -54,14 +54,14 @@ public:
             FAMILY family;
             fits = fits && (!family_of(dos_name, &family) || wanted_.add(family));
         });
-        HEAP_SORT(wanted_.items(), wanted_.count(), before);   // for KEEP_IF_WANTED's look-ups
+        HEAP_SORT(wanted_.items(), wanted_.count(), before);   // for keep_if_wanted's look-ups
         return fits;
     }
 
     // Starts keeping, in place of what was kept, every family whose table
     // name TABLES_TEMPLATE's (with its wildcards) matches: which of them
     // are wanted, the tables that its search finds, is known only once the
-    // folder has been read (FINISH_TABLES).
+    // folder has been read (finish_tables).
     void start_keeping_tables(const char tables_template[DOS_TEMPLATE_SIZE]) {
         forget();
         memcpy(tables_template_, tables_template, DOS_NAME_FIELD);

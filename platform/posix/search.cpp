@@ -27,10 +27,6 @@ int search_directory_fd = -1;
 
 void end_searches() { searches.end_all(); }
 
-const char* last_component_of(const char* name) {
-    return LAST_COMPONENT_OF(name, TARGET_PREFIX_SEPARATORS);
-}
-
 // The families of the tables last looked at by reading the folder
 // (kept_families.h): the table's open and the members' search of each
 // take their entries from them.
@@ -273,7 +269,11 @@ int list_matches(record_search& search) {
 
 }  // namespace posix_layer
 
-int FINDFIRST(const char* pattern, FFBLK* ffblk, int /* attrib: normal files only */) {
+// This layer serves the attribute NORMAL_FILES (0) alone, the only one
+// the program asks for; the builds without NDEBUG stop at any other.
+int FINDFIRST(const char* pattern, FFBLK* ffblk, int attrib) {
+    assert(attrib == NORMAL_FILES && "a search for normal files only");
+    (void)attrib;
     char search_template[DOS_TEMPLATE_SIZE];
     const char* last = LAST_COMPONENT_OF(pattern, TARGET_PREFIX_SEPARATORS);
     if (!MAKE_SEARCH_TEMPLATE(last, search_template)) {

@@ -161,7 +161,11 @@ record_search* start_search(const char* pattern, const char* last, FFBLK* ffblk)
 
 using namespace windows_layer;
 
-int FINDFIRST(const char* pattern, FFBLK* ffblk, int /* attrib: normal files only */) {
+// This layer serves the attribute NORMAL_FILES (0) alone, the only one
+// the program asks for; the builds without NDEBUG stop at any other.
+int FINDFIRST(const char* pattern, FFBLK* ffblk, int attrib) {
+    assert(attrib == NORMAL_FILES && "a search for normal files only");
+    (void)attrib;
     char search_template[DOS_TEMPLATE_SIZE];
     const char* last = LAST_COMPONENT_OF(pattern, TARGET_PREFIX_SEPARATORS);
     if (IS_REFUSED_NAME(pattern) || !MAKE_SEARCH_TEMPLATE(last, search_template)) {

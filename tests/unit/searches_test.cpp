@@ -140,7 +140,7 @@ TEST(KeptFamilies, EachFamilyGetsExactlyItsOwnNames) {
                                         "A.DB",   "AB-.F", "ABC",        "README"};
     static KEPT_FAMILIES<> families;
     ASSERT_TRUE(families.start_keeping(template_of("ZZZZZZZZ.*"), searches, members));
-    EXPECT_FALSE(families.answers(template_of("AB.*"))) << "nothing is kept before FINISH";
+    EXPECT_FALSE(families.answers(template_of("AB.*"))) << "nothing is kept before finish";
     for (const std::string& entry : entries) {
         char dos_name[DOS_NAME_SIZE];
         if (TO_DOS_NAME(entry.c_str(), dos_name)) {
