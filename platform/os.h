@@ -117,12 +117,14 @@ enum { NORMAL_FILES = 0 };
 // that FFBLK held, and FINDNEXT goes on with the one FFBLK holds, whatever
 // other records do.  Up to SEARCH_RECORDS_MAX records hold searches at a
 // time, all of them in one folder (a hosted layer keeps each one's
-// matches; a search in another folder may end the others).  Both answer
-// SEARCH_FOUND when a file was found and the record describes it;
-// SEARCH_NONE when there is no (more) name to give; SEARCH_OUT_OF_MEMORY
-// when the matches did not fit in memory (a hosted layer lists a folder's
-// matches before it hands out the first); SEARCH_FAILED when the system
-// could not read the folder (an I/O error).
+// matches, fails a third record's FINDFIRST as SEARCH_FAILED, and may end
+// the others for a search in another folder).  ATTRIB is DOS's search
+// attribute, which DOS passes on; the hosted layers serve NORMAL_FILES
+// alone.  Both answer SEARCH_FOUND when a file was found and the record
+// describes it; SEARCH_NONE when there is no (more) name to give;
+// SEARCH_OUT_OF_MEMORY when the matches did not fit in memory (a hosted
+// layer lists a folder's matches before it hands out the first);
+// SEARCH_FAILED when the system could not read the folder (an I/O error).
 enum { SEARCH_FOUND = 0, SEARCH_NONE = 1, SEARCH_OUT_OF_MEMORY = 2, SEARCH_FAILED = 3 };
 enum { SEARCH_RECORDS_MAX = 2 };
 int FINDFIRST(const char* pattern, FFBLK* ffblk, int attrib);
