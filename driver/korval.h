@@ -23,8 +23,18 @@ enum {
     MATCH_BYTE_OFFSET = 46,
 };
 
+// Status 2: the family is not in step with its table, as a check found it
+// or because a walk could not stamp every member.
+enum { NOT_ALL_IN_STEP = 2 };
+
+// driver/: the check of PATTERN's family, or the survey of the tables its
+// wildcards match (check.cpp): ends the program.
+[[noreturn]] void CHECK(const char* pattern);
 // The restore, from a saved listing's file NAME: ends the program.
 [[noreturn]] void RESTORE(const char* name);
+// RESULT, FINDFIRST's or FINDNEXT's, when it is no error: a failed search
+// is shown, and ends the program with status 1.
+int UNLESS_SEARCH_FAILED(int result, const char* pattern);
 
 // The run's shared data, zero at start-up and alive for the whole run.
 extern char PATH[PATH_SIZE];                    // directory prefix of the argument

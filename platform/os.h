@@ -5,8 +5,11 @@
 // target (posix, dos, windows) implements them in a folder of its own,
 // platform/<target>/, one file for each section below (startup.cpp,
 // screen.cpp, output.cpp, keys.cpp, tone.cpp, search.cpp, files.cpp,
-// breaks.cpp).  The text output (PRINT, PRINT_NAME) is the same on
-// every target: platform/common/textout.cpp, over each layer's writes.  A
+// breaks.cpp).  What is the same on every target is written once, over
+// each layer's own steps (platform/common/layer.h): the text output
+// (PRINT, PRINT_NAME, SHOWN_AS_IT_IS, REPORT_IN_BLOCKS) in textout.cpp,
+// the program's end (EXIT_PROGRAM, STOP_AT_BREAK, TAKE_HELD_BREAK) in
+// ending.cpp.  doc/DEVELOPING.md maps each operation to its file.  A
 // target's limits, spellings and help words (TARGET_...) come from its
 // os_limits.h.  Names: OP_ for an operation's result, TARGET_ for a target's
 // constant, LAYER_ for what a layer gives the parts of platform/ it shares
@@ -114,12 +117,14 @@ enum { NORMAL_FILES = 0 };
 // that FFBLK held, and FINDNEXT goes on with the one FFBLK holds, whatever
 // other records do.  Up to SEARCH_RECORDS_MAX records hold searches at a
 // time, all of them in one folder (a hosted layer keeps each one's
-// matches; a search in another folder may end the others).  Both answer
-// SEARCH_FOUND when a file was found and the record describes it;
-// SEARCH_NONE when there is no (more) name to give; SEARCH_OUT_OF_MEMORY
-// when the matches did not fit in memory (a hosted layer lists a folder's
-// matches before it hands out the first); SEARCH_FAILED when the system
-// could not read the folder (an I/O error).
+// matches, fails a third record's FINDFIRST as SEARCH_FAILED, and may end
+// the others for a search in another folder).  ATTRIB is DOS's search
+// attribute, which DOS passes on; the hosted layers serve NORMAL_FILES
+// alone.  Both answer SEARCH_FOUND when a file was found and the record
+// describes it; SEARCH_NONE when there is no (more) name to give;
+// SEARCH_OUT_OF_MEMORY when the matches did not fit in memory (a hosted
+// layer lists a folder's matches before it hands out the first);
+// SEARCH_FAILED when the system could not read the folder (an I/O error).
 enum { SEARCH_FOUND = 0, SEARCH_NONE = 1, SEARCH_OUT_OF_MEMORY = 2, SEARCH_FAILED = 3 };
 enum { SEARCH_RECORDS_MAX = 2 };
 int FINDFIRST(const char* pattern, FFBLK* ffblk, int attrib);

@@ -102,9 +102,9 @@ void MAKE_TABLE_NAME(const char* family_name, const char* path, char* table_name
     strcat(table_name, ".DB");
 }
 
-// A list too big for memory is a full-screen error, as the table's are; a
-// search that failed part way leaves the lines already printed on the
-// screen: no clear.
+// A list too big for memory is a full-screen error, as the table's open
+// and read errors are; a search that failed part way leaves the lines
+// already printed on the screen: no clear.
 bool SHOW_SEARCH_ERROR(int result, const char* pattern) {
     if (result == SEARCH_OUT_OF_MEMORY) {
         SHOW_ERROR(CLEAR_SCREEN, "\n\n   ERROR: Not enough memory to list %s\n\n\n\n", pattern);

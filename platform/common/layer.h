@@ -18,15 +18,16 @@ bool LAYER_WRITE_OUTPUT(const char* bytes, size_t count);
 // Writes bytes to standard error (on DOS, handle 2: the console).
 void LAYER_WRITE_ERROR(const char* bytes, size_t count);
 
-// Provided by each hosted layer (POSIX, Windows), for its match list
-// (found_files.h): memory from the system for BLOCK (null for a new one),
+// Provided by each hosted layer (POSIX, Windows), for its growing lists
+// (growing_list.h): memory from the system for BLOCK (null for a new one),
 // resized to BYTES and keeping its contents; null when there is no more.
 void* LAYER_RESIZE_MEMORY(void* block, size_t bytes);
 
 // The steps of the program's end that differ between the systems, for
 // ending.cpp.  LAYER_BREAK_HELD: true when a break came while breaks were
 // held.  LAYER_LEAVE_CONSOLE: the console as it was found (its modes,
-// colours and tone; on DOS the disk buffers written out and INT 1Bh back).
+// colours and tone; on DOS the disk buffers written out and INT 1Bh back;
+// on POSIX the searches in progress ended too).
 // LAYER_EXIT ends the process with STATUS; LAYER_END_BY_BREAK ends it the
 // way the system ends a program on a break, so that what ran it stops too.
 bool LAYER_BREAK_HELD();

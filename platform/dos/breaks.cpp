@@ -1,5 +1,7 @@
 // Breaks and exit: the program's own Ctrl-C, Ctrl-Break and critical-error
-// handlers taken and given back, and the layer's own steps of the end.
+// handlers taken and given back, the notes they leave, and the layer's own
+// steps of the end.  The handlers themselves are in startup.S: they run as
+// interrupts, in assembly.
 #include "dos_layer.h"
 
 using namespace dos_layer;
@@ -21,6 +23,11 @@ enum {
 // back, and so does the critical-error handler before it lets DOS abort.
 extern "C" uint32_t dos_break_vector_found;
 uint32_t dos_break_vector_found;
+
+// Set by dos_break_handler, and by dos_critical_error_handler when it
+// answers Fail; the program reads them and acts on them.
+volatile uint8_t dos_break_noted;
+volatile uint8_t dos_fail_noted;
 
 namespace dos_layer {
 

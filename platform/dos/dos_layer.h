@@ -7,7 +7,8 @@
 // The layer: INT 21h for the command line, files, directory search, keys,
 // output and exit; the video BIOS (INT 10h) for the screen; the PC timer
 // and speaker ports for the tone; the program's own INT 23h and INT 1Bh
-// handler (startup.S) for Ctrl-C and Ctrl-Break.  The program runs as a
+// handler for Ctrl-C and Ctrl-Break and its INT 24h handler (in startup.S;
+// their set-up and notes in breaks.cpp).  The program runs as a
 // .COM file: one segment, so every near pointer is an offset into it, and
 // DOS's DS:DX name arguments are plain pointers.  Nothing outside
 // platform/dos/ includes this header.
@@ -18,6 +19,7 @@
 #include "names.h"
 #include "os.h"
 
+// The handlers (startup.S) and their notes (breaks.cpp).
 extern "C" void dos_break_handler();
 extern "C" void dos_critical_error_handler();
 extern "C" volatile uint8_t dos_break_noted;

@@ -1,16 +1,8 @@
 // Machine access: the interrupt calls beside INT 21h, far reads, the
-// vector table and the ports; and the notes that the handlers of
-// startup.S leave for the program.
+// vector table and the ports.
 #include "dos_layer.h"
 
-// Set by dos_break_handler, and by dos_critical_error_handler when it
-// answers Fail; the program reads them and acts on them.
-volatile uint8_t dos_break_noted;
-volatile uint8_t dos_fail_noted;
-
 namespace dos_layer {
-
-
 
 uint16_t code_segment() {
     uint16_t segment;

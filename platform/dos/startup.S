@@ -71,6 +71,9 @@ start_386:
         # dos_start ends the program with INT 21h 4Ch and never returns.
         hlt
 
+# The interrupt handlers of the run, in assembly as an interrupt must be:
+# breaks.cpp takes them and gives them back, and holds their notes.
+#
 # The program's Ctrl-C (INT 23h) and Ctrl-Break (INT 1Bh) handler for its
 # run: it notes the break and returns, DOS's call or the BIOS's key going
 # on as if nothing had happened; the program acts on the note itself.

@@ -13,7 +13,7 @@
 #define KORVAL_PLATFORM_KEPT_FAMILIES_H
 
 #include "dosname.h"
-#include "found_files.h"
+#include "searches.h"
 
 // True when SEARCH_TEMPLATE's table name holds no wildcard: its matches
 // are of one family.
@@ -32,7 +32,7 @@ struct NO_DETAILS {};
 template <typename DETAILS = NO_DETAILS>
 class KEPT_FAMILIES {
 public:
-    // Forgets every family: none is kept until the next FINISH.
+    // Forgets every family: none is kept until the next finish.
     void forget() {
         wanted_.clear();
         names_.clear();
@@ -54,14 +54,14 @@ public:
             FAMILY family;
             fits = fits && (!family_of(dos_name, &family) || wanted_.add(family));
         });
-        HEAP_SORT(wanted_.items(), wanted_.count(), before);   // for KEEP_IF_WANTED's look-ups
+        HEAP_SORT(wanted_.items(), wanted_.count(), before);   // for keep_if_wanted's look-ups
         return fits;
     }
 
     // Starts keeping, in place of what was kept, every family whose table
     // name TABLES_TEMPLATE's (with its wildcards) matches: which of them
     // are wanted, the tables that its search finds, is known only once the
-    // folder has been read (FINISH_TABLES).
+    // folder has been read (finish_tables).
     void start_keeping_tables(const char tables_template[DOS_TEMPLATE_SIZE]) {
         forget();
         memcpy(tables_template_, tables_template, DOS_NAME_FIELD);
@@ -227,5 +227,36 @@ private:
     bool keeping_tables_ = false;
     char tables_template_[DOS_TEMPLATE_SIZE] = {};
 };
+
+// One read of a folder for SEARCH, whose template is SEARCH_TEMPLATE, with
+// FAMILIES kept from it for the searches after it: the families of a table
+// name without wildcards and of the tables that the other searches in
+// progress (SEARCHES) have found, or, for a table name with wildcards,
+// those of the tables SEARCH finds.  READ_FOLDER(ONE_FAMILY, FITS) is the
+// layer's own reading: it reads nothing when FITS is false at its start,
+// else passes each entry of an 8.3 name to FAMILIES.keep_if_wanted, sets
+// FITS to false when memory was refused to it or to the search, and
+// answers whether it read the folder to its end.  False when memory was
+// refused: the families are then forgotten, as after a reading cut short.
+template <typename DETAILS, typename SEARCHES_IN_PROGRESS, typename READ_FOLDER>
+bool KEEP_FAMILIES_WHILE_READING(KEPT_FAMILIES<DETAILS>& families,
+                                 const SEARCHES_IN_PROGRESS& searches,
+                                 const typename SEARCHES_IN_PROGRESS::SEARCH& search,
+                                 const char search_template[DOS_TEMPLATE_SIZE],
+                                 READ_FOLDER read_folder) {
+    bool one_family = NAMES_ONE_FAMILY(search_template);
+    bool fits = true;
+    if (one_family) {
+        fits = families.start_keeping(search_template, searches, search);
+    } else {
+        families.start_keeping_tables(search_template);
+    }
+    bool read_to_end = read_folder(one_family, fits);
+    if (one_family) {
+        families.finish(fits && read_to_end);
+        return fits;
+    }
+    return families.finish_tables(fits && read_to_end, search) && fits;
+}
 
 #endif

@@ -1,8 +1,42 @@
-// Breaks and exit: the layer's own steps of the program's end.
+// Breaks and exit: the signals that end the program, their handler and
+// hold, and the layer's own steps of the program's end.
 #include <stdlib.h>
 #include <sys/resource.h>
 
 #include "posix_layer.h"
+
+namespace posix_layer {
+
+// Whether the signals that end the program (SIGINT, SIGTERM, SIGHUP,
+// SIGQUIT) are held from HOLD_BREAKS on, and the first one that came since
+// (0 for none): the walk ends after the member in hand, with every line
+// written out, and then by that very signal.
+volatile sig_atomic_t holding_breaks = 0;
+volatile sig_atomic_t break_held = 0;
+
+void on_fatal_signal(int signal_number) {
+    if (holding_breaks) {
+        if (break_held == 0) {
+            break_held = signal_number;
+        }
+        return;
+    }
+    restore_terminal();   // only async-signal-safe calls inside
+    signal(signal_number, SIG_DFL);
+    raise(signal_number);
+}
+
+// Takes the signals that end the program from the start: a reader that
+// goes away must not kill the run half way through a walk.
+void catch_signals() {
+    signal(SIGPIPE, SIG_IGN);
+    static const int fatal_signals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+    for (int s : fatal_signals) {
+        signal(s, on_fatal_signal);
+    }
+}
+
+}  // namespace posix_layer
 
 using namespace posix_layer;
 

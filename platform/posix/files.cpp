@@ -158,7 +158,7 @@ int OPEN_FOR_READING(const char* name, FILE_HANDLE* file) {
     if (!NAMES_ONE_FILE(name)) {
         return OP_FAILED;
     }
-    const char* last = last_component_of(name);
+    const char* last = LAST_COMPONENT_OF(name, TARGET_PREFIX_SEPARATORS);
     int directory_fd = folder_of(name);
     if (directory_fd < 0) {
         return OP_FAILED;

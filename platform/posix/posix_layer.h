@@ -1,7 +1,7 @@
 // What the files of the POSIX layer share, declared once: the terminal's
-// state (terminal.cpp), the tone's silence (tone.cpp), and the searches in
-// progress, the kept families and the run's folder (search.cpp), which the
-// files' opens use.
+// state (terminal.cpp), the signals' hold (breaks.cpp), the tone's silence
+// (tone.cpp), and the searches in progress, the kept families and the
+// run's folder (search.cpp), which the files' opens use.
 // Each of the layer's files holds one section of os.h, in the names every
 // layer uses.  Nothing outside platform/posix/ includes this header.
 #ifndef KORVAL_PLATFORM_POSIX_LAYER_H
@@ -23,7 +23,7 @@
 #endif
 
 #include "dosname.h"
-#include "found_files.h"
+#include "searches.h"
 #include "kept_families.h"
 #include "layer.h"
 #include "names.h"
@@ -41,8 +41,6 @@ extern int text_attribute;
 extern struct termios input_modes_found;
 extern bool input_is_terminal;
 extern volatile sig_atomic_t input_in_key_mode;
-extern volatile sig_atomic_t holding_breaks;
-extern volatile sig_atomic_t break_held;
 
 bool write_all(int fd, const char* bytes, size_t count);
 void write_to_terminal(const char* text);
@@ -50,6 +48,13 @@ void leave_key_mode();
 void restore_terminal();
 void start_console();
 void put_attribute_on_terminal(int attribute);
+
+// ---- the breaks (breaks.cpp) ---------------------------------------------
+
+extern volatile sig_atomic_t holding_breaks;
+extern volatile sig_atomic_t break_held;
+
+void catch_signals();
 
 // ---- the tone (tone.cpp) --------------------------------------------------
 
@@ -92,7 +97,6 @@ extern int folder_fd;
 extern KEPT_FAMILIES<listed_entry> families;
 
 void end_searches();
-const char* last_component_of(const char* name);
 int folder_of(const char* name);
 
 // Calls VISIT with every name in the open directory, in one pass; false,

@@ -2,7 +2,6 @@
 // in DOS's upper-case spelling, sorted, so a run's report does not depend
 // on the file system; made in the run's folder, opened once.
 #include <fcntl.h>
-#include <stdlib.h>
 #if __has_include(<sys/vfs.h>)
 #include <sys/statvfs.h>
 #include <sys/vfs.h>
@@ -27,10 +26,6 @@ search_records searches;
 int search_directory_fd = -1;
 
 void end_searches() { searches.end_all(); }
-
-const char* last_component_of(const char* name) {
-    return LAST_COMPONENT_OF(name, TARGET_PREFIX_SEPARATORS);
-}
 
 // The families of the tables last looked at by reading the folder
 // (kept_families.h): the table's open and the members' search of each
@@ -99,7 +94,7 @@ void note_file_system(int fd) {
 // The open folder of NAME (what comes before its last component, or the
 // current directory); -1 with errno set when it cannot be opened.
 int folder_of(const char* name) {
-    const char* last = last_component_of(name);
+    const char* last = LAST_COMPONENT_OF(name, TARGET_PREFIX_SEPARATORS);
     size_t length = static_cast<size_t>(last - name);
     if (length >= sizeof folder_name) {
         errno = ENAMETOOLONG;
@@ -245,49 +240,52 @@ int list_matches(record_search& search) {
                                 });
         return search_result(trouble, true);
     }
-    bool one_family = NAMES_ONE_FAMILY(search_template);
-    bool fits = true;
-    if (one_family) {
-        fits = families.start_keeping(search_template, searches, search);
-    } else {
-        families.start_keeping_tables(search_template);
-    }
-    bool read_to_end = fits && for_each_name(search_directory_fd, [&](const struct dirent& entry) {
-        char dos_name[DOS_NAME_SIZE];
-        if (!TO_DOS_NAME(entry.d_name, dos_name)) {
-            // Only valid 8.3 names are kept or found; a search for tables
-            // with wildcards tells of the others that it passes over.
-            fits = fits && (one_family || pass_over_if_matching(search, entry));
-            return;
-        }
-        listed_entry listed = {entry.d_ino, entry.d_type};
-        fits = fits && families.keep_if_wanted(entry.d_name, dos_name, listed);
-        add(entry.d_name, dos_name, listed);
-    });
-    // Memory refused to the listing itself (its DIR, its reads) is memory
-    // refused, as it is to the list of matches.
-    bool listing_had_memory = read_to_end || !fits || errno != ENOMEM;
-    if (one_family) {
-        families.finish(fits && read_to_end);
-    } else {
-        fits = families.finish_tables(fits && read_to_end, search) && fits;
-    }
+    bool read_to_end = false;
+    bool listing_had_memory = true;
+    auto read_folder = [&](bool one_family, bool& fits) {
+        auto take_entry = [&](const struct dirent& entry) {
+            char dos_name[DOS_NAME_SIZE];
+            if (!TO_DOS_NAME(entry.d_name, dos_name)) {
+                // Only valid 8.3 names are kept or found; a search for tables
+                // with wildcards tells of the others that it passes over.
+                fits = fits && (one_family || pass_over_if_matching(search, entry));
+                return;
+            }
+            listed_entry listed = {entry.d_ino, entry.d_type};
+            fits = fits && families.keep_if_wanted(entry.d_name, dos_name, listed);
+            add(entry.d_name, dos_name, listed);
+        };
+        read_to_end = fits && for_each_name(search_directory_fd, take_entry);
+        // Memory refused to the listing itself (its DIR, its reads) is
+        // memory refused, as it is to the list of matches.
+        listing_had_memory = read_to_end || !fits || errno != ENOMEM;
+        return read_to_end;
+    };
+    bool fits = KEEP_FAMILIES_WHILE_READING(families, searches, search, search_template,
+                                            read_folder);
     fits = fits && listing_had_memory;
     return fits ? search_result(trouble, read_to_end) : SEARCH_OUT_OF_MEMORY;
 }
 
 }  // namespace posix_layer
 
-int FINDFIRST(const char* pattern, FFBLK* ffblk, int /* attrib: normal files only */) {
+// This layer serves the attribute NORMAL_FILES (0) alone, the only one
+// the program asks for; the builds without NDEBUG stop at any other.
+int FINDFIRST(const char* pattern, FFBLK* ffblk, int attrib) {
+    assert(attrib == NORMAL_FILES && "a search for normal files only");
+    (void)attrib;
     char search_template[DOS_TEMPLATE_SIZE];
-    const char* last = last_component_of(pattern);
+    const char* last = LAST_COMPONENT_OF(pattern, TARGET_PREFIX_SEPARATORS);
     if (!MAKE_SEARCH_TEMPLATE(last, search_template)) {
-        searches.start(ffblk);
-        return SEARCH_NONE;
+        return searches.start(ffblk) != nullptr ? SEARCH_NONE : SEARCH_FAILED;
     }
     search_directory_fd = folder_of(pattern);   // before the search starts: it may end them all
     int folder_error = errno;
-    auto& search = searches.start(ffblk);
+    auto* started = searches.start(ffblk);
+    if (started == nullptr) {
+        return SEARCH_FAILED;
+    }
+    auto& search = *started;
     memcpy(search.state.search_template, search_template, DOS_TEMPLATE_SIZE);
     if (search_directory_fd < 0) {
         // A folder that is not there has no names, as on DOS; one that is
@@ -313,6 +311,3 @@ bool FOUND_HAS_TWIN(const FFBLK* found) { return searches.shares_dos_name(found)
 const char* PASSED_OVER(const FFBLK* found, unsigned long n) {
     return searches.passed_over(found, n);
 }
-
-// The match list's memory.
-void* LAYER_RESIZE_MEMORY(void* block, size_t bytes) { return realloc(block, bytes); }

@@ -1,7 +1,7 @@
 // The terminal's state, which the layer's other files share (posix_layer.h):
-// the controlling terminal for the clear and the tone, standard input's
-// modes for the key wait, and the signals that end the program, with the
-// handler that gives the terminal back as it was found.
+// the controlling terminal for the clear and the tone, and standard
+// input's modes for the key wait, which the signal handler (breaks.cpp)
+// gives back as they were found.
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
@@ -69,25 +69,6 @@ void restore_terminal() {
     }
 }
 
-// Whether the signals that end the program (SIGINT, SIGTERM, SIGHUP,
-// SIGQUIT) are held from HOLD_BREAKS on, and the first one that came since
-// (0 for none): the walk ends after the member in hand, with every line
-// written out, and then by that very signal.
-volatile sig_atomic_t holding_breaks = 0;
-volatile sig_atomic_t break_held = 0;
-
-void on_fatal_signal(int signal_number) {
-    if (holding_breaks) {
-        if (break_held == 0) {
-            break_held = signal_number;
-        }
-        return;
-    }
-    restore_terminal();   // only async-signal-safe calls inside
-    signal(signal_number, SIG_DFL);
-    raise(signal_number);
-}
-
 void start_console() {
     terminal_fd = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
 #if HAVE_CONSOLE_TONE
@@ -100,12 +81,7 @@ void start_console() {
                              strcmp(terminal_type, "dumb") != 0;
     output_is_terminal = isatty(STDOUT_FILENO);
     input_is_terminal = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &input_modes_found) == 0;
-    // A reader that goes away must not kill the run half way through a walk.
-    signal(SIGPIPE, SIG_IGN);
-    static const int fatal_signals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
-    for (int s : fatal_signals) {
-        signal(s, on_fatal_signal);
-    }
+    catch_signals();
 }
 
 // The DOS attribute's colours as ANSI colour numbers (DOS counts blue as 1,

@@ -1,5 +1,6 @@
 // The console's state, which the layer's other files share
-// (windows_layer.h): its modes, its break handler, its writes.
+// (windows_layer.h): its modes, which the break handler (breaks.cpp) gives
+// back, and its writes.
 #include "console_rules.h"
 #include "windows_layer.h"
 
@@ -57,38 +58,6 @@ void restore_console() {
     }
 }
 
-// Whether Ctrl-C and Ctrl-Break are held from HOLD_BREAKS on, and whether
-// one came since.  The handler runs on a thread of its own.
-volatile LONG holding_breaks = 0;
-volatile LONG break_held = 0;
-
-// The events that end the program however the handler answers: Windows
-// ends the process as soon as the handler returns (or after its own wait,
-// 5 seconds for a closed console).
-bool is_closing_event(DWORD event) {
-    return event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT;
-}
-
-// Ends the program as Windows's own handler of Ctrl-C does (Wine's ends it
-// with status 0), after giving the console back.  While breaks are held,
-// the walk ends after the member in hand: for a Ctrl-C the handler returns
-// at once; for a console closed, a logoff or a shutdown it does not return
-// (that would end the process there and then), but gives the walk at most
-// CLOSING_WAIT_MS to stop and write out its lines, which ends the process
-// from the walk's own thread, and ends it itself only after that.
-BOOL WINAPI on_console_break(DWORD event) {
-    enum { CLOSING_WAIT_MS = 4000 };
-    if (holding_breaks != 0) {
-        InterlockedExchange(&break_held, 1);
-        if (!is_closing_event(event)) {
-            return TRUE;
-        }
-        KERNEL32(Sleep)(CLOSING_WAIT_MS);
-    }
-    restore_console();
-    KERNEL32(ExitProcess)(static_cast<UINT>(STATUS_CONTROL_C_EXIT));
-}
-
 void start_console() {
     standard_input = GetStdHandle(STD_INPUT_HANDLE);
     standard_output = GetStdHandle(STD_OUTPUT_HANDLE);
@@ -105,7 +74,7 @@ void start_console() {
         KERNEL32(CloseHandle)(console_output);
         console_output = INVALID_HANDLE_VALUE;
     }
-    KERNEL32(SetConsoleCtrlHandler)(on_console_break, TRUE);
+    catch_console_breaks();
 }
 
 // Writes whole UTF-8 characters to the console as UTF-16, keeping the start

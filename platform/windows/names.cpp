@@ -42,8 +42,4 @@ bool utf8_of(const wchar_t* wide, char* text, int size) {
     return WideCharToMultiByte(CP_UTF8, 0, wide, -1, text, size, nullptr, nullptr) > 0;
 }
 
-const char* last_component_of(const char* name) {
-    return LAST_COMPONENT_OF(name, TARGET_PREFIX_SEPARATORS);
-}
-
 }  // namespace windows_layer

@@ -71,17 +71,6 @@ record_search::FILE_FOUND found_file(const char* dos_name, const char* host_name
     return file;
 }
 
-// Ends the keeping that a listing for SEARCH started, for a table name
-// that is ONE_FAMILY or not, after a listing READ_TO_END or not; false when
-// there was no memory for it.
-bool finish_keeping(bool one_family, bool read_to_end, const record_search& search) {
-    if (one_family) {
-        families.finish(read_to_end);
-        return true;
-    }
-    return families.finish_tables(read_to_end, search);
-}
-
 // Adds to SEARCH the entries of its folder that are normal files whose
 // valid 8.3 names match the template, read from one listing of the whole
 // folder: SEARCH_FOUND when it went well (the matches, if any, are in the
@@ -96,48 +85,47 @@ int list_matches(record_search& search, const char search_template[DOS_TEMPLATE_
     if (listed == nullptr) {
         return SEARCH_FAILED;
     }
-    bool one_family = NAMES_ONE_FAMILY(search_template);
-    bool fits = true;
-    if (one_family) {
-        fits = families.start_keeping(search_template, searches, search);
-    } else {
-        families.start_keeping_tables(search_template);
-    }
-    HANDLE listing = fits ? KERNEL32(FindFirstFileW)(listed, &entry) : INVALID_HANDLE_VALUE;
-    if (listing == INVALID_HANDLE_VALUE) {
-        DWORD error = GetLastError();
-        bool none = fits && is_no_such_name(error);
-        fits = finish_keeping(one_family, none, search) && fits && !is_no_memory(error);
-        return !fits ? SEARCH_OUT_OF_MEMORY : none ? SEARCH_FOUND : SEARCH_FAILED;
-    }
-    do {
-        char host_name[MAX_PATH * 3];
-        char dos_name[DOS_NAME_SIZE];
-        if ((entry.dwFileAttributes & NEVER_FOUND) != 0 ||
-            !utf8_of(entry.cFileName, host_name, sizeof host_name)) {
-            continue;
+    DWORD error = ERROR_NO_MORE_FILES;
+    bool read_to_end = false;
+    auto read_folder = [&](bool one_family, bool& fits) {
+        HANDLE listing = fits ? KERNEL32(FindFirstFileW)(listed, &entry) : INVALID_HANDLE_VALUE;
+        if (listing == INVALID_HANDLE_VALUE) {
+            error = fits ? GetLastError() : ERROR_NO_MORE_FILES;
+            // A folder that is not there, or holds no name, is read to its end.
+            read_to_end = fits && is_no_such_name(error);
+            return read_to_end;
         }
-        if (!TO_DOS_NAME(host_name, dos_name)) {
-            // Only valid 8.3 names are kept or found; a search for tables
-            // with wildcards tells of the others that it passes over.
-            fits = one_family || !LONG_NAME_MATCHES_TEMPLATE(search_template, host_name) ||
-                   search.pass_over(host_name);
-            continue;
-        }
-        find_details details = details_of(entry);
-        fits = families.keep_if_wanted(host_name, dos_name, details);
-        if (fits && MATCHES_TEMPLATE(search_template, dos_name)) {
-            fits = search.add(found_file(dos_name, host_name, details));
-        }
-    } while (fits && KERNEL32(FindNextFileW)(listing, &entry));
-    DWORD error = fits ? GetLastError() : ERROR_NO_MORE_FILES;
-    KERNEL32(FindClose)(listing);
-    fits = finish_keeping(one_family, fits && error == ERROR_NO_MORE_FILES, search) && fits &&
-           !is_no_memory(error);
-    if (!fits) {
+        do {
+            char host_name[MAX_PATH * 3];
+            char dos_name[DOS_NAME_SIZE];
+            if ((entry.dwFileAttributes & NEVER_FOUND) != 0 ||
+                !utf8_of(entry.cFileName, host_name, sizeof host_name)) {
+                continue;
+            }
+            if (!TO_DOS_NAME(host_name, dos_name)) {
+                // Only valid 8.3 names are kept or found; a search for tables
+                // with wildcards tells of the others that it passes over.
+                fits = one_family || !LONG_NAME_MATCHES_TEMPLATE(search_template, host_name) ||
+                       search.pass_over(host_name);
+                continue;
+            }
+            find_details details = details_of(entry);
+            fits = families.keep_if_wanted(host_name, dos_name, details);
+            if (fits && MATCHES_TEMPLATE(search_template, dos_name)) {
+                fits = search.add(found_file(dos_name, host_name, details));
+            }
+        } while (fits && KERNEL32(FindNextFileW)(listing, &entry));
+        error = fits ? GetLastError() : ERROR_NO_MORE_FILES;
+        KERNEL32(FindClose)(listing);
+        read_to_end = error == ERROR_NO_MORE_FILES;
+        return read_to_end;
+    };
+    bool fits = KEEP_FAMILIES_WHILE_READING(families, searches, search, search_template,
+                                            read_folder);
+    if (!fits || is_no_memory(error)) {
         return SEARCH_OUT_OF_MEMORY;
     }
-    return error == ERROR_NO_MORE_FILES ? SEARCH_FOUND : SEARCH_FAILED;
+    return read_to_end ? SEARCH_FOUND : SEARCH_FAILED;
 }
 
 // Adds to SEARCH the matches of its one table's kept family, as the
@@ -156,8 +144,8 @@ int list_kept_matches(record_search& search, const char search_template[DOS_TEMP
 
 // Starts a search in FFBLK in the folder of PATTERN, whose last component
 // is LAST: a search in another folder ends the others and forgets the
-// kept families.
-record_search& start_search(const char* pattern, const char* last, FFBLK* ffblk) {
+// kept families.  Null for a third record (searches.h).
+record_search* start_search(const char* pattern, const char* last, FFBLK* ffblk) {
     size_t folder_length = static_cast<size_t>(last - pattern);
     if (strlen(search_folder) != folder_length ||
         memcmp(search_folder, pattern, folder_length) != 0) {
@@ -173,14 +161,21 @@ record_search& start_search(const char* pattern, const char* last, FFBLK* ffblk)
 
 using namespace windows_layer;
 
-int FINDFIRST(const char* pattern, FFBLK* ffblk, int /* attrib: normal files only */) {
+// This layer serves the attribute NORMAL_FILES (0) alone, the only one
+// the program asks for; the builds without NDEBUG stop at any other.
+int FINDFIRST(const char* pattern, FFBLK* ffblk, int attrib) {
+    assert(attrib == NORMAL_FILES && "a search for normal files only");
+    (void)attrib;
     char search_template[DOS_TEMPLATE_SIZE];
-    const char* last = last_component_of(pattern);
+    const char* last = LAST_COMPONENT_OF(pattern, TARGET_PREFIX_SEPARATORS);
     if (IS_REFUSED_NAME(pattern) || !MAKE_SEARCH_TEMPLATE(last, search_template)) {
-        searches.start(ffblk);
-        return SEARCH_NONE;
+        return searches.start(ffblk) != nullptr ? SEARCH_NONE : SEARCH_FAILED;
     }
-    auto& search = start_search(pattern, last, ffblk);
+    auto* started = start_search(pattern, last, ffblk);
+    if (started == nullptr) {
+        return SEARCH_FAILED;
+    }
+    auto& search = *started;
     // A name without wildcards is found by reading the folder too, not by
     // a look-up of the name: in a case-sensitive folder the look-up would
     // find one of two files that DOS's rule takes for one name.
@@ -200,11 +195,4 @@ bool FOUND_HAS_TWIN(const FFBLK* found) { return searches.shares_dos_name(found)
 
 const char* PASSED_OVER(const FFBLK* found, unsigned long n) {
     return searches.passed_over(found, n);
-}
-
-// The match list's memory.
-void* LAYER_RESIZE_MEMORY(void* block, size_t bytes) {
-    HANDLE heap = GetProcessHeap();
-    return block == nullptr ? KERNEL32(HeapAlloc)(heap, 0, bytes)
-                            : KERNEL32(HeapReAlloc)(heap, 0, block, bytes);
 }

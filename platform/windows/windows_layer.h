@@ -1,7 +1,8 @@
 // What the files of the Windows layer share, declared once: names in
-// UTF-16 (names.cpp), the console's state (console.cpp) and the searches
-// in progress (search.cpp), which the files' opens use.  Each of the layer's
-// files holds one section of os.h, in the names every layer uses.
+// UTF-16 (names.cpp), the console's state (console.cpp), the breaks' hold
+// (breaks.cpp) and the searches in progress (search.cpp), which the files'
+// opens use.  Each of the layer's files holds one section of os.h, in the
+// names every layer uses.
 //
 // The program has no C or C++ runtime: its entry point is korval_start,
 // it calls kernel32 alone, and only functions that Windows XP has; its
@@ -15,7 +16,7 @@
 #include <string.h>
 
 #include "dosname.h"
-#include "found_files.h"
+#include "searches.h"
 #include "kept_families.h"
 #include "kernel32_calls.h"
 #include "layer.h"
@@ -28,7 +29,6 @@ namespace windows_layer {
 
 const wchar_t* windows_name_of(const char* name);
 bool utf8_of(const wchar_t* wide, char* text, int size);
-const char* last_component_of(const char* name);
 
 // ---- the console (console.cpp) --------------------------------------------
 
@@ -42,8 +42,6 @@ extern bool input_is_console;
 extern bool output_is_console;
 extern DWORD input_mode_found;
 extern volatile LONG input_in_key_mode;
-extern volatile LONG holding_breaks;
-extern volatile LONG break_held;
 
 void leave_key_mode();
 void enter_key_mode();
@@ -51,6 +49,13 @@ void restore_console();
 void start_console();
 bool write_to_console(const char* bytes, size_t count);
 bool write_to_file(HANDLE handle, const char* bytes, size_t count);
+
+// ---- the breaks (breaks.cpp) ---------------------------------------------
+
+extern volatile LONG holding_breaks;
+extern volatile LONG break_held;
+
+void catch_console_breaks();
 
 // ---- the search (search.cpp) ----------------------------------------------
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "dosname.h"
-#include "found_files.h"
+#include "searches.h"
 #include "korval.h"
 #include "layer.h"
 

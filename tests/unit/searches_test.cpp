@@ -1,4 +1,4 @@
-// The hosted layers' searches (found_files.h) and kept families
+// The hosted layers' searches (searches.h) and kept families
 // (kept_families.h), over memory that the test can refuse.
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "found_files.h"
+#include "searches.h"
 #include "kept_families.h"
 
 namespace {
@@ -59,7 +59,7 @@ TEST(Searches, EachRecordKeepsItsOwnSearch) {
     static TEST_SEARCHES searches;
     FFBLK tables = {};
     FFBLK members = {};
-    auto& table_search = searches.start(&tables);
+    auto& table_search = *searches.start(&tables);
     for (const char* name : {"ORDERS.DB", "CUST.DB", "PARTS.DB"}) {
         ASSERT_TRUE(table_search.add(found(name)));
     }
@@ -68,7 +68,7 @@ TEST(Searches, EachRecordKeepsItsOwnSearch) {
 
     // A second record's searches, one after the other, leave the first's be.
     for (const char* family : {"CUST", "ORDERS"}) {
-        auto& member_search = searches.start(&members);
+        auto& member_search = *searches.start(&members);
         ASSERT_TRUE(member_search.add(found((std::string(family) + ".F").c_str())));
         ASSERT_EQ(member_search.first(&members), SEARCH_FOUND);
         EXPECT_EQ(searches.of(&members), &member_search);
@@ -93,16 +93,25 @@ TEST(Searches, EachRecordKeepsItsOwnSearch) {
     EXPECT_EQ(searches.described_by(&old_tables), nullptr);
     EXPECT_NE(searches.of(&members), nullptr);
 
-    // A third record ends the search started longest ago, the members'.
+    // A third record is refused, loudly where assertions hold, and the two
+    // searches in progress go on.
     FFBLK third = {};
-    auto& third_search = searches.start(&third);
-    ASSERT_TRUE(third_search.add(found("X.F")));
-    ASSERT_EQ(third_search.first(&third), SEARCH_FOUND);
-    EXPECT_EQ(searches.of(&members), nullptr);
-    EXPECT_EQ(searches.of(&third), &third_search);
+#ifdef NDEBUG
+    EXPECT_EQ(searches.start(&third), nullptr);
+#else
+    EXPECT_DEATH(searches.start(&third), "a third search record");
+#endif
+    ASSERT_NE(searches.described_by(&members), nullptr);
+    EXPECT_STREQ(searches.described_by(&members)->dos_name, "ORDERS.F");
 
+    // Once the searches end, any record may start one.
     searches.end_all();
-    EXPECT_EQ(searches.of(&third), nullptr);
+    EXPECT_EQ(searches.of(&members), nullptr);
+    auto* third_search = searches.start(&third);
+    ASSERT_NE(third_search, nullptr);
+    ASSERT_TRUE(third_search->add(found("X.F")));
+    ASSERT_EQ(third_search->first(&third), SEARCH_FOUND);
+    EXPECT_EQ(searches.of(&third), third_search);
 }
 
 // A table search in one record, holding TABLES, and a search just started
@@ -111,12 +120,12 @@ TEST_SEARCHES::SEARCH& members_search_beside(TEST_SEARCHES& searches,
                                              const std::vector<std::string>& tables) {
     static FFBLK tables_record;
     static FFBLK members_record;
-    auto& table_search = searches.start(&tables_record);
+    auto& table_search = *searches.start(&tables_record);
     for (const std::string& table : tables) {
         EXPECT_TRUE(table_search.add(found(table.c_str())));
     }
     table_search.first(&tables_record);
-    return searches.start(&members_record);
+    return *searches.start(&members_record);
 }
 
 TEST(KeptFamilies, EachFamilyGetsExactlyItsOwnNames) {
@@ -131,7 +140,7 @@ TEST(KeptFamilies, EachFamilyGetsExactlyItsOwnNames) {
                                         "A.DB",   "AB-.F", "ABC",        "README"};
     static KEPT_FAMILIES<> families;
     ASSERT_TRUE(families.start_keeping(template_of("ZZZZZZZZ.*"), searches, members));
-    EXPECT_FALSE(families.answers(template_of("AB.*"))) << "nothing is kept before FINISH";
+    EXPECT_FALSE(families.answers(template_of("AB.*"))) << "nothing is kept before finish";
     for (const std::string& entry : entries) {
         char dos_name[DOS_NAME_SIZE];
         if (TO_DOS_NAME(entry.c_str(), dos_name)) {
@@ -179,4 +188,69 @@ TEST(KeptFamilies, MemoryRefusedIsSaid) {
     EXPECT_TRUE(families.keep_if_wanted("C.F", "C.F")) << "a name of no family needs no memory";
     EXPECT_FALSE(families.keep_if_wanted("A.F", "A.F"));
     refuse_after = -1;
+}
+
+// The sequence around one read of a folder: what is kept after a read to
+// the end, one cut short and one refused memory, for a table name with and
+// without wildcards; and no read at all when the families wanted do not fit.
+TEST(KeptFamilies, OneReadOfTheFolderKeepsOnlyWhatItReadWhole) {
+    refuse_after = -1;
+    static TEST_SEARCHES searches;
+    static KEPT_FAMILIES<> families;
+    const std::vector<std::string> entries = {"A.DB", "A.F", "B.DB", "B.F", "C.F"};
+    struct CASE {
+        const char* pattern;
+        bool read_to_end;
+        bool memory_refused;
+        bool answered_fits;
+        bool a_kept;
+    };
+    const CASE cases[] = {
+        {"A.*", true, false, true, true},  {"A.*", false, false, true, false},
+        {"A.*", true, true, false, false}, {"?.DB", true, false, true, true},
+        {"?.DB", false, false, true, false}, {"?.DB", true, true, false, false},
+    };
+    for (const CASE& c : cases) {
+        auto& search = members_search_beside(searches, {});
+        const char* search_template = template_of(c.pattern);
+        char kept_template[DOS_TEMPLATE_SIZE];
+        memcpy(kept_template, search_template, DOS_TEMPLATE_SIZE);
+        if (!NAMES_ONE_FAMILY(kept_template)) {
+            ASSERT_TRUE(search.add(found("A.DB")));   // the one table the search finds
+        }
+        bool read = false;
+        bool fits = KEEP_FAMILIES_WHILE_READING(
+            families, searches, search, kept_template, [&](bool one_family, bool& entries_fit) {
+                EXPECT_EQ(one_family, NAMES_ONE_FAMILY(kept_template)) << c.pattern;
+                read = entries_fit;
+                for (const std::string& entry : entries) {
+                    entries_fit = entries_fit && families.keep_if_wanted(entry.c_str(), entry.c_str());
+                }
+                entries_fit = entries_fit && !c.memory_refused;
+                return c.read_to_end;
+            });
+        EXPECT_TRUE(read) << c.pattern;
+        EXPECT_EQ(fits, c.answered_fits) << c.pattern << " " << c.read_to_end;
+        EXPECT_EQ(families.answers(template_of("A.*")), c.a_kept) << c.pattern << " " << c.read_to_end;
+        if (c.a_kept) {
+            EXPECT_EQ(kept_names(families, "A.*"), (std::vector<std::string>{"A.DB", "A.F"}));
+            EXPECT_FALSE(families.answers(template_of("B.*"))) << c.pattern;
+        }
+    }
+
+    // Memory refused to the families wanted (lists that have none yet):
+    // the folder is not read.
+    static KEPT_FAMILIES<> fresh;
+    auto& search = members_search_beside(searches, {"B.DB"});
+    blocks_given = 0;
+    refuse_after = 0;
+    bool read = false;
+    EXPECT_FALSE(KEEP_FAMILIES_WHILE_READING(fresh, searches, search, template_of("A.*"),
+                                             [&](bool, bool& entries_fit) {
+                                                 read = entries_fit;
+                                                 return true;
+                                             }));
+    refuse_after = -1;
+    EXPECT_FALSE(read);
+    EXPECT_FALSE(fresh.answers(template_of("A.*")));
 }

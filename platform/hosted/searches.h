@@ -3,16 +3,16 @@
 // sorted by their DOS names (so a run's report does not depend on the file
 // system), handed out one at a time through the search record.
 // HOST_DETAILS is what a layer keeps of each match to open the very same
-// file later.  The list lives in memory from the system
-// (LAYER_RESIZE_MEMORY), as long as the matches need: no C++ library.
-#ifndef KORVAL_PLATFORM_FOUND_FILES_H
-#define KORVAL_PLATFORM_FOUND_FILES_H
+// file later.  The matches live in growing lists (growing_list.h).
+#ifndef KORVAL_PLATFORM_SEARCHES_H
+#define KORVAL_PLATFORM_SEARCHES_H
 
+#include <assert.h>
 #include <stdint.h>
 #include <string.h>
 
 #include "dosname.h"
-#include "layer.h"
+#include "growing_list.h"
 #include "os.h"
 
 // Where a search record stands in the hosted layers' searches, kept in its
@@ -31,68 +31,6 @@ inline SEARCH_POSITION POSITION_IN_RECORD(const FFBLK* ffblk) {
 
 inline void NOTE_POSITION_IN_RECORD(FFBLK* ffblk, SEARCH_POSITION position) {
     memcpy(ffblk->FF_RESERVED, &position, sizeof position);
-}
-
-// A list that grows in memory from the system, as its items need.
-template <typename ITEM>
-class GROWING_LIST {
-public:
-    // Adds ITEM; false when there is no memory left for it.
-    bool add(const ITEM& item) {
-        if (count_ == capacity_) {
-            size_t capacity = capacity_ == 0 ? FIRST_CAPACITY : 2 * capacity_;
-            void* grown = LAYER_RESIZE_MEMORY(items_, capacity * sizeof(ITEM));
-            if (grown == nullptr) {
-                return false;
-            }
-            items_ = static_cast<ITEM*>(grown);
-            capacity_ = capacity;
-        }
-        items_[count_++] = item;
-        return true;
-    }
-
-    void clear() { count_ = 0; }
-    // Keeps the first COUNT items alone (COUNT at most count()).
-    void cut(size_t count) { count_ = count; }
-    size_t count() const { return count_; }
-    ITEM* items() const { return items_; }
-
-private:
-    static constexpr size_t FIRST_CAPACITY = 16;
-
-    ITEM* items_ = nullptr;
-    size_t count_ = 0;
-    size_t capacity_ = 0;
-};
-
-// Heap sort of COUNT items by BEFORE: in place, in time n log n, whatever
-// the order found.
-template <typename ITEM, typename BEFORE>
-void HEAP_SORT(ITEM* items, size_t count, BEFORE before) {
-    auto swap = [](ITEM& a, ITEM& b) {
-        ITEM held = a;
-        a = b;
-        b = held;
-    };
-    auto sift_down = [&](size_t root, size_t end) {
-        for (size_t child = 2 * root + 1; child < end; root = child, child = 2 * root + 1) {
-            if (child + 1 < end && before(items[child], items[child + 1])) {
-                ++child;
-            }
-            if (!before(items[root], items[child])) {
-                return;
-            }
-            swap(items[root], items[child]);
-        }
-    };
-    for (size_t root = count / 2; root-- > 0;) {
-        sift_down(root, count);
-    }
-    for (size_t end = count; end-- > 1;) {
-        swap(items[0], items[end]);
-        sift_down(0, end);
-    }
 }
 
 // What a layer keeps of a search of its own beyond its matches: nothing.
@@ -241,14 +179,19 @@ public:
     typedef FOUND_FILES<HOST_DETAILS, SEARCH_STATE> SEARCH;
 
     // The search that a FINDFIRST with FFBLK starts: the one FFBLK held, or
-    // one that no record holds, or else the one started longest ago; the
-    // search it held before is ended.
-    SEARCH& start(const FFBLK* ffblk) {
+    // one that no record holds; the search it held before is ended.  Null
+    // for a third record while two hold searches, which breaks os.h's rule:
+    // ending another record's search would cut it short unseen, so the
+    // FINDFIRST fails instead, and the builds without NDEBUG stop here.
+    SEARCH* start(const FFBLK* ffblk) {
         int slot = slot_for(ffblk);
+        assert(slot >= 0 && "a third search record");
+        if (slot < 0) {
+            return nullptr;
+        }
         holder_[slot] = ffblk;
-        started_[slot] = ++last_number_;
-        searches_[slot].start(last_number_);
-        return searches_[slot];
+        searches_[slot].start(++last_number_);
+        return &searches_[slot];
     }
 
     // The search that FFBLK's record comes from, or null.
@@ -316,18 +259,11 @@ private:
                 return i;
             }
         }
-        int oldest = 0;
-        for (int i = 1; i < SEARCH_RECORDS_MAX; ++i) {
-            if (started_[i] < started_[oldest]) {
-                oldest = i;
-            }
-        }
-        return oldest;
+        return -1;
     }
 
     SEARCH searches_[SEARCH_RECORDS_MAX];
     const FFBLK* holder_[SEARCH_RECORDS_MAX] = {};
-    uint32_t started_[SEARCH_RECORDS_MAX] = {};
     uint32_t last_number_ = 0;
 };
 
