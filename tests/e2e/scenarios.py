@@ -1179,6 +1179,18 @@ SCENARIOS += (
             targets=POSIX,
             fault="open:CUST.DB:delete",
         ),
+        # The table's one spelling, found by its search, is gone at its
+        # open, and two others have come: neither is taken.
+        Scenario(
+            name="a table respelled twice between its search and its open, neither spelling taken",
+            args=["CUST.F"],
+            expect=BANNER + unable_to_open("CUST.DB"),
+            status=1,
+            files={"CUST.DB": table(MATCH), "CUST.F": member()},
+            targets=POSIX,
+            fault="open:CUST.DB:respell=cust.db,Cust.db",
+            after={"CUST.DB": None, "cust.db": table(MATCH), "Cust.db": table(MATCH)},
+        ),
         Scenario(
             name="a table swapped for a FIFO before the open",
             args=["CUST.*"],
@@ -3727,6 +3739,19 @@ def restore_head(listing):
 EXAMPLE_LINES = EXAMPLE_CHECKED.split(b"\r\n")
 EXAMPLE_CHECKED_IN_OTHER_CASE = EXAMPLE_CHECKED.replace(b"   in {folder}",
                                                         b"   in {folder in other case}")
+SCENARIOS += [
+    # A listing named in another case is opened as the table is: the one
+    # file of that DOS name, and none where two spellings answer to it.
+    Scenario(
+        name="a restore from a listing that two spellings answer to reads neither",
+        args=RESTORE,
+        expect=restore_head("BEFORE.TXT") + unable_to_open("BEFORE.TXT"),
+        status=1,
+        files=EXAMPLE_REPAIRED,
+        saved={"before.txt": EXAMPLE_CHECKED, "Before.txt": EXAMPLE_CHECKED},
+        targets=POSIX,
+    ),
+]
 SCENARIOS += [
     # An error of the listing ends the restore before its prompt, with the
     # file's name and line, status 1, and nothing written.

@@ -6,6 +6,8 @@
 //   KORVAL_FAULT=open:NAME:symlink=PATH  NAME becomes a link to PATH just before
 //   KORVAL_FAULT=open:NAME:fifo          NAME becomes a FIFO just before
 //   KORVAL_FAULT=open:NAME:replace       NAME becomes another file just before
+//   KORVAL_FAULT=open:NAME:respell=A,B   NAME is spelled A and B instead (two
+//                                        names of its file) just before
 //   KORVAL_FAULT=open:NAME:hardlink=PATH NAME becomes a second name of PATH
 //                                        just before
 //   KORVAL_FAULT=open:NAME:ERRNO         every open of NAME fails (EACCES,
@@ -219,6 +221,18 @@ void sabotage(const std::string& path) {
     } else if (f.action.rfind("hardlink=", 0) == 0) {
         unlink(path.c_str());
         link(f.action.substr(9).c_str(), path.c_str());
+    } else if (f.action.rfind("respell=", 0) == 0) {
+        // NAME goes, and its file takes the other spellings given, each in
+        // the same folder: FIRST,SECOND.
+        std::string folder = path.substr(0, path.rfind('/') + 1);
+        std::string spellings = f.action.substr(8);
+        size_t comma = spellings.find(',');
+        std::string first = folder + spellings.substr(0, comma);
+        link(path.c_str(), first.c_str());
+        if (comma != std::string::npos) {
+            link(path.c_str(), (folder + spellings.substr(comma + 1)).c_str());
+        }
+        unlink(path.c_str());
     } else if (f.action == "fifo") {
         unlink(path.c_str());
         mkfifo(path.c_str(), 0644);
