@@ -42,6 +42,16 @@ def wait_until_reading_input(process):
     raise AssertionError("the program never waited for a key")
 
 
+def wait_until_held(held):
+    """Waits until the fault library has made HELD, the mark of a write it
+    holds."""
+    end = time.monotonic() + WAIT_SECONDS
+    while not held.exists() and time.monotonic() < end:
+        time.sleep(0.01)
+    if not held.exists():
+        raise AssertionError("the write was never held")
+
+
 class Faults(unittest.TestCase):
 
     def setUp(self):
@@ -149,10 +159,7 @@ class SignalsDuringTheWalk(unittest.TestCase):
         process.stdin.write(b"Y")
         process.stdin.close()
         held = folder / "CUST.F.held"
-        end = time.monotonic() + WAIT_SECONDS
-        while not held.exists() and time.monotonic() < end:
-            time.sleep(0.01)
-        self.assertTrue(held.exists(), "the write was never held")
+        wait_until_held(held)
         process.send_signal(signal_number)
         return process
 
@@ -239,10 +246,7 @@ class TheRestore(unittest.TestCase):
         process.stdin.write(b"Y")
         process.stdin.close()
         held = self.folder / "CUST.F.held"
-        end = time.monotonic() + WAIT_SECONDS
-        while not held.exists() and time.monotonic() < end:
-            time.sleep(0.01)
-        self.assertTrue(held.exists(), "the write was never held")
+        wait_until_held(held)
         with open(self.listing, "ab") as listing:
             listing.write(self.spelled(EXAMPLE_CHECKED).replace(b"CUST", b"ORD"))
         held.unlink()
@@ -271,10 +275,7 @@ class TheRestore(unittest.TestCase):
                     process.stdin.write(b"Y")
                     process.stdin.close()
                     held = self.folder / "CUST.F1.held"
-                    end = time.monotonic() + WAIT_SECONDS
-                    while not held.exists() and time.monotonic() < end:
-                        time.sleep(0.01)
-                    self.assertTrue(held.exists(), "the write was never held")
+                    wait_until_held(held)
                     process.send_signal(signal_number)
                     _, raw = os.waitpid(process.pid, 0)
                     process.returncode = 0   # reaped here
