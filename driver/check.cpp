@@ -56,7 +56,7 @@ struct FAMILY_FINDINGS {
     uint16_t news;
 };
 
-void note_finding(CHECK_OUTCOME outcome, int trouble, FAMILY_FINDINGS* found) {
+void note_finding(CHECK_OUTCOME outcome, FILE_TROUBLE trouble, FAMILY_FINDINGS* found) {
     ++found->count[outcome];
     if (trouble != TROUBLE_NONE || outcome == CHECK_OUT_OF_STEP || outcome == CHECK_EMPTY) {
         found->news |= static_cast<uint16_t>(1u << trouble);
@@ -67,8 +67,8 @@ void note_finding(CHECK_OUTCOME outcome, int trouble, FAMILY_FINDINGS* found) {
 // and files that are no members do not count.  A failed search ends the
 // program (status 1).
 bool any_member_found(const char* pattern) {
-    int DONE = UNLESS_SEARCH_FAILED(FINDFIRST(pattern, &F_INFO, NORMAL_FILES), pattern);
-    for (; DONE == SEARCH_FOUND; DONE = UNLESS_SEARCH_FAILED(FINDNEXT(&F_INFO), pattern)) {
+    RESULT DONE = UNLESS_SEARCH_FAILED(FINDFIRST(pattern, &F_INFO, NORMAL_FILES), pattern);
+    for (; DONE == OP_OK; DONE = UNLESS_SEARCH_FAILED(FINDNEXT(&F_INFO), pattern)) {
         if (FOUND_IS_MEMBER()) {
             return true;
         }
@@ -83,7 +83,7 @@ bool any_member_found(const char* pattern) {
 // with the table's error shown, when the table could not be found or read;
 // a failed search ends the program (status 1).
 bool check_family(const char* pattern, bool surveyed, FAMILY_FINDINGS* found) {
-    if (GET_MATCH_BYTE(FAMILY_NAME, PATH) == 0) {
+    if (GET_MATCH_BYTE(FAMILY_NAME, PATH) != OP_OK) {
         return false;
     }
     print_check_heading(pattern);
@@ -95,11 +95,11 @@ bool check_family(const char* pattern, bool surveyed, FAMILY_FINDINGS* found) {
     // Two files of one DOS name (POSIX: CUST.F beside cust.f) are one line:
     // the first's, which says why neither is read.
     char twin_name[sizeof F_INFO.FF_NAME] = "";
-    int DONE = UNLESS_SEARCH_FAILED(FINDFIRST(pattern, &F_INFO, NORMAL_FILES), pattern);
-    while (DONE == SEARCH_FOUND) {
+    RESULT DONE = UNLESS_SEARCH_FAILED(FINDFIRST(pattern, &F_INFO, NORMAL_FILES), pattern);
+    while (DONE == OP_OK) {
         bool twin = FOUND_HAS_TWIN(&F_INFO);
         if (!twin || strcmp(twin_name, F_INFO.FF_NAME) != 0) {
-            int trouble;
+            FILE_TROUBLE trouble;
             CHECK_OUTCOME outcome = CHECK_OBJECT(&trouble);
             note_finding(outcome, trouble, found);
         }
@@ -197,7 +197,7 @@ void print_survey_news() {
             make_family_pattern(NEWS[n].family_name);
             if (SHOWN_AS_IT_IS(FAMILY_PATTERN) &&
                 MAKE_REPAIR_COMMAND(TARGET_PROGRAM_NAME, FAMILY_PATTERN, TARGET_SHELL_QUOTING,
-                                    REPAIR_COMMAND, sizeof REPAIR_COMMAND)) {
+                                    REPAIR_COMMAND, sizeof REPAIR_COMMAND) == OP_OK) {
                 PRINT_NAME(": %s\n", REPAIR_COMMAND);
             } else {
                 PRINT(": check the table on its own\n");
@@ -227,8 +227,8 @@ void print_survey_news() {
     }
     char tables[TABLE_NAME_SIZE];
     MAKE_TABLE_NAME(FAMILY_NAME, PATH, tables);
-    int found = UNLESS_SEARCH_FAILED(FINDFIRST(tables, &TABLE_INFO, NORMAL_FILES), tables);
-    if (found != SEARCH_FOUND) {
+    RESULT found = UNLESS_SEARCH_FAILED(FINDFIRST(tables, &TABLE_INFO, NORMAL_FILES), tables);
+    if (found != OP_OK) {
         PRINT_NAME("   No table matched %s\n", tables);
         print_passed_over();
         EXIT_PROGRAM(1);
@@ -236,7 +236,7 @@ void print_survey_news() {
     unsigned long total[CHECK_OUTCOMES] = {};
     unsigned long tables_checked = 0;
     bool every_table_read = true;
-    while (found == SEARCH_FOUND) {
+    while (found == OP_OK) {
         // FAMILY_NAME holds the table checked last (at first the typed name,
         // whose wildcards no found name has): two spellings of one name
         // (POSIX) are one table, checked once.

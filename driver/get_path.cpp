@@ -2,9 +2,9 @@
 #include "korval.h"
 
 void GET_PATH(const char* FULL_PATH) {
-    SPLIT_RESULT result = SPLIT_ARGUMENT(FULL_PATH, TARGET_PREFIX_SEPARATORS, TARGET_PATH_MAX,
+    RESULT result = SPLIT_ARGUMENT(FULL_PATH, TARGET_PREFIX_SEPARATORS, TARGET_PATH_MAX,
                                          TARGET_TABLE_NAME_MAX, PATH, FAMILY_NAME);
-    if (result == SPLIT_NO_EXTENSION) {
+    if (result == OP_NO_EXTENSION) {
         // "extesion" is misspelt in the original program's text, and kept
         // so, byte for byte, for the users and scripts that know it.
         SHOW_ERROR(CLEAR_SCREEN,
@@ -12,7 +12,7 @@ void GET_PATH(const char* FULL_PATH) {
                    "\n   You must include an object extesion or * for ALL objects\n\n\n\n");
         EXIT_PROGRAM(1);
     }
-    if (result == SPLIT_IMPROPER) {
+    if (result == OP_IMPROPER_NAME) {
         IMPROPER_FILENAME();
     }
 }

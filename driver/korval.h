@@ -32,9 +32,10 @@ enum { NOT_ALL_IN_STEP = 2 };
 [[noreturn]] void CHECK(const char* pattern);
 // The restore, from a saved listing's file NAME: ends the program.
 [[noreturn]] void RESTORE(const char* name);
-// RESULT, FINDFIRST's or FINDNEXT's, when it is no error: a failed search
-// is shown, and ends the program with status 1.
-int UNLESS_SEARCH_FAILED(int result, const char* pattern);
+// RESULT, FINDFIRST's or FINDNEXT's, when it is no error (OP_OK or
+// OP_NO_MORE_NAMES): a failed search is shown, and ends the program with
+// status 1.
+RESULT UNLESS_SEARCH_FAILED(RESULT result, const char* pattern);
 
 // The run's shared data, zero at start-up and alive for the whole run.
 extern char PATH[PATH_SIZE];                    // directory prefix of the argument
@@ -53,16 +54,17 @@ enum COMMAND { COMMAND_RUN, COMMAND_CHECK, COMMAND_RESTORE, COMMAND_HELP, COMMAN
 COMMAND READ_COMMAND_LINE(int argc, char** argv, const SWITCH_SPELLINGS& switches);
 
 // driver/: the argument split, as a rule that takes the separators and the
-// limits, so it can be checked for any target.
-enum SPLIT_RESULT { SPLIT_OK, SPLIT_NO_EXTENSION, SPLIT_IMPROPER };
-SPLIT_RESULT SPLIT_ARGUMENT(const char* full_path, const char* separators, size_t path_max,
+// limits, so it can be checked for any target: OP_OK with PATH and
+// FAMILY_NAME filled, OP_NO_EXTENSION or OP_IMPROPER_NAME.
+RESULT SPLIT_ARGUMENT(const char* full_path, const char* separators, size_t path_max,
                             size_t table_name_max, char* path, char* family_name);
 void GET_PATH(const char* FULL_PATH);
 // driver/: the command that repairs one table, as a rule that takes the
 // target's shell: PROGRAM, a blank and PATTERN quoted by QUOTING, in
-// COMMAND of SIZE bytes; false when it does not fit.
-bool MAKE_REPAIR_COMMAND(const char* program, const char* pattern, SHELL_QUOTING quoting,
-                         char* command, size_t size);
+// COMMAND of SIZE bytes: OP_OK, or OP_FAILED when it does not fit or the
+// shell would change the pattern however it is quoted (CMD's %NAME%).
+RESULT MAKE_REPAIR_COMMAND(const char* program, const char* pattern, SHELL_QUOTING quoting,
+                           char* command, size_t size);
 // The argument error of a name that does not fit: ends the program.
 [[noreturn]] void IMPROPER_FILENAME();
 
@@ -121,37 +123,38 @@ LISTING_LINE END_OF_LISTING(const LISTING_STATE& state);
 enum MEMBER_KIND { NOT_A_MEMBER, FAMILY_MEMBER };
 MEMBER_KIND KIND_OF_EXTENSION(const char* extension);
 // The errors of a search whose matches did not fit in memory, and of one
-// that the system could not make: SHOW_SEARCH_ERROR shows the one that
-// RESULT (FINDFIRST's or FINDNEXT's) names and answers true, or answers
-// false for a result that is no error.
-bool SHOW_SEARCH_ERROR(int result, const char* pattern);
+// that the system could not make: true when RESULT (FINDFIRST's or
+// FINDNEXT's) is one of them, which it has then shown; false for OP_OK and
+// OP_NO_MORE_NAMES, which are no errors.
+bool SEARCH_ERROR_SHOWN(RESULT result, const char* pattern);
 // The table's name: the directory prefix, the family name and ".DB", in
 // TABLE_NAME_SIZE bytes.
 void MAKE_TABLE_NAME(const char* family_name, const char* path, char* table_name);
-// Reads the table's match byte into MATCH_BYTE: 1, or 0 with the error
-// shown when the table is not there or cannot be read; a failed search
-// ends the program (status 1).
-int GET_MATCH_BYTE(const char* family_name, const char* path);
-// Stamps the found file when it is a member, with its report line; false
-// when it is a member that could not be stamped.
-bool MATCH_OBJECT();
+// Reads the table's match byte into MATCH_BYTE: OP_OK, or OP_FAILED with
+// the error shown when the table is not there or cannot be read; a failed
+// search ends the program (status 1).
+RESULT GET_MATCH_BYTE(const char* family_name, const char* path);
+// Stamps the found file when it is a member, with its report line: OP_OK,
+// or OP_FAILED for a member that could not be stamped.
+RESULT MATCH_OBJECT();
 // What the check finds of one file; CHECK_OBJECT prints its line, and
 // sets TROUBLE to why a repair would refuse the member or why it could
 // not be read (a FILE_TROUBLE), whose words TROUBLE_WORDS holds.
 enum CHECK_OUTCOME { CHECK_IN_STEP, CHECK_OUT_OF_STEP, CHECK_EMPTY, CHECK_UNREADABLE,
                      CHECK_NOT_A_MEMBER, CHECK_NO_EXTENSION, CHECK_OUTCOMES };
-CHECK_OUTCOME CHECK_OBJECT(int* trouble);
+CHECK_OUTCOME CHECK_OBJECT(FILE_TROUBLE* trouble);
 extern const char* const TROUBLE_WORDS[];
 // True when the file that F_INFO describes is a family member by its extension.
 bool FOUND_IS_MEMBER();
 
 // screens/: the full screens (screens.cpp), the error message and the
-// beeps (messages.cpp), text in columns (columns.cpp).
-int GO_AHEAD();
+// beeps (messages.cpp), text in columns (columns.cpp).  GO_AHEAD: the
+// banner and its prompt; true to go ahead.
+bool GO_AHEAD();
 // The banner's Y/N prompt and its answer, after a screen of the caller's:
-// 1 for Y, 0 for No (the screen cleared), an extended key or the end of
-// input (the screen kept); a break ends the program.
-int ANSWER_PROMPT();
+// true for Y; false for No (the screen cleared), an extended key or the
+// end of input (the screen kept).  A break ends the program.
+bool ANSWER_PROMPT();
 void COPYRIGHT_AND_SYNTAX();
 void HELP_SCREEN();
 void VERSION_LINE();

@@ -29,11 +29,11 @@ void print_processing_header() {
 // FAMILY_NAME whole, with their zeros.
 bool read_table_of(const char* pattern) {
     GET_PATH(pattern);
-    return GET_MATCH_BYTE(FAMILY_NAME, PATH) != 0;
+    return GET_MATCH_BYTE(FAMILY_NAME, PATH) == OP_OK;
 }
 
 [[noreturn]] void run(const char* pattern) {
-    if (GO_AHEAD() == 0) {
+    if (!GO_AHEAD()) {
         EXIT_PROGRAM(0);
     }
     // A Ctrl-C from here on ends the walk only between two members, never
@@ -42,12 +42,12 @@ bool read_table_of(const char* pattern) {
     if (!read_table_of(pattern)) {
         EXIT_PROGRAM(1);
     }
-    int DONE = UNLESS_SEARCH_FAILED(FINDFIRST(pattern, &F_INFO, NORMAL_FILES), pattern);
+    RESULT DONE = UNLESS_SEARCH_FAILED(FINDFIRST(pattern, &F_INFO, NORMAL_FILES), pattern);
     CLRSCR();
     print_processing_header();
     bool every_member_stamped = true;
-    while (DONE == SEARCH_FOUND) {
-        every_member_stamped = MATCH_OBJECT() && every_member_stamped;
+    while (DONE == OP_OK) {
+        every_member_stamped = MATCH_OBJECT() == OP_OK && every_member_stamped;
         TAKE_HELD_BREAK();
         DONE = UNLESS_SEARCH_FAILED(FINDNEXT(&F_INFO), pattern);
     }
@@ -62,8 +62,8 @@ bool read_table_of(const char* pattern) {
 // with status 1 (in the walk before any member is opened, when it is
 // FINDFIRST's): a walk or a check that could not see every name never ends
 // as done.
-int UNLESS_SEARCH_FAILED(int DONE, const char* pattern) {
-    if (SHOW_SEARCH_ERROR(DONE, pattern)) {
+RESULT UNLESS_SEARCH_FAILED(RESULT DONE, const char* pattern) {
+    if (SEARCH_ERROR_SHOWN(DONE, pattern)) {
         EXIT_PROGRAM(1);
     }
     return DONE;

@@ -25,14 +25,14 @@ bool holds_cmd_variable(const char* pattern) {
 
 }  // namespace
 
-bool MAKE_REPAIR_COMMAND(const char* program, const char* pattern, SHELL_QUOTING quoting,
-                         char* command, size_t size) {
+RESULT MAKE_REPAIR_COMMAND(const char* program, const char* pattern, SHELL_QUOTING quoting,
+                           char* command, size_t size) {
     char quote = '\0';
     if (quoting == QUOTE_IN_SINGLE_QUOTES) {
         quote = '\'';
     } else if (quoting == QUOTE_SPECIALS_IN_DOUBLE_QUOTES && holds_cmd_special(pattern)) {
         if (holds_cmd_variable(pattern)) {
-            return false;
+            return OP_FAILED;
         }
         quote = '"';
     }
@@ -65,8 +65,8 @@ bool MAKE_REPAIR_COMMAND(const char* program, const char* pattern, SHELL_QUOTING
         put(quote);
     }
     if (used >= size) {
-        return false;
+        return OP_FAILED;
     }
     command[used] = '\0';
-    return true;
+    return OP_OK;
 }

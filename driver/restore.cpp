@@ -85,16 +85,16 @@ void open_listing(const char* name) {
 // The listing's next byte, counted in BYTES_READ: true; false at its end.
 // A failed read ends the program.
 bool read_listing_byte(const char* name, unsigned char* byte) {
-    int read = READ_BYTE(LISTING_FILE, byte);
+    RESULT read = READ_BYTE(LISTING_FILE, byte);
     if (read == OP_FAILED) {
         SHOW_ERROR(KEEP_SCREEN, "\n\n   ERROR: Unable to read file %s\n\n\n\n", name);
         end_restore(1);
     }
-    if (read == BYTE_READ && BYTES_READ == SIZE_SHOWN) {
+    if (read == OP_OK && BYTES_READ == SIZE_SHOWN) {
         listing_error(name, 0, LISTING_CHANGED);
     }
-    BYTES_READ += read == BYTE_READ;
-    return read == BYTE_READ;
+    BYTES_READ += read == OP_OK;
+    return read == OP_OK;
 }
 
 // The listing's size as it is now, read through.
@@ -176,7 +176,7 @@ bool block_may_be_restored(const LISTING_ITEM& item) {
         PRINT_NAME("   Not restoring %s: the listing was made in another folder\n", TABLE);
         return false;
     }
-    if (GET_MATCH_BYTE(FAMILY_NAME, PATH) == 0) {
+    if (GET_MATCH_BYTE(FAMILY_NAME, PATH) != OP_OK) {
         return false;   // the table's error says why
     }
     if ((MATCH_BYTE & 0xFF) != MATCH_LISTED) {
@@ -201,11 +201,11 @@ void make_member_name(const LISTING_ITEM& item, char member_name[MEMBER_NAME_SIZ
 // is said so.  Two files of that name are the open's to refuse, as in the
 // walk.  A search that fails ends the program.
 bool find_the_file(const char* name) {
-    int found = FINDFIRST(name, &F_INFO, NORMAL_FILES);
-    if (SHOW_SEARCH_ERROR(found, name)) {
+    RESULT found = FINDFIRST(name, &F_INFO, NORMAL_FILES);
+    if (SEARCH_ERROR_SHOWN(found, name)) {
         end_restore(1);
     }
-    if (found != SEARCH_FOUND) {
+    if (found != OP_OK) {
         PRINT_NAME("\n   Cannot find %s", name);
         return false;
     }
@@ -218,7 +218,7 @@ bool find_the_file(const char* name) {
 bool cut_to_nothing() {
     unsigned char byte = 0;
     return TRUNCATE_FILE(CURRENT_FILE) == OP_OK && REWIND_FILE(CURRENT_FILE) == OP_OK &&
-           READ_BYTE(CURRENT_FILE, &byte) == END_OF_FILE;
+           READ_BYTE(CURRENT_FILE, &byte) == OP_END_OF_FILE;
 }
 
 // Puts back the member that ITEM lists, opened for update as the run opens
@@ -240,11 +240,11 @@ bool restore_member(const LISTING_ITEM& item) {
     }
     unsigned char now = 0;
     unsigned char after = 0;
-    int first = READ_BYTE(CURRENT_FILE, &now);
-    int second = first == BYTE_READ && item.empty ? READ_BYTE(CURRENT_FILE, &after) : END_OF_FILE;
+    RESULT first = READ_BYTE(CURRENT_FILE, &now);
+    RESULT second = first == OP_OK && item.empty ? READ_BYTE(CURRENT_FILE, &after) : OP_END_OF_FILE;
     unsigned match = MATCH_BYTE & 0xFF;
-    bool as_repaired = first == BYTE_READ && now == match && second == END_OF_FILE;
-    bool as_before = item.empty ? first == END_OF_FILE : first == BYTE_READ && now == item.byte;
+    bool as_repaired = first == OP_OK && now == match && second == OP_END_OF_FILE;
+    bool as_before = item.empty ? first == OP_END_OF_FILE : first == OP_OK && now == item.byte;
     if (first == OP_FAILED || second == OP_FAILED) {
         CLOSE_FILE(CURRENT_FILE);   // nothing written: nothing to lose
         PRINT_NAME("\n   Cannot read %s", member_name);
@@ -259,8 +259,8 @@ bool restore_member(const LISTING_ITEM& item) {
         PRINT_NAME(as_before ? "\n   Already as before: %s" : "\n   Not as the repair left it: %s",
                    member_name);
         if (!as_before) {
-            PRINT(first == BYTE_READ ? ", byte 0 now " : ", now empty");
-            if (first == BYTE_READ) {
+            PRINT(first == OP_OK ? ", byte 0 now " : ", now empty");
+            if (first == OP_OK) {
                 PRINT_HEX_BYTE(now);
             }
             PRINT(", match byte ");
@@ -341,7 +341,7 @@ void RESTORE(const char* name) {
         end_restore(status);
     }
     PRINT("\n\n");
-    if (ANSWER_PROMPT() == 0) {
+    if (!ANSWER_PROMPT()) {
         end_restore(0);
     }
     // A listing changed while the prompt waited is not the one shown.

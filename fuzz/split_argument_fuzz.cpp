@@ -26,7 +26,7 @@ const RULE RULES[] = {
 };
 
 // The split as its rule says, written plainly with std::string.
-SPLIT_RESULT model(const std::string& argument, const RULE& rule, std::string* path,
+RESULT model(const std::string& argument, const RULE& rule, std::string* path,
                    std::string* family) {
     size_t start = 0;
     for (const char* s = rule.separators; *s != '\0'; ++s) {
@@ -38,15 +38,15 @@ SPLIT_RESULT model(const std::string& argument, const RULE& rule, std::string* p
     }
     size_t period = argument.find('.', start);
     if (period == std::string::npos) {
-        return SPLIT_NO_EXTENSION;
+        return OP_NO_EXTENSION;
     }
     *path = argument.substr(0, start);
     *family = argument.substr(start, period - start);
     if (family->empty() || family->size() > FAMILY_NAME_MAX || path->size() > rule.path_max ||
         path->size() + family->size() + 3 > rule.table_name_max) {
-        return SPLIT_IMPROPER;
+        return OP_IMPROPER_NAME;
     }
-    return SPLIT_OK;
+    return OP_OK;
 }
 
 }  // namespace
@@ -57,15 +57,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const RULE& rule : RULES) {
         std::unique_ptr<char[]> path(new char[rule.path_max + 1]);
         std::unique_ptr<char[]> family_name(new char[FAMILY_NAME_SIZE]);
-        SPLIT_RESULT result = SPLIT_ARGUMENT(argument.c_str(), rule.separators, rule.path_max,
+        RESULT result = SPLIT_ARGUMENT(argument.c_str(), rule.separators, rule.path_max,
                                              rule.table_name_max, path.get(), family_name.get());
         std::string want_path;
         std::string want_family;
-        SPLIT_RESULT want = model(argument, rule, &want_path, &want_family);
+        RESULT want = model(argument, rule, &want_path, &want_family);
         if (result != want) {
             abort();
         }
-        if (result == SPLIT_OK && (want_path != path.get() || want_family != family_name.get())) {
+        if (result == OP_OK && (want_path != path.get() || want_family != family_name.get())) {
             abort();
         }
     }

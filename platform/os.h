@@ -11,8 +11,8 @@
 // the program's end (EXIT_PROGRAM, STOP_AT_BREAK, TAKE_HELD_BREAK) in
 // ending.cpp.  doc/DEVELOPING.md maps each operation to its file.  A
 // target's limits, spellings and help words (TARGET_...) come from its
-// os_limits.h.  Names: OP_ for an operation's result, TARGET_ for a target's
-// constant, LAYER_ for what a layer gives the parts of platform/ it shares
+// os_limits.h.  Names: OP_ for a result, TARGET_ for a target's constant,
+// LAYER_ for what a layer gives the parts of platform/ it shares
 // (platform/common/layer.h).
 #ifndef KORVAL_PLATFORM_OS_H
 #define KORVAL_PLATFORM_OS_H
@@ -38,6 +38,36 @@ struct SWITCH_SPELLINGS {
 enum SHELL_QUOTING { QUOTE_IN_SINGLE_QUOTES, QUOTE_SPECIALS_IN_DOUBLE_QUOTES, QUOTE_NOTHING };
 
 #include "os_limits.h"
+
+// ---- results ---------------------------------------------------------------
+
+// One convention for every operation here and in platform/common/layer.h,
+// and for every routine of the program's own headers that can fail: it
+// answers a RESULT.  OP_OK, and only OP_OK, says that it did what it is
+// for: a search found a file and the record describes it, a byte was read,
+// a file opened, a block of memory resized.  Every other value says what
+// happened instead, and no two that mean different things share a value.
+// Answers that are no results: a question answers bool, true for yes
+// (SHOWN_AS_IT_IS, FOUND_HAS_TWIN, GO_AHEAD); a routine that gives a thing
+// answers it (GETCH a key code, FOUND_SPELLING a name, FOUND_FILE_TROUBLE a
+// reason, FINISH_OUTPUT an exit status); one that names which of several
+// things it found answers an enum of them (CHECK_OBJECT, READ_LISTING_LINE).
+enum RESULT {
+    OP_OK = 0,
+    OP_NO_MORE_NAMES,   // FINDFIRST, FINDNEXT: no (more) file to give
+    OP_OUT_OF_MEMORY,   // a search's matches, or a list, did not fit in memory
+    OP_END_OF_FILE,     // READ_BYTE: the file has no byte left
+    OP_NO_EXTENSION,    // SPLIT_ARGUMENT: the name has no period
+    OP_IMPROPER_NAME,   // SPLIT_ARGUMENT: a part is empty or too long
+    OP_FAILED,          // the system could not do it (FOUND_FILE_TROUBLE says why
+                        // an open of a found file failed)
+};
+
+// GETCH's two answers that are no key: standard input holds no more data
+// or cannot be read; Ctrl-C or Ctrl-Break was typed at the console (the
+// byte 03h read from redirected input is an ordinary key).  Every key code
+// is 0 or more.
+enum { KEY_END_OF_INPUT = -1, KEY_BREAK = -2 };
 
 // ---- start-up --------------------------------------------------------------
 
@@ -68,11 +98,6 @@ bool SHOWN_AS_IT_IS(const char* name);
 void REPORT_IN_BLOCKS();
 
 // ---- keys ------------------------------------------------------------------
-
-// GETCH's answer when standard input holds no more data or cannot be read;
-// and when Ctrl-C or Ctrl-Break was typed at the console (the byte 03h read
-// from redirected input is an ordinary key).
-enum { KEY_END_OF_INPUT = -1, KEY_BREAK = -2 };
 
 // One key from standard input, without echo; 0 first for an extended key;
 // KEY_END_OF_INPUT when there is nothing more to read.  Every text printed
@@ -117,18 +142,17 @@ enum { NORMAL_FILES = 0 };
 // that FFBLK held, and FINDNEXT goes on with the one FFBLK holds, whatever
 // other records do.  Up to SEARCH_RECORDS_MAX records hold searches at a
 // time, all of them in one folder (a hosted layer keeps each one's
-// matches, fails a third record's FINDFIRST as SEARCH_FAILED, and may end
+// matches, fails a third record's FINDFIRST as OP_FAILED, and may end
 // the others for a search in another folder).  ATTRIB is DOS's search
 // attribute, which DOS passes on; the hosted layers serve NORMAL_FILES
-// alone.  Both answer SEARCH_FOUND when a file was found and the record
-// describes it; SEARCH_NONE when there is no (more) name to give;
-// SEARCH_OUT_OF_MEMORY when the matches did not fit in memory (a hosted
+// alone.  Both answer OP_OK when a file was found and the record
+// describes it; OP_NO_MORE_NAMES when there is no (more) name to give;
+// OP_OUT_OF_MEMORY when the matches did not fit in memory (a hosted
 // layer lists a folder's matches before it hands out the first);
-// SEARCH_FAILED when the system could not read the folder (an I/O error).
-enum { SEARCH_FOUND = 0, SEARCH_NONE = 1, SEARCH_OUT_OF_MEMORY = 2, SEARCH_FAILED = 3 };
+// OP_FAILED when the system could not read the folder (an I/O error).
 enum { SEARCH_RECORDS_MAX = 2 };
-int FINDFIRST(const char* pattern, FFBLK* ffblk, int attrib);
-int FINDNEXT(FFBLK* ffblk);
+RESULT FINDFIRST(const char* pattern, FFBLK* ffblk, int attrib);
+RESULT FINDNEXT(FFBLK* ffblk);
 // The name of the file that FOUND's search just reported, as the system
 // spells it (DOS: FF_NAME itself), so that two files that DOS would take
 // for one name can be told apart.
@@ -148,14 +172,14 @@ const char* PASSED_OVER(const FFBLK* found, unsigned long n);
 // An open file; what the number means belongs to the layer.
 typedef intptr_t FILE_HANDLE;
 
-// Results of the file operations.
-enum { OP_OK = 0, OP_FAILED = -1 };
+// The file operations answer OP_OK or OP_FAILED; READ_BYTE also
+// OP_END_OF_FILE.
 
 // The table read: open an existing file for reading, in binary mode.
-int OPEN_FOR_READING(const char* name, FILE_HANDLE* file);
-// Reads the next byte: BYTE_READ, END_OF_FILE, or OP_FAILED on error.
-enum { END_OF_FILE = 0, BYTE_READ = 1 };
-int READ_BYTE(FILE_HANDLE file, unsigned char* byte);
+RESULT OPEN_FOR_READING(const char* name, FILE_HANDLE* file);
+// Reads the next byte: OP_OK with the byte, OP_END_OF_FILE when none is
+// left, OP_FAILED on an error.
+RESULT READ_BYTE(FILE_HANDLE file, unsigned char* byte);
 
 // The member stamp: opens for update (no creation, no truncation) the very
 // file that FOUND's search just reported in it, whose DOS name is NAME (the
@@ -165,11 +189,11 @@ int READ_BYTE(FILE_HANDLE file, unsigned char* byte);
 // opened by OPEN_FOR_READING among them), whose other name the byte would
 // change too; and on one whose DOS name another file that the search
 // found has too.
-int OPEN_FOUND_FOR_UPDATE(const char* name, const FFBLK* found, FILE_HANDLE* file);
+RESULT OPEN_FOUND_FOR_UPDATE(const char* name, const FFBLK* found, FILE_HANDLE* file);
 // The check: opens the very file that the search just reported for reading
 // only, as OPEN_FOUND_FOR_UPDATE does but without its read-only refusal and
 // without taking a lock or denying others any access.
-int OPEN_FOUND_FOR_READING(const char* name, const FFBLK* found, FILE_HANDLE* file);
+RESULT OPEN_FOUND_FOR_READING(const char* name, const FFBLK* found, FILE_HANDLE* file);
 // The check's reason for a member, in its own words (the same on every
 // target): after OPEN_FOUND_FOR_READING failed, why the file could not be
 // read; after it opened the file, the property of the file for which
@@ -189,23 +213,23 @@ enum FILE_TROUBLE {
     TROUBLE_NOT_PLAIN_FILE,
     TROUBLE_READ_ERROR,     // any other error, and a failed read
 };
-int FOUND_FILE_TROUBLE();
+FILE_TROUBLE FOUND_FILE_TROUBLE();
 // Writes one byte at the current position (offset 0 after the open).
-int WRITE_BYTE(FILE_HANDLE file, unsigned char byte);
+RESULT WRITE_BYTE(FILE_HANDLE file, unsigned char byte);
 // The restore's two steps on a member opened for update whose bytes it has
 // read: REWIND_FILE goes back to offset 0, so that the next write or cut
 // starts there; TRUNCATE_FILE cuts the file at the current position (after
 // REWIND_FILE, to nothing), for a member that was empty before the repair.
-int REWIND_FILE(FILE_HANDLE file);
-int TRUNCATE_FILE(FILE_HANDLE file);
+RESULT REWIND_FILE(FILE_HANDLE file);
+RESULT TRUNCATE_FILE(FILE_HANDLE file);
 // The folder that PREFIX (an argument's directory prefix; empty for the
 // current folder) reaches now, named in full as the system names it, in
 // FULL of SIZE bytes; OP_FAILED when it is not there or the name does not
 // fit.
-int FOLDER_IN_FULL(const char* prefix, char* full, size_t size);
+RESULT FOLDER_IN_FULL(const char* prefix, char* full, size_t size);
 // Makes what was written durable before the member is reported as changed.
-int COMMIT_FILE(FILE_HANDLE file);
-int CLOSE_FILE(FILE_HANDLE file);
+RESULT COMMIT_FILE(FILE_HANDLE file);
+RESULT CLOSE_FILE(FILE_HANDLE file);
 
 // ---- breaks and exit -------------------------------------------------------
 

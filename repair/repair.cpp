@@ -12,11 +12,11 @@ enum { LABEL_WIDTH = 14, BYTE_WIDTH = 4 };
 bool read_byte_at_match_offset(FILE_HANDLE file, uint16_t* match_byte) {
     unsigned char byte = 0;
     for (int i = 0; i < MATCH_BYTE_OFFSET; ++i) {
-        if (READ_BYTE(file, &byte) != BYTE_READ) {
+        if (READ_BYTE(file, &byte) != OP_OK) {
             return false;
         }
     }
-    if (READ_BYTE(file, &byte) != BYTE_READ) {
+    if (READ_BYTE(file, &byte) != OP_OK) {
         return false;
     }
     *match_byte = byte;
@@ -48,7 +48,7 @@ void make_member_name(char member_name[MEMBER_NAME_SIZE]) {
 
 // Reads byte 0 of the found member, opened for reading only; TROUBLE
 // tells why it could not be read, or why a repair would refuse it.
-CHECK_OUTCOME read_first_byte(unsigned char* byte, int* trouble) {
+CHECK_OUTCOME read_first_byte(unsigned char* byte, FILE_TROUBLE* trouble) {
     char member_name[MEMBER_NAME_SIZE];
     make_member_name(member_name);
     bool opened = OPEN_FOUND_FOR_READING(member_name, &F_INFO, &CURRENT_FILE) == OP_OK;
@@ -58,19 +58,19 @@ CHECK_OUTCOME read_first_byte(unsigned char* byte, int* trouble) {
         *trouble = *trouble == TROUBLE_NONE ? TROUBLE_READ_ERROR : *trouble;
         return CHECK_UNREADABLE;
     }
-    int read = READ_BYTE(CURRENT_FILE, byte);
+    RESULT read = READ_BYTE(CURRENT_FILE, byte);
     bool closed = CLOSE_FILE(CURRENT_FILE) == OP_OK;
     if (read == OP_FAILED || !closed) {
         *trouble = TROUBLE_READ_ERROR;
         return CHECK_UNREADABLE;
     }
-    if (read == END_OF_FILE) {
+    if (read == OP_END_OF_FILE) {
         return CHECK_EMPTY;
     }
     return *byte == (MATCH_BYTE & 0xFF) ? CHECK_IN_STEP : CHECK_OUT_OF_STEP;
 }
 
-void print_check_line(CHECK_OUTCOME outcome, unsigned char byte, int trouble) {
+void print_check_line(CHECK_OUTCOME outcome, unsigned char byte, FILE_TROUBLE trouble) {
     static const char* const labels[] = {"in step", "out of step", "empty", "unreadable",
                                          "not a member"};
     PRINT("   ");
@@ -105,12 +105,12 @@ void MAKE_TABLE_NAME(const char* family_name, const char* path, char* table_name
 // A list too big for memory is a full-screen error, as the table's open
 // and read errors are; a search that failed part way leaves the lines
 // already printed on the screen: no clear.
-bool SHOW_SEARCH_ERROR(int result, const char* pattern) {
-    if (result == SEARCH_OUT_OF_MEMORY) {
+bool SEARCH_ERROR_SHOWN(RESULT result, const char* pattern) {
+    if (result == OP_OUT_OF_MEMORY) {
         SHOW_ERROR(CLEAR_SCREEN, "\n\n   ERROR: Not enough memory to list %s\n\n\n\n", pattern);
         return true;
     }
-    if (result == SEARCH_FAILED) {
+    if (result == OP_FAILED) {
         SHOW_ERROR(KEEP_SCREEN, "\n\n   ERROR: Unable to search for %s\n\n\n\n", pattern);
         return true;
     }
@@ -131,12 +131,12 @@ bool table_has_twin(const char* table_name) {
     PRINT_NAME("\n\n   ERROR: More than one file is table %s:\n", table_name);
     PRINT_NAME("   %s\n", FOUND_SPELLING(&F_INFO));
     FFBLK other = F_INFO;
-    int found = FINDNEXT(&other);
-    while (found == SEARCH_FOUND && strcmp(other.FF_NAME, F_INFO.FF_NAME) == 0) {
+    RESULT found = FINDNEXT(&other);
+    while (found == OP_OK && strcmp(other.FF_NAME, F_INFO.FF_NAME) == 0) {
         PRINT_NAME("   %s\n", FOUND_SPELLING(&other));
         found = FINDNEXT(&other);
     }
-    if (SHOW_SEARCH_ERROR(found, table_name)) {
+    if (SEARCH_ERROR_SHOWN(found, table_name)) {
         EXIT_PROGRAM(1);
     }
     PRINT("\n\n\n");
@@ -146,44 +146,44 @@ bool table_has_twin(const char* table_name) {
 
 }  // namespace
 
-int GET_MATCH_BYTE(const char* family_name, const char* path) {
+RESULT GET_MATCH_BYTE(const char* family_name, const char* path) {
     char TABLE_NAME[TABLE_NAME_SIZE];
     MAKE_TABLE_NAME(family_name, path, TABLE_NAME);
 
-    int found = FINDFIRST(TABLE_NAME, &F_INFO, NORMAL_FILES);
-    if (SHOW_SEARCH_ERROR(found, TABLE_NAME)) {
+    RESULT found = FINDFIRST(TABLE_NAME, &F_INFO, NORMAL_FILES);
+    if (SEARCH_ERROR_SHOWN(found, TABLE_NAME)) {
         EXIT_PROGRAM(1);   // a search that failed ends every walk, check and survey
     }
-    if (found != SEARCH_FOUND) {
+    if (found != OP_OK) {
         // Not cleared: the text follows what the screen already shows.
         SHOW_ERROR(KEEP_SCREEN, "\n\n   ERROR: Unable to find %s\n\n\n\n", TABLE_NAME);
-        return 0;
+        return OP_FAILED;
     }
     if (table_has_twin(TABLE_NAME)) {
-        return 0;
+        return OP_FAILED;
     }
     if (OPEN_FOR_READING(TABLE_NAME, &CURRENT_FILE) != OP_OK) {
         SHOW_ERROR(CLEAR_SCREEN, "\n\n   ERROR: Unable to open file %s\n\n\n\n", TABLE_NAME);
-        return 0;
+        return OP_FAILED;
     }
     bool read = read_byte_at_match_offset(CURRENT_FILE, &MATCH_BYTE);
     CLOSE_FILE(CURRENT_FILE);   // opened for reading only: nothing to lose
     if (!read) {
         // A table too short to hold the match byte stamps nothing.
         SHOW_ERROR(CLEAR_SCREEN, "\n\n   ERROR: Unable to read file %s\n\n\n\n", TABLE_NAME);
-        return 0;
+        return OP_FAILED;
     }
-    return 1;
+    return OP_OK;
 }
 
-bool MATCH_OBJECT() {
+RESULT MATCH_OBJECT() {
     const char* extension = extension_of_found_file();
     if (extension == nullptr) {
-        return true;
+        return OP_OK;
     }
     if (KIND_OF_EXTENSION(extension) == NOT_A_MEMBER) {
         PRINT_NAME("\n   Not changing/fixing %s", F_INFO.FF_NAME);
-        return true;
+        return OP_OK;
     }
     char member_name[MEMBER_NAME_SIZE];
     make_member_name(member_name);
@@ -194,7 +194,7 @@ bool MATCH_OBJECT() {
         line = stamped ? "\n   Changing/fixing %s" : "\n   Cannot write %s";
     }
     PRINT_NAME(line, F_INFO.FF_NAME);
-    return stamped;
+    return stamped ? OP_OK : OP_FAILED;
 }
 
 bool FOUND_IS_MEMBER() {
@@ -202,7 +202,7 @@ bool FOUND_IS_MEMBER() {
     return extension != nullptr && KIND_OF_EXTENSION(extension) == FAMILY_MEMBER;
 }
 
-CHECK_OUTCOME CHECK_OBJECT(int* trouble) {
+CHECK_OUTCOME CHECK_OBJECT(FILE_TROUBLE* trouble) {
     const char* extension = extension_of_found_file();
     *trouble = TROUBLE_NONE;
     if (extension == nullptr) {

@@ -38,7 +38,7 @@ void PRINT_RULE() {
     PRINT(rule);
 }
 
-int GO_AHEAD() {
+bool GO_AHEAD() {
     CLRSCR();
     PRINT_RULE();
     PRINT("\n"
@@ -54,7 +54,7 @@ int GO_AHEAD() {
     return ANSWER_PROMPT();
 }
 
-int ANSWER_PROMPT() {
+bool ANSWER_PROMPT() {
     PRINT("\tDo you wish to continue? (Y/N)");
     int key = read_answer();
     if (key == KEY_BREAK) {
@@ -62,12 +62,12 @@ int ANSWER_PROMPT() {
     }
     END_KEY_WAIT();
     if (key == 'Y' || key == 'y') {
-        return 1;
+        return true;
     }
     if (is_no(key)) {
         CLRSCR();
     }
-    return 0;   // after an extended key or the end of input the banner stays
+    return false;   // after an extended key or the end of input the banner stays
 }
 
 void COPYRIGHT_AND_SYNTAX() {

@@ -5,23 +5,27 @@
 
 #include <stddef.h>
 
+#include "os.h"   // RESULT, the results' one convention
+
 // ---- provided by each layer, for the shared parts -------------------------
 
 // True when standard output is the console (written through at once),
 // false when it is a file or a pipe (written in blocks).
 bool LAYER_OUTPUT_IS_CONSOLE();
 
-// Writes bytes to standard output as they are; false when not all of them
-// could be written (a full disk, an I/O error, a reader that went away).
-bool LAYER_WRITE_OUTPUT(const char* bytes, size_t count);
+// Writes bytes to standard output as they are: OP_OK, or OP_FAILED when not
+// all of them could be written (a full disk, an I/O error, a reader that
+// went away).
+RESULT LAYER_WRITE_OUTPUT(const char* bytes, size_t count);
 
 // Writes bytes to standard error (on DOS, handle 2: the console).
 void LAYER_WRITE_ERROR(const char* bytes, size_t count);
 
 // Provided by each hosted layer (POSIX, Windows), for its growing lists
-// (growing_list.h): memory from the system for BLOCK (null for a new one),
-// resized to BYTES and keeping its contents; null when there is no more.
-void* LAYER_RESIZE_MEMORY(void* block, size_t bytes);
+// (growing_list.h): resizes *BLOCK (null for a new one) to BYTES of memory
+// from the system, keeping its contents: OP_OK with *BLOCK the resized
+// block, or OP_OUT_OF_MEMORY with *BLOCK as it was.
+RESULT LAYER_RESIZE_MEMORY(void** block, size_t bytes);
 
 // The steps of the program's end that differ between the systems, for
 // ending.cpp.  LAYER_BREAK_HELD: true when a break came while breaks were

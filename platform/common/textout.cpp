@@ -80,7 +80,7 @@ void put_text(const char* text, const char* name) {
 
 void FLUSH_OUTPUT() {
     if (block_used > 0 && !output_lost) {
-        output_lost = !LAYER_WRITE_OUTPUT(block, block_used);
+        output_lost = LAYER_WRITE_OUTPUT(block, block_used) != OP_OK;
     }
     block_used = 0;
 }

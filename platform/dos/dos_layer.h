@@ -97,7 +97,7 @@ int dos_write(uint16_t handle, const void* buffer, uint16_t count);
 bool dos_close(uint16_t handle);
 // Opens NAME with MODE; on a failure, DOS's error code (0 for a device or
 // a name refused) in dos_open_error.
-int dos_open(const char* name, uint8_t mode, FILE_HANDLE* file);
+RESULT dos_open(const char* name, uint8_t mode, FILE_HANDLE* file);
 extern uint16_t dos_open_error;
 bool is_read_only(const char* name);
 void set_dta(FFBLK* ffblk);

@@ -7,15 +7,14 @@
 using namespace dos_layer;
 
 // Some FAT drivers (DOSBox's) open a name with wildcards: it names no file.
-int OPEN_FOR_READING(const char* name, FILE_HANDLE* file) {
+RESULT OPEN_FOR_READING(const char* name, FILE_HANDLE* file) {
     return NAMES_ONE_FILE(name) ? dos_open(name, OPEN_READ, file) : OP_FAILED;
 }
 
-// DOS's count of bytes read, 1 or 0, is BYTE_READ or END_OF_FILE itself.
-static_assert(BYTE_READ == 1 && END_OF_FILE == 0, "a count of one byte");
-int READ_BYTE(FILE_HANDLE file, unsigned char* byte) {
+// DOS counts the bytes read: 1, or 0 at the end of the file.
+RESULT READ_BYTE(FILE_HANDLE file, unsigned char* byte) {
     int n = dos_read(static_cast<uint16_t>(file), byte, 1);
-    return n < 0 ? OP_FAILED : n;
+    return n < 0 ? OP_FAILED : n == 0 ? OP_END_OF_FILE : OP_OK;
 }
 
 namespace {
@@ -41,7 +40,7 @@ bool has_free_cluster(uint16_t drive) {
 
 // DOS alone does not refuse every read-only file an update (DOSBox's FAT
 // driver opens one): the attribute is checked as found and as it is now.
-int OPEN_FOUND_FOR_UPDATE(const char* name, const FFBLK* found, FILE_HANDLE* file) {
+RESULT OPEN_FOUND_FOR_UPDATE(const char* name, const FFBLK* found, FILE_HANDLE* file) {
     if ((found->FF_ATTRIB & FA_RDONLY) != 0 || is_read_only(name)) {
         return OP_FAILED;
     }
@@ -78,8 +77,8 @@ uint8_t trouble_of_error(uint16_t error) {
 
 // The update's refusal is its read-only test, as found and as it is now:
 // DOS keeps one name to a file.
-int OPEN_FOUND_FOR_READING(const char* name, const FFBLK* found, FILE_HANDLE* file) {
-    int opened = dos_open(name, OPEN_READ_DENY_NONE, file);
+RESULT OPEN_FOUND_FOR_READING(const char* name, const FFBLK* found, FILE_HANDLE* file) {
+    RESULT opened = dos_open(name, OPEN_READ_DENY_NONE, file);
     if (opened != OP_OK) {
         found_trouble = trouble_of_error(dos_open_error);
     } else {
@@ -91,26 +90,26 @@ int OPEN_FOUND_FOR_READING(const char* name, const FFBLK* found, FILE_HANDLE* fi
 
 // DOS answers a write on a full disk with no error and a short count: the
 // count is what tells that the byte was not written.
-int WRITE_BYTE(FILE_HANDLE file, unsigned char byte) {
+RESULT WRITE_BYTE(FILE_HANDLE file, unsigned char byte) {
     if (member_was_empty && !has_free_cluster(member_drive)) {
         return OP_FAILED;
     }
     return dos_write(static_cast<uint16_t>(file), &byte, 1) == 1 ? OP_OK : OP_FAILED;
 }
 
-int REWIND_FILE(FILE_HANDLE file) {
+RESULT REWIND_FILE(FILE_HANDLE file) {
     REGISTERS r = {0x4200, static_cast<uint16_t>(file), 0, 0};   // to offset 0 from the start
     return dos(r) ? OP_OK : OP_FAILED;
 }
 
 // A write of no bytes ends the file at the current position.
-int TRUNCATE_FILE(FILE_HANDLE file) {
+RESULT TRUNCATE_FILE(FILE_HANDLE file) {
     return dos_write(static_cast<uint16_t>(file), nullptr, 0) == 0 ? OP_OK : OP_FAILED;
 }
 
 // DOS's own full name of the folder (INT 21h AH=60h, DOS 3 and later), of
 // the prefix with "." after it; DOS's answer takes up to 128 bytes.
-int FOLDER_IN_FULL(const char* prefix, char* full, size_t size) {
+RESULT FOLDER_IN_FULL(const char* prefix, char* full, size_t size) {
     char folder[TARGET_PATH_MAX + 2];
     char answer[128];
     strcpy(folder, prefix);
@@ -131,7 +130,7 @@ int FOLDER_IN_FULL(const char* prefix, char* full, size_t size) {
 // Commits the file (DOS 3.30 and later; before that the close writes it
 // out).  No read-back after it: it would read DOS's own buffer, which
 // proves nothing that the write's count has not.
-int COMMIT_FILE(FILE_HANDLE file) {
+RESULT COMMIT_FILE(FILE_HANDLE file) {
     if (dos_version >= 0x031E) {
         REGISTERS r = {0x6800, static_cast<uint16_t>(file), 0, 0};
         if (!dos(r)) {
@@ -141,6 +140,6 @@ int COMMIT_FILE(FILE_HANDLE file) {
     return OP_OK;
 }
 
-int CLOSE_FILE(FILE_HANDLE file) { return dos_close(static_cast<uint16_t>(file)) ? OP_OK : OP_FAILED; }
+RESULT CLOSE_FILE(FILE_HANDLE file) { return dos_close(static_cast<uint16_t>(file)) ? OP_OK : OP_FAILED; }
 
-int FOUND_FILE_TROUBLE() { return found_trouble; }
+FILE_TROUBLE FOUND_FILE_TROUBLE() { return static_cast<FILE_TROUBLE>(found_trouble); }

@@ -15,33 +15,33 @@ namespace {
 // "file not found", "path not found" or "no more files" (errors 2, 3, 12h)
 // has failed; so has one that met a disk error answered Fail, whatever DOS
 // then answered (FreeDOS's find next says "no more files").
-int dos_search(FFBLK* ffblk, REGISTERS r) {
+RESULT dos_search(FFBLK* ffblk, REGISTERS r) {
     set_dta(ffblk);
     dos_fail_noted = 0;
     bool found = dos(r);
     if (dos_fail_noted) {
-        return SEARCH_FAILED;
+        return OP_FAILED;
     }
     if (!found) {
-        return (r.ax | 1) == 3 || r.ax == 0x12 ? SEARCH_NONE : SEARCH_FAILED;
+        return (r.ax | 1) == 3 || r.ax == 0x12 ? OP_NO_MORE_NAMES : OP_FAILED;
     }
     size_t length = strlen(ffblk->FF_NAME);
     if (length > 0 && ffblk->FF_NAME[length - 1] == '.') {
         ffblk->FF_NAME[length - 1] = '\0';
     }
-    return SEARCH_FOUND;
+    return OP_OK;
 }
 
 }  // namespace
 
-int FINDFIRST(const char* pattern, FFBLK* ffblk, int attrib) {
+RESULT FINDFIRST(const char* pattern, FFBLK* ffblk, int attrib) {
     if (IS_REFUSED_NAME(pattern)) {
-        return SEARCH_NONE;
+        return OP_NO_MORE_NAMES;
     }
     return dos_search(ffblk, {0x4E00, 0, static_cast<uint16_t>(attrib), near(pattern)});
 }
 
-int FINDNEXT(FFBLK* ffblk) { return dos_search(ffblk, {0x4F00, 0, 0, 0}); }
+RESULT FINDNEXT(FFBLK* ffblk) { return dos_search(ffblk, {0x4F00, 0, 0, 0}); }
 
 const char* FOUND_SPELLING(const FFBLK* found) { return found->FF_NAME; }
 

@@ -32,7 +32,7 @@ bool dos_close(uint16_t handle) {
 // program's, whatever its name.
 uint16_t dos_open_error;
 
-int dos_open(const char* name, uint8_t mode, FILE_HANDLE* file) {
+RESULT dos_open(const char* name, uint8_t mode, FILE_HANDLE* file) {
     dos_open_error = 0;
     if (IS_REFUSED_NAME(name)) {
         return OP_FAILED;

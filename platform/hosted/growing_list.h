@@ -17,8 +17,8 @@ public:
     bool add(const ITEM& item) {
         if (count_ == capacity_) {
             size_t capacity = capacity_ == 0 ? FIRST_CAPACITY : 2 * capacity_;
-            void* grown = LAYER_RESIZE_MEMORY(items_, capacity * sizeof(ITEM));
-            if (grown == nullptr) {
+            void* grown = items_;
+            if (LAYER_RESIZE_MEMORY(&grown, capacity * sizeof(ITEM)) != OP_OK) {
                 return false;
             }
             items_ = static_cast<ITEM*>(grown);

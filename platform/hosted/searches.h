@@ -90,10 +90,10 @@ public:
                                         : nullptr;
     }
 
-    // Sorts the matches and describes the first; SEARCH_NONE when there is
+    // Sorts the matches and describes the first; OP_NO_MORE_NAMES when there is
     // none, the record still naming this search (its names passed over
     // are told of all the same).
-    int first(FFBLK* ffblk) {
+    RESULT first(FFBLK* ffblk) {
         HEAP_SORT(files_.items(), files_.count(), before);
         const char* names = passed_over_names_.items();
         HEAP_SORT(passed_over_.items(), passed_over_.count(),
@@ -115,9 +115,9 @@ public:
         }
     }
 
-    // Describes the match after the one in the record; SEARCH_NONE at the end.
-    int next(FFBLK* ffblk) const {
-        return made(ffblk) ? describe(ffblk, POSITION_IN_RECORD(ffblk).index + 1) : SEARCH_NONE;
+    // Describes the match after the one in the record; OP_NO_MORE_NAMES at the end.
+    RESULT next(FFBLK* ffblk) const {
+        return made(ffblk) ? describe(ffblk, POSITION_IN_RECORD(ffblk).index + 1) : OP_NO_MORE_NAMES;
     }
 
     // The match a record describes, when it comes from this search.
@@ -148,9 +148,9 @@ private:
         return by_dos_name != 0 ? by_dos_name < 0 : strcmp(a.host_name, b.host_name) < 0;
     }
 
-    int describe(FFBLK* ffblk, uint32_t index) const {
+    RESULT describe(FFBLK* ffblk, uint32_t index) const {
         if (index >= files_.count()) {
-            return SEARCH_NONE;
+            return OP_NO_MORE_NAMES;
         }
         const FILE_FOUND& file = files_.items()[index];
         memset(ffblk, 0, sizeof *ffblk);
@@ -160,7 +160,7 @@ private:
         ffblk->FF_FDATE = file.date;
         ffblk->FF_FSIZE = file.size;
         strcpy(ffblk->FF_NAME, file.dos_name);
-        return SEARCH_FOUND;
+        return OP_OK;
     }
 
     GROWING_LIST<FILE_FOUND> files_;

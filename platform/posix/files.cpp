@@ -72,7 +72,7 @@ struct stat opened_status;
 
 // True when FD is still the regular file FOUND; false, with the reason in
 // TROUBLE, when it is not.
-bool is_unchanged_regular_file(int fd, const identity& found, int* trouble) {
+bool is_unchanged_regular_file(int fd, const identity& found, FILE_TROUBLE* trouble) {
     struct stat& now = opened_status;
     if (fstat(fd, &now) != 0) {
         *trouble = TROUBLE_READ_ERROR;
@@ -90,7 +90,7 @@ bool is_unchanged_regular_file(int fd, const identity& found, int* trouble) {
 }
 
 // The check's word for an open that failed with ERROR.
-int trouble_of_error(int error) {
+FILE_TROUBLE trouble_of_error(int error) {
     switch (error) {
     case ENOENT:
         return TROUBLE_GONE;
@@ -128,7 +128,7 @@ bool lock_for_update(int fd) {
 }
 
 // Why open_found failed last (FOUND_FILE_TROUBLE).
-int found_trouble = TROUBLE_NONE;
+FILE_TROUBLE found_trouble = TROUBLE_NONE;
 
 // Opens the entry that the search reported in FOUND, with FLAGS, when it is
 // still the regular file that was found and the only one of its DOS name.
@@ -154,7 +154,7 @@ int open_found(const FFBLK* found, int flags) {
 
 }  // namespace
 
-int OPEN_FOR_READING(const char* name, FILE_HANDLE* file) {
+RESULT OPEN_FOR_READING(const char* name, FILE_HANDLE* file) {
     if (!NAMES_ONE_FILE(name)) {
         return OP_FAILED;
     }
@@ -182,7 +182,7 @@ int OPEN_FOR_READING(const char* name, FILE_HANDLE* file) {
     return OP_OK;
 }
 
-int READ_BYTE(FILE_HANDLE file, unsigned char* byte) {
+RESULT READ_BYTE(FILE_HANDLE file, unsigned char* byte) {
     int fd = static_cast<int>(file);
     if (fd != read_ahead_fd) {
         give_back_read_ahead();
@@ -194,7 +194,7 @@ int READ_BYTE(FILE_HANDLE file, unsigned char* byte) {
     while (read_ahead_used == read_ahead_length) {
         ssize_t n = read(fd, read_ahead, sizeof read_ahead);
         if (n == 0) {
-            return END_OF_FILE;
+            return OP_END_OF_FILE;
         }
         if (n < 0 && errno != EINTR) {
             return OP_FAILED;
@@ -205,7 +205,7 @@ int READ_BYTE(FILE_HANDLE file, unsigned char* byte) {
         }
     }
     *byte = read_ahead[read_ahead_used++];
-    return BYTE_READ;
+    return OP_OK;
 }
 
 namespace {
@@ -231,7 +231,7 @@ mode_t mode_before_update(const record_search::FILE_FOUND& entry) {
 // last, entry HOST_NAME, by the update's own tests: the table itself, a
 // second name, no write permission bit (refused even for root), a
 // read-only mount, or a file this user may not write.
-int update_refusal(const char* host_name) {
+FILE_TROUBLE update_refusal(const char* host_name) {
     const struct stat& status = opened_status;
     if (status.st_dev == table_file.device && status.st_ino == table_file.inode) {
         return TROUBLE_THE_TABLE;
@@ -262,7 +262,7 @@ int update_refusal(const char* host_name) {
 
 }  // namespace
 
-int OPEN_FOUND_FOR_UPDATE(const char* /* name: the search's entry is used */, const FFBLK* found,
+RESULT OPEN_FOUND_FOR_UPDATE(const char* /* name: the search's entry is used */, const FFBLK* found,
                           FILE_HANDLE* file) {
     const auto* entry = searches.described_by(found);
     if (entry == nullptr || (mode_before_update(*entry) & ANY_WRITE_PERMISSION) == 0) {
@@ -287,7 +287,7 @@ int OPEN_FOUND_FOR_UPDATE(const char* /* name: the search's entry is used */, co
     return OP_OK;
 }
 
-int OPEN_FOUND_FOR_READING(const char* /* name: the search's entry is used */, const FFBLK* found,
+RESULT OPEN_FOUND_FOR_READING(const char* /* name: the search's entry is used */, const FFBLK* found,
                            FILE_HANDLE* file) {
     int fd = open_found(found, O_RDONLY);
     if (fd < 0) {
@@ -301,7 +301,7 @@ int OPEN_FOUND_FOR_READING(const char* /* name: the search's entry is used */, c
     return OP_OK;
 }
 
-int WRITE_BYTE(FILE_HANDLE file, unsigned char byte) {
+RESULT WRITE_BYTE(FILE_HANDLE file, unsigned char byte) {
     for (;;) {
         ssize_t n = write(static_cast<int>(file), &byte, 1);
         if (n == 1) {
@@ -314,7 +314,7 @@ int WRITE_BYTE(FILE_HANDLE file, unsigned char byte) {
     }
 }
 
-int REWIND_FILE(FILE_HANDLE file) {
+RESULT REWIND_FILE(FILE_HANDLE file) {
     if (static_cast<int>(file) == read_ahead_fd) {
         forget_read_ahead();
     }
@@ -323,7 +323,7 @@ int REWIND_FILE(FILE_HANDLE file) {
 
 // The position is the descriptor's own after REWIND_FILE, which leaves
 // nothing of the file read ahead.
-int TRUNCATE_FILE(FILE_HANDLE file) {
+RESULT TRUNCATE_FILE(FILE_HANDLE file) {
     int fd = static_cast<int>(file);
     off_t position = lseek(fd, 0, SEEK_CUR);
     if (position < 0) {
@@ -336,7 +336,7 @@ int TRUNCATE_FILE(FILE_HANDLE file) {
     return result == 0 ? OP_OK : OP_FAILED;
 }
 
-int FOLDER_IN_FULL(const char* prefix, char* full, size_t size) {
+RESULT FOLDER_IN_FULL(const char* prefix, char* full, size_t size) {
     char resolved[PATH_MAX];
     if (realpath(prefix[0] != '\0' ? prefix : ".", resolved) == nullptr ||
         strlen(resolved) >= size) {
@@ -346,7 +346,7 @@ int FOLDER_IN_FULL(const char* prefix, char* full, size_t size) {
     return OP_OK;
 }
 
-int COMMIT_FILE(FILE_HANDLE file) {
+RESULT COMMIT_FILE(FILE_HANDLE file) {
     int result;
     do {
         result = fdatasync(static_cast<int>(file));
@@ -354,7 +354,7 @@ int COMMIT_FILE(FILE_HANDLE file) {
     return result == 0 ? OP_OK : OP_FAILED;
 }
 
-int CLOSE_FILE(FILE_HANDLE file) {
+RESULT CLOSE_FILE(FILE_HANDLE file) {
     if (static_cast<int>(file) == read_ahead_fd) {
         forget_read_ahead();
     }
@@ -364,4 +364,4 @@ int CLOSE_FILE(FILE_HANDLE file) {
     return close(static_cast<int>(file)) == 0 ? OP_OK : OP_FAILED;
 }
 
-int FOUND_FILE_TROUBLE() { return found_trouble; }
+FILE_TROUBLE FOUND_FILE_TROUBLE() { return found_trouble; }

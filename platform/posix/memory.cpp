@@ -4,4 +4,11 @@
 
 #include "posix_layer.h"
 
-void* LAYER_RESIZE_MEMORY(void* block, size_t bytes) { return realloc(block, bytes); }
+RESULT LAYER_RESIZE_MEMORY(void** block, size_t bytes) {
+    void* resized = realloc(*block, bytes);
+    if (resized == nullptr) {
+        return OP_OUT_OF_MEMORY;   // realloc leaves the block as it was
+    }
+    *block = resized;
+    return OP_OK;
+}

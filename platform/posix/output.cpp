@@ -5,8 +5,8 @@ using namespace posix_layer;
 
 bool LAYER_OUTPUT_IS_CONSOLE() { return output_is_terminal; }
 
-bool LAYER_WRITE_OUTPUT(const char* bytes, size_t count) {
-    return write_all(STDOUT_FILENO, bytes, count);
+RESULT LAYER_WRITE_OUTPUT(const char* bytes, size_t count) {
+    return write_all(STDOUT_FILENO, bytes, count) ? OP_OK : OP_FAILED;
 }
 
 void LAYER_WRITE_ERROR(const char* bytes, size_t count) { write_all(STDERR_FILENO, bytes, count); }

@@ -208,20 +208,20 @@ bool pass_over_if_matching(record_search& search, const struct dirent& entry) {
 
 // The search's answer when adding its matches met TROUBLE, after a listing
 // that was, or was not, READ_TO_END.
-int search_result(ADDED trouble, bool read_to_end) {
+RESULT search_result(ADDED trouble, bool read_to_end) {
     if (trouble == NO_MEMORY_LEFT) {
-        return SEARCH_OUT_OF_MEMORY;
+        return OP_OUT_OF_MEMORY;
     }
-    return read_to_end && trouble == NOT_ADDED ? SEARCH_FOUND : SEARCH_FAILED;
+    return read_to_end && trouble == NOT_ADDED ? OP_OK : OP_FAILED;
 }
 
 // Adds to SEARCH every match: from the kept families when they hold them
 // all, else from one read of the search's folder, which keeps for the
 // searches after it the families of a table name without wildcards and of
 // the other search's tables, or, for a table name with wildcards, those of
-// the tables it finds.  SEARCH_FOUND when it went well (the matches, if
+// the tables it finds.  OP_OK when it went well (the matches, if
 // any, are in the list), or the search's error.
-int list_matches(record_search& search) {
+RESULT list_matches(record_search& search) {
     ADDED trouble = NOT_ADDED;
     auto add = [&](const char* host_name, const char* dos_name, const listed_entry& listed) {
         if (trouble == NOT_ADDED) {
@@ -264,26 +264,26 @@ int list_matches(record_search& search) {
     bool fits = KEEP_FAMILIES_WHILE_READING(families, searches, search, search_template,
                                             read_folder);
     fits = fits && listing_had_memory;
-    return fits ? search_result(trouble, read_to_end) : SEARCH_OUT_OF_MEMORY;
+    return fits ? search_result(trouble, read_to_end) : OP_OUT_OF_MEMORY;
 }
 
 }  // namespace posix_layer
 
 // This layer serves the attribute NORMAL_FILES (0) alone, the only one
 // the program asks for; the builds without NDEBUG stop at any other.
-int FINDFIRST(const char* pattern, FFBLK* ffblk, int attrib) {
+RESULT FINDFIRST(const char* pattern, FFBLK* ffblk, int attrib) {
     assert(attrib == NORMAL_FILES && "a search for normal files only");
     (void)attrib;
     char search_template[DOS_TEMPLATE_SIZE];
     const char* last = LAST_COMPONENT_OF(pattern, TARGET_PREFIX_SEPARATORS);
     if (!MAKE_SEARCH_TEMPLATE(last, search_template)) {
-        return searches.start(ffblk) != nullptr ? SEARCH_NONE : SEARCH_FAILED;
+        return searches.start(ffblk) != nullptr ? OP_NO_MORE_NAMES : OP_FAILED;
     }
     search_directory_fd = folder_of(pattern);   // before the search starts: it may end them all
     int folder_error = errno;
     auto* started = searches.start(ffblk);
     if (started == nullptr) {
-        return SEARCH_FAILED;
+        return OP_FAILED;
     }
     auto& search = *started;
     memcpy(search.state.search_template, search_template, DOS_TEMPLATE_SIZE);
@@ -291,17 +291,17 @@ int FINDFIRST(const char* pattern, FFBLK* ffblk, int attrib) {
         // A folder that is not there has no names, as on DOS; one that is
         // there and cannot be read is a failed search.
         if (folder_error == ENOMEM) {
-            return SEARCH_OUT_OF_MEMORY;
+            return OP_OUT_OF_MEMORY;
         }
-        return folder_error == ENOENT || folder_error == ENOTDIR ? SEARCH_NONE : SEARCH_FAILED;
+        return folder_error == ENOENT || folder_error == ENOTDIR ? OP_NO_MORE_NAMES : OP_FAILED;
     }
-    int listed = list_matches(search);
-    return listed != SEARCH_FOUND ? listed : search.first(ffblk);
+    RESULT listed = list_matches(search);
+    return listed != OP_OK ? listed : search.first(ffblk);
 }
 
-int FINDNEXT(FFBLK* ffblk) {
+RESULT FINDNEXT(FFBLK* ffblk) {
     auto* search = searches.of(ffblk);
-    return search == nullptr ? SEARCH_NONE : search->next(ffblk);
+    return search == nullptr ? OP_NO_MORE_NAMES : search->next(ffblk);
 }
 
 const char* FOUND_SPELLING(const FFBLK* found) { return searches.spelling(found); }

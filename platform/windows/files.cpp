@@ -52,10 +52,10 @@ bool is_ordinary_file(HANDLE file, BY_HANDLE_FILE_INFORMATION* information) {
 
 // Why open_found failed last, or why an update would refuse the file it
 // opened (FOUND_FILE_TROUBLE).
-int found_trouble = TROUBLE_NONE;
+FILE_TROUBLE found_trouble = TROUBLE_NONE;
 
 // The check's word for a look-up or an open that failed with ERROR.
-int trouble_of_error(DWORD error) {
+FILE_TROUBLE trouble_of_error(DWORD error) {
     switch (error) {
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
@@ -70,7 +70,7 @@ int trouble_of_error(DWORD error) {
     }
 }
 
-int open_file(const char* name, DWORD access, DWORD sharing, FILE_HANDLE* file,
+RESULT open_file(const char* name, DWORD access, DWORD sharing, FILE_HANDLE* file,
               BY_HANDLE_FILE_INFORMATION* information) {
     const wchar_t* wide = windows_name_of(name);
     if (wide == nullptr) {
@@ -96,7 +96,7 @@ int open_file(const char* name, DWORD access, DWORD sharing, FILE_HANDLE* file,
 // (FOUND its entry): the table itself, a second name, the read-only
 // attribute as found or as it is now.  A file with a second name is not
 // stamped: the byte would change that other file too.
-int update_refusal(const BY_HANDLE_FILE_INFORMATION& information, const find_details& found) {
+FILE_TROUBLE update_refusal(const BY_HANDLE_FILE_INFORMATION& information, const find_details& found) {
     if (information.dwVolumeSerialNumber == table_volume &&
         information.nFileIndexHigh == table_index_high &&
         information.nFileIndexLow == table_index_low) {
@@ -137,7 +137,7 @@ bool is_the_member_found(const BY_HANDLE_FILE_INFORMATION& information, const fi
 // listed.
 // Once it has opened the file for reading, FOUND_FILE_TROUBLE tells what
 // an update would refuse in it; when it fails, why.
-int open_found(const FFBLK* found, DWORD refused, DWORD access, DWORD sharing, bool own_file,
+RESULT open_found(const FFBLK* found, DWORD refused, DWORD access, DWORD sharing, bool own_file,
                FILE_HANDLE* file) {
     const auto* entry = searches.described_by(found);
     found_trouble = TROUBLE_NONE;
@@ -184,7 +184,7 @@ HANDLE handle_of(FILE_HANDLE file) { return reinterpret_cast<HANDLE>(file); }
 
 }  // namespace
 
-int OPEN_FOR_READING(const char* name, FILE_HANDLE* file) {
+RESULT OPEN_FOR_READING(const char* name, FILE_HANDLE* file) {
     if (!NAMES_ONE_FILE(name)) {
         return OP_FAILED;
     }
@@ -199,7 +199,7 @@ int OPEN_FOR_READING(const char* name, FILE_HANDLE* file) {
     return OP_OK;
 }
 
-int READ_BYTE(FILE_HANDLE file, unsigned char* byte) {
+RESULT READ_BYTE(FILE_HANDLE file, unsigned char* byte) {
     HANDLE handle = handle_of(file);
     if (handle != read_ahead_handle) {
         give_back_read_ahead();
@@ -214,16 +214,16 @@ int READ_BYTE(FILE_HANDLE file, unsigned char* byte) {
             return OP_FAILED;
         }
         if (read == 0) {
-            return END_OF_FILE;
+            return OP_END_OF_FILE;
         }
         read_ahead_used = 0;
         read_ahead_length = read;
     }
     *byte = read_ahead[read_ahead_used++];
-    return BYTE_READ;
+    return OP_OK;
 }
 
-int OPEN_FOUND_FOR_UPDATE(const char* /* name: the search's entry is used */, const FFBLK* found,
+RESULT OPEN_FOUND_FOR_UPDATE(const char* /* name: the search's entry is used */, const FFBLK* found,
                           FILE_HANDLE* file) {
     // Checked here, as found and as it is now: Windows (and Wine run as
     // root) may let a read-only file be opened for writing.  No sharing:
@@ -232,21 +232,21 @@ int OPEN_FOUND_FOR_UPDATE(const char* /* name: the search's entry is used */, co
                       true, file);
 }
 
-int OPEN_FOUND_FOR_READING(const char* /* name: the search's entry is used */, const FFBLK* found,
+RESULT OPEN_FOUND_FOR_READING(const char* /* name: the search's entry is used */, const FFBLK* found,
                            FILE_HANDLE* file) {
     // Full sharing: a check never stands in the way of another program.
     return open_found(found, NEVER_FOUND, GENERIC_READ,
                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, false, file);
 }
 
-int WRITE_BYTE(FILE_HANDLE file, unsigned char byte) {
+RESULT WRITE_BYTE(FILE_HANDLE file, unsigned char byte) {
     DWORD written = 0;
     return KERNEL32(WriteFile)(handle_of(file), &byte, 1, &written, nullptr) && written == 1
                ? OP_OK
                : OP_FAILED;
 }
 
-int REWIND_FILE(FILE_HANDLE file) {
+RESULT REWIND_FILE(FILE_HANDLE file) {
     if (handle_of(file) == read_ahead_handle) {
         forget_read_ahead();
     }
@@ -254,13 +254,13 @@ int REWIND_FILE(FILE_HANDLE file) {
                                                                                   : OP_FAILED;
 }
 
-int TRUNCATE_FILE(FILE_HANDLE file) {
+RESULT TRUNCATE_FILE(FILE_HANDLE file) {
     return KERNEL32(SetEndOfFile)(handle_of(file)) ? OP_OK : OP_FAILED;
 }
 
 // Windows's full name of a folder ends with a backslash only at a drive's
 // root ("C:\\").
-int FOLDER_IN_FULL(const char* prefix, char* full, size_t size) {
+RESULT FOLDER_IN_FULL(const char* prefix, char* full, size_t size) {
     static wchar_t folder[32768];
     const wchar_t* wide = windows_name_of(prefix[0] != '\0' ? prefix : ".");
     DWORD length = wide != nullptr ? KERNEL32(GetFullPathNameW)(wide, 32768, folder, nullptr) : 0;
@@ -277,11 +277,11 @@ int FOLDER_IN_FULL(const char* prefix, char* full, size_t size) {
     return utf8_of(folder, full, static_cast<int>(size)) ? OP_OK : OP_FAILED;
 }
 
-int COMMIT_FILE(FILE_HANDLE file) {
+RESULT COMMIT_FILE(FILE_HANDLE file) {
     return KERNEL32(FlushFileBuffers)(handle_of(file)) ? OP_OK : OP_FAILED;
 }
 
-int CLOSE_FILE(FILE_HANDLE file) {
+RESULT CLOSE_FILE(FILE_HANDLE file) {
     if (handle_of(file) == read_ahead_handle) {
         forget_read_ahead();
     }
@@ -291,4 +291,4 @@ int CLOSE_FILE(FILE_HANDLE file) {
     return KERNEL32(CloseHandle)(handle_of(file)) ? OP_OK : OP_FAILED;
 }
 
-int FOUND_FILE_TROUBLE() { return found_trouble; }
+FILE_TROUBLE FOUND_FILE_TROUBLE() { return found_trouble; }

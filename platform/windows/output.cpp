@@ -5,9 +5,10 @@ using namespace windows_layer;
 
 bool LAYER_OUTPUT_IS_CONSOLE() { return output_is_console; }
 
-bool LAYER_WRITE_OUTPUT(const char* bytes, size_t count) {
-    return output_is_console ? write_to_console(bytes, count)
-                             : write_to_file(standard_output, bytes, count);
+RESULT LAYER_WRITE_OUTPUT(const char* bytes, size_t count) {
+    bool written = output_is_console ? write_to_console(bytes, count)
+                                     : write_to_file(standard_output, bytes, count);
+    return written ? OP_OK : OP_FAILED;
 }
 
 // The one line written there is ASCII, which WriteFile gives a console too.

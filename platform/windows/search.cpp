@@ -73,17 +73,17 @@ record_search::FILE_FOUND found_file(const char* dos_name, const char* host_name
 
 // Adds to SEARCH the entries of its folder that are normal files whose
 // valid 8.3 names match the template, read from one listing of the whole
-// folder: SEARCH_FOUND when it went well (the matches, if any, are in the
+// folder: OP_OK when it went well (the matches, if any, are in the
 // list), or the search's error.  A folder that is not there adds nothing;
 // a listing that fails is a failed search.  While it reads the folder, a
 // listing for one table's names keeps the families of that table and of
 // the other search's tables; one for the tables of a name with wildcards
 // keeps those of the tables it finds.
-int list_matches(record_search& search, const char search_template[DOS_TEMPLATE_SIZE]) {
+RESULT list_matches(record_search& search, const char search_template[DOS_TEMPLATE_SIZE]) {
     WIN32_FIND_DATAW entry;
     const wchar_t* listed = windows_name_of(in_search_folder("*"));
     if (listed == nullptr) {
-        return SEARCH_FAILED;
+        return OP_FAILED;
     }
     DWORD error = ERROR_NO_MORE_FILES;
     bool read_to_end = false;
@@ -123,14 +123,14 @@ int list_matches(record_search& search, const char search_template[DOS_TEMPLATE_
     bool fits = KEEP_FAMILIES_WHILE_READING(families, searches, search, search_template,
                                             read_folder);
     if (!fits || is_no_memory(error)) {
-        return SEARCH_OUT_OF_MEMORY;
+        return OP_OUT_OF_MEMORY;
     }
-    return read_to_end ? SEARCH_FOUND : SEARCH_FAILED;
+    return read_to_end ? OP_OK : OP_FAILED;
 }
 
 // Adds to SEARCH the matches of its one table's kept family, as the
 // listing that kept it told of them.
-int list_kept_matches(record_search& search, const char search_template[DOS_TEMPLATE_SIZE]) {
+RESULT list_kept_matches(record_search& search, const char search_template[DOS_TEMPLATE_SIZE]) {
     bool fits = true;
     families.for_each_entry(search_template, [&](const char* host_name, const find_details& listed) {
         char dos_name[DOS_NAME_SIZE];
@@ -139,7 +139,7 @@ int list_kept_matches(record_search& search, const char search_template[DOS_TEMP
             fits = search.add(found_file(dos_name, host_name, listed));
         }
     });
-    return fits ? SEARCH_FOUND : SEARCH_OUT_OF_MEMORY;
+    return fits ? OP_OK : OP_OUT_OF_MEMORY;
 }
 
 // Starts a search in FFBLK in the folder of PATTERN, whose last component
@@ -163,30 +163,30 @@ using namespace windows_layer;
 
 // This layer serves the attribute NORMAL_FILES (0) alone, the only one
 // the program asks for; the builds without NDEBUG stop at any other.
-int FINDFIRST(const char* pattern, FFBLK* ffblk, int attrib) {
+RESULT FINDFIRST(const char* pattern, FFBLK* ffblk, int attrib) {
     assert(attrib == NORMAL_FILES && "a search for normal files only");
     (void)attrib;
     char search_template[DOS_TEMPLATE_SIZE];
     const char* last = LAST_COMPONENT_OF(pattern, TARGET_PREFIX_SEPARATORS);
     if (IS_REFUSED_NAME(pattern) || !MAKE_SEARCH_TEMPLATE(last, search_template)) {
-        return searches.start(ffblk) != nullptr ? SEARCH_NONE : SEARCH_FAILED;
+        return searches.start(ffblk) != nullptr ? OP_NO_MORE_NAMES : OP_FAILED;
     }
     auto* started = start_search(pattern, last, ffblk);
     if (started == nullptr) {
-        return SEARCH_FAILED;
+        return OP_FAILED;
     }
     auto& search = *started;
     // A name without wildcards is found by reading the folder too, not by
     // a look-up of the name: in a case-sensitive folder the look-up would
     // find one of two files that DOS's rule takes for one name.
-    int listed = families.answers(search_template) ? list_kept_matches(search, search_template)
+    RESULT listed = families.answers(search_template) ? list_kept_matches(search, search_template)
                                                    : list_matches(search, search_template);
-    return listed != SEARCH_FOUND ? listed : search.first(ffblk);
+    return listed != OP_OK ? listed : search.first(ffblk);
 }
 
-int FINDNEXT(FFBLK* ffblk) {
+RESULT FINDNEXT(FFBLK* ffblk) {
     auto* search = searches.of(ffblk);
-    return search == nullptr ? SEARCH_NONE : search->next(ffblk);
+    return search == nullptr ? OP_NO_MORE_NAMES : search->next(ffblk);
 }
 
 const char* FOUND_SPELLING(const FFBLK* found) { return searches.spelling(found); }

@@ -46,9 +46,10 @@ WINDOWS_SIZE_CAP_BUT_RESOURCES = 24 * 1024 + 5632
 # break acted on after each table of a survey, 4 bytes of code; the
 # restore, 5584 bytes, 4817 of them outside the texts: its reading of a
 # listing, its two passes, its texts and its line of help; and 48 bytes of
-# code more for not reading a listing past the size the screen showed.)
-DOS_SIZE_CAP = 16077
-DOS_SIZE_CAP_BUT_TEXTS = 12082
+# code more for not reading a listing past the size the screen showed;
+# then 24 bytes of code fewer with the results' one convention.)
+DOS_SIZE_CAP = 16053
+DOS_SIZE_CAP_BUT_TEXTS = 12058
 XP = (5, 1)
 I386 = 0x14C
 CONSOLE = 3

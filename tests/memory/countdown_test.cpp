@@ -205,7 +205,7 @@ void expect_invariants(const COUNTDOWN_CASE& c, int fail_at) {
     // error ends the program, after the lines already printed.
     if (after.failed_call.rfind("FIND", 0) == 0) {
         EXPECT_EQ(status, 1) << where;
-        const char* error_text = after.search_failure == SEARCH_OUT_OF_MEMORY
+        const char* error_text = after.search_failure == OP_OUT_OF_MEMORY
                                      ? "ERROR: Not enough memory to list "
                                      : "ERROR: Unable to search for ";
         EXPECT_NE(after.output.find(error_text), std::string::npos) << where;
@@ -272,7 +272,7 @@ void expect_invariants(const COUNTDOWN_CASE& c, int fail_at) {
     EXPECT_EQ(status, trouble ? 2 : 0) << where;
 }
 
-void set_up(const COUNTDOWN_CASE& c, int fail_at, int search_failure = SEARCH_FAILED) {
+void set_up(const COUNTDOWN_CASE& c, int fail_at, RESULT search_failure = OP_FAILED) {
     MEMORY = MEMORY_SYSTEM();
     MEMORY.search_failure = search_failure;
     MEMORY.files = c.files;
@@ -300,7 +300,7 @@ TEST(Countdown, EveryFailingCallKeepsTheInvariants) {
         expect_invariants(c, 0);
         EXPECT_GT(count, 0) << c.what;
         // A search fails as the system fails it, or for want of memory.
-        for (int search_failure : {SEARCH_FAILED, SEARCH_OUT_OF_MEMORY}) {
+        for (RESULT search_failure : {OP_FAILED, OP_OUT_OF_MEMORY}) {
             for (int n = 1; n <= count; ++n) {
                 set_up(c, n, search_failure);
                 RUN_PROGRAM(c.args);
@@ -418,7 +418,7 @@ TEST(Countdown, EveryFailingCallKeepsTheSurveysInvariants) {
         int count = MEMORY.calls;
         expect_survey_invariants(c, 0);
         EXPECT_EQ(MEMORY.status, 1) << c.what << ": the short table is an error";
-        for (int search_failure : {SEARCH_FAILED, SEARCH_OUT_OF_MEMORY}) {
+        for (RESULT search_failure : {OP_FAILED, OP_OUT_OF_MEMORY}) {
             for (int n = 1; n <= count; ++n) {
                 MEMORY = MEMORY_SYSTEM();
                 MEMORY.files = c.files;

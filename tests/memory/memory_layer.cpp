@@ -107,7 +107,7 @@ MEMORY_FILE* file_named(const std::string& name) {
     return it == MEMORY.files.end() ? nullptr : &it->second;
 }
 
-int open_handle(const std::string& name, bool update, FILE_HANDLE* file) {
+RESULT open_handle(const std::string& name, bool update, FILE_HANDLE* file) {
     FILE_HANDLE handle = next_handle++;
     handles[handle] = {upper(name), 0, update};
     ++MEMORY.open_files;
@@ -118,9 +118,9 @@ int open_handle(const std::string& name, bool update, FILE_HANDLE* file) {
     return OP_OK;
 }
 
-int describe(const SEARCH_HELD& search, FFBLK* ffblk, uint32_t index) {
+RESULT describe(const SEARCH_HELD& search, FFBLK* ffblk, uint32_t index) {
     if (index >= search.matches.size()) {
-        return SEARCH_NONE;
+        return OP_NO_MORE_NAMES;
     }
     const std::string& full = search.matches[index];
     memset(ffblk, 0, sizeof *ffblk);
@@ -134,7 +134,7 @@ int describe(const SEARCH_HELD& search, FFBLK* ffblk, uint32_t index) {
     if (search.made + 1 == MEMORY.searches.size()) {
         MEMORY.found.push_back(name);
     }
-    return SEARCH_FOUND;
+    return OP_OK;
 }
 
 // Every open is a file touched; a run may touch none before its Y.
@@ -179,9 +179,9 @@ void CLRSCR() {
 
 bool LAYER_OUTPUT_IS_CONSOLE() { return false; }
 
-bool LAYER_WRITE_OUTPUT(const char* bytes, size_t count) {
+RESULT LAYER_WRITE_OUTPUT(const char* bytes, size_t count) {
     MEMORY.output.append(bytes, count);
-    return true;
+    return OP_OK;
 }
 
 void LAYER_WRITE_ERROR(const char* bytes, size_t count) { MEMORY.errors.append(bytes, count); }
@@ -208,7 +208,7 @@ void SOUND(unsigned) { record("SOUND"); }
 void DELAY(unsigned) { record("DELAY"); }
 void NOSOUND() { record("NOSOUND"); }
 
-int FINDFIRST(const char* pattern, FFBLK* ffblk, int attrib) {
+RESULT FINDFIRST(const char* pattern, FFBLK* ffblk, int attrib) {
     const char* last = LAST_COMPONENT_OF(pattern, TARGET_PREFIX_SEPARATORS);
     std::string folder = upper(std::string(pattern, last));
     SEARCH_HELD& search = start_search(ffblk, folder);
@@ -219,7 +219,7 @@ int FINDFIRST(const char* pattern, FFBLK* ffblk, int attrib) {
     }
     char search_template[DOS_TEMPLATE_SIZE];
     if (IS_REFUSED_NAME(pattern) || !MAKE_SEARCH_TEMPLATE(last, search_template)) {
-        return SEARCH_NONE;
+        return OP_NO_MORE_NAMES;
     }
     for (const auto& entry : MEMORY.files) {   // a map: in name order
         const std::string& full = entry.first;
@@ -233,13 +233,13 @@ int FINDFIRST(const char* pattern, FFBLK* ffblk, int attrib) {
     return describe(search, ffblk, 0);
 }
 
-int FINDNEXT(FFBLK* ffblk) {
+RESULT FINDNEXT(FFBLK* ffblk) {
     if (fails("FINDNEXT")) {
         return MEMORY.search_failure;
     }
     const SEARCH_HELD* search = search_of(ffblk);
     return search != nullptr ? describe(*search, ffblk, POSITION_IN_RECORD(ffblk).index + 1)
-                             : SEARCH_NONE;
+                             : OP_NO_MORE_NAMES;
 }
 
 const char* FOUND_SPELLING(const FFBLK* found) { return found->FF_NAME; }
@@ -249,9 +249,9 @@ bool FOUND_HAS_TWIN(const FFBLK* /* found */) { return false; }
 // Every DOS name is an 8.3 name: none is passed over.
 const char* PASSED_OVER(const FFBLK* /* found */, unsigned long /* n */) { return nullptr; }
 
-int FOUND_FILE_TROUBLE() { return TROUBLE_NONE; }
+FILE_TROUBLE FOUND_FILE_TROUBLE() { return TROUBLE_NONE; }
 
-int OPEN_FOR_READING(const char* name, FILE_HANDLE* file) {
+RESULT OPEN_FOR_READING(const char* name, FILE_HANDLE* file) {
     note_open();
     if (fails(std::string("OPEN_FOR_READING ") + name) || !NAMES_ONE_FILE(name) ||
         file_named(name) == nullptr) {
@@ -260,20 +260,20 @@ int OPEN_FOR_READING(const char* name, FILE_HANDLE* file) {
     return open_handle(name, false, file);
 }
 
-int READ_BYTE(FILE_HANDLE file, unsigned char* byte) {
+RESULT READ_BYTE(FILE_HANDLE file, unsigned char* byte) {
     if (fails("READ_BYTE")) {
         return OP_FAILED;
     }
     OPEN_FILE& open = handles.at(file);
     const MEMORY_FILE* memory_file = file_named(open.name);
     if (memory_file == nullptr || open.position >= memory_file->bytes.size()) {
-        return END_OF_FILE;
+        return OP_END_OF_FILE;
     }
     *byte = memory_file->bytes[open.position++];
-    return BYTE_READ;
+    return OP_OK;
 }
 
-int OPEN_FOUND_FOR_UPDATE(const char* name, const FFBLK*, FILE_HANDLE* file) {
+RESULT OPEN_FOUND_FOR_UPDATE(const char* name, const FFBLK*, FILE_HANDLE* file) {
     note_open();
     const MEMORY_FILE* memory_file = file_named(name);
     if (fails(std::string("OPEN_FOUND_FOR_UPDATE ") + name) || memory_file == nullptr ||
@@ -283,7 +283,7 @@ int OPEN_FOUND_FOR_UPDATE(const char* name, const FFBLK*, FILE_HANDLE* file) {
     return open_handle(name, true, file);
 }
 
-int OPEN_FOUND_FOR_READING(const char* name, const FFBLK*, FILE_HANDLE* file) {
+RESULT OPEN_FOUND_FOR_READING(const char* name, const FFBLK*, FILE_HANDLE* file) {
     note_open();
     if (fails(std::string("OPEN_FOUND_FOR_READING ") + name) || file_named(name) == nullptr) {
         return OP_FAILED;
@@ -291,7 +291,7 @@ int OPEN_FOUND_FOR_READING(const char* name, const FFBLK*, FILE_HANDLE* file) {
     return open_handle(name, false, file);
 }
 
-int WRITE_BYTE(FILE_HANDLE file, unsigned char byte) {
+RESULT WRITE_BYTE(FILE_HANDLE file, unsigned char byte) {
     if (fails("WRITE_BYTE")) {
         return OP_FAILED;
     }
@@ -310,7 +310,7 @@ int WRITE_BYTE(FILE_HANDLE file, unsigned char byte) {
     return OP_OK;
 }
 
-int REWIND_FILE(FILE_HANDLE file) {
+RESULT REWIND_FILE(FILE_HANDLE file) {
     if (fails("REWIND_FILE")) {
         return OP_FAILED;
     }
@@ -318,7 +318,7 @@ int REWIND_FILE(FILE_HANDLE file) {
     return OP_OK;
 }
 
-int TRUNCATE_FILE(FILE_HANDLE file) {
+RESULT TRUNCATE_FILE(FILE_HANDLE file) {
     if (fails("TRUNCATE_FILE")) {
         return OP_FAILED;
     }
@@ -335,7 +335,7 @@ int TRUNCATE_FILE(FILE_HANDLE file) {
 }
 
 // The tree is drive C:'s, whose current folder is its root.
-int FOLDER_IN_FULL(const char* prefix, char* full, size_t size) {
+RESULT FOLDER_IN_FULL(const char* prefix, char* full, size_t size) {
     if (fails(std::string("FOLDER_IN_FULL ") + prefix)) {
         return OP_FAILED;
     }
@@ -351,7 +351,7 @@ int FOLDER_IN_FULL(const char* prefix, char* full, size_t size) {
     return OP_OK;
 }
 
-int COMMIT_FILE(FILE_HANDLE file) {
+RESULT COMMIT_FILE(FILE_HANDLE file) {
     if (fails("COMMIT_FILE")) {
         return OP_FAILED;
     }
@@ -359,7 +359,7 @@ int COMMIT_FILE(FILE_HANDLE file) {
     return OP_OK;
 }
 
-int CLOSE_FILE(FILE_HANDLE file) {
+RESULT CLOSE_FILE(FILE_HANDLE file) {
     // Closed either way, as a failed close on DOS, POSIX and Windows is.
     OPEN_FILE open = handles.at(file);
     handles.erase(file);

@@ -43,7 +43,7 @@ struct MEMORY_SYSTEM {
     int fail_at = 0;
     int calls = 0;
     std::string failed_call;   // which one failed, for messages
-    int search_failure = SEARCH_FAILED;   // what a failing FINDFIRST or FINDNEXT answers
+    RESULT search_failure = OP_FAILED;   // what a failing FINDFIRST or FINDNEXT answers
 
     std::string output;
     std::string errors;                            // standard error

@@ -16,7 +16,7 @@ template <size_t N>
 void expect_commands(const COMMAND_CASE (&cases)[N], const char* program, SHELL_QUOTING quoting) {
     for (const COMMAND_CASE& c : cases) {
         char command[200] = "untouched";
-        EXPECT_TRUE(MAKE_REPAIR_COMMAND(program, c.pattern, quoting, command, sizeof command))
+        EXPECT_EQ(MAKE_REPAIR_COMMAND(program, c.pattern, quoting, command, sizeof command), OP_OK)
             << c.pattern;
         EXPECT_STREQ(command, c.command) << c.pattern;
     }
@@ -65,9 +65,9 @@ TEST(RepairCommand, WindowsGivesNoCommandThatCmdWouldExpand) {
     const char* const patterns[] = {"%OS%\\CUST.*", "A%B\\C%D\\CUST.*", "%%\\CUST.*"};
     for (const char* pattern : patterns) {
         char command[200];
-        EXPECT_FALSE(MAKE_REPAIR_COMMAND(windows_layer::TARGET_PROGRAM_NAME, pattern,
-                                         windows_layer::TARGET_SHELL_QUOTING, command,
-                                         sizeof command))
+        EXPECT_EQ(MAKE_REPAIR_COMMAND(windows_layer::TARGET_PROGRAM_NAME, pattern,
+                                      windows_layer::TARGET_SHELL_QUOTING, command, sizeof command),
+                  OP_FAILED)
             << pattern;
     }
 }
@@ -86,10 +86,11 @@ TEST(RepairCommand, ACommandThatDoesNotFitIsRefused) {
     };
     for (const auto& c : cases) {
         char command[64];
-        EXPECT_TRUE(MAKE_REPAIR_COMMAND("KORVAL", c.pattern, c.quoting, command, c.fits))
+        EXPECT_EQ(MAKE_REPAIR_COMMAND("KORVAL", c.pattern, c.quoting, command, c.fits), OP_OK)
             << c.pattern;
         EXPECT_EQ(strlen(command) + 1, c.fits) << c.pattern;
-        EXPECT_FALSE(MAKE_REPAIR_COMMAND("KORVAL", c.pattern, c.quoting, command, c.fits - 1))
+        EXPECT_EQ(MAKE_REPAIR_COMMAND("KORVAL", c.pattern, c.quoting, command, c.fits - 1),
+                  OP_FAILED)
             << c.pattern;
     }
 }

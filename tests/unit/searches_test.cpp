@@ -46,12 +46,17 @@ std::vector<std::string> kept_names(const KEPT_FAMILIES<>& families, const char*
 
 }  // namespace
 
-void* LAYER_RESIZE_MEMORY(void* block, size_t bytes) {
+RESULT LAYER_RESIZE_MEMORY(void** block, size_t bytes) {
     if (refuse_after >= 0 && blocks_given >= refuse_after) {
-        return nullptr;
+        return OP_OUT_OF_MEMORY;
+    }
+    void* resized = realloc(*block, bytes);
+    if (resized == nullptr) {
+        return OP_OUT_OF_MEMORY;
     }
     ++blocks_given;
-    return realloc(block, bytes);
+    *block = resized;
+    return OP_OK;
 }
 
 TEST(Searches, EachRecordKeepsItsOwnSearch) {
@@ -63,19 +68,19 @@ TEST(Searches, EachRecordKeepsItsOwnSearch) {
     for (const char* name : {"ORDERS.DB", "CUST.DB", "PARTS.DB"}) {
         ASSERT_TRUE(table_search.add(found(name)));
     }
-    ASSERT_EQ(table_search.first(&tables), SEARCH_FOUND);
+    ASSERT_EQ(table_search.first(&tables), OP_OK);
     EXPECT_STREQ(tables.FF_NAME, "CUST.DB");
 
     // A second record's searches, one after the other, leave the first's be.
     for (const char* family : {"CUST", "ORDERS"}) {
         auto& member_search = *searches.start(&members);
         ASSERT_TRUE(member_search.add(found((std::string(family) + ".F").c_str())));
-        ASSERT_EQ(member_search.first(&members), SEARCH_FOUND);
+        ASSERT_EQ(member_search.first(&members), OP_OK);
         EXPECT_EQ(searches.of(&members), &member_search);
         EXPECT_EQ(searches.of(&tables), &table_search);
-        EXPECT_EQ(searches.of(&members)->next(&members), SEARCH_NONE);
+        EXPECT_EQ(searches.of(&members)->next(&members), OP_NO_MORE_NAMES);
     }
-    EXPECT_EQ(searches.of(&tables)->next(&tables), SEARCH_FOUND);
+    EXPECT_EQ(searches.of(&tables)->next(&tables), OP_OK);
     EXPECT_STREQ(tables.FF_NAME, "ORDERS.DB");
     EXPECT_STREQ(searches.described_by(&tables)->dos_name, "ORDERS.DB");
 
@@ -110,7 +115,7 @@ TEST(Searches, EachRecordKeepsItsOwnSearch) {
     auto* third_search = searches.start(&third);
     ASSERT_NE(third_search, nullptr);
     ASSERT_TRUE(third_search->add(found("X.F")));
-    ASSERT_EQ(third_search->first(&third), SEARCH_FOUND);
+    ASSERT_EQ(third_search->first(&third), OP_OK);
     EXPECT_EQ(searches.of(&third), third_search);
 }
 

@@ -13,7 +13,7 @@ const size_t DOS_TABLE_NAME_MAX = dos_layer::TARGET_TABLE_NAME_MAX;
 
 struct SPLIT_CASE {
     const char* argument;
-    SPLIT_RESULT result;
+    RESULT result;
     const char* path;
     const char* family_name;
 };
@@ -22,10 +22,10 @@ void expect_split(const SPLIT_CASE& c, const char* separators, size_t path_max,
                   size_t table_name_max) {
     char path[5000] = "untouched";
     char family_name[FAMILY_NAME_SIZE] = "untouch";
-    SPLIT_RESULT result =
+    RESULT result =
         SPLIT_ARGUMENT(c.argument, separators, path_max, table_name_max, path, family_name);
     EXPECT_EQ(result, c.result) << c.argument;
-    if (c.result == SPLIT_OK) {
+    if (c.result == OP_OK) {
         EXPECT_STREQ(path, c.path) << c.argument;
         EXPECT_STREQ(family_name, c.family_name) << c.argument;
     }
@@ -33,23 +33,23 @@ void expect_split(const SPLIT_CASE& c, const char* separators, size_t path_max,
 
 TEST(SplitArgument, DosRuleEndsThePrefixAtBackslashThenColon) {
     const SPLIT_CASE cases[] = {
-        {"customer.f2", SPLIT_OK, "", "customer"},
-        {"CUSTOMER.*", SPLIT_OK, "", "CUSTOMER"},
-        {"C:\\DATA\\CUST.F", SPLIT_OK, "C:\\DATA\\", "CUST"},
-        {"A:CUST.SET", SPLIT_OK, "A:", "CUST"},
-        {"C:\\V1.2\\CUST.F", SPLIT_OK, "C:\\V1.2\\", "CUST"},
-        {"..\\cust.f", SPLIT_OK, "..\\", "cust"},
-        {"C:DIR\\X.F", SPLIT_OK, "C:DIR\\", "X"},
-        {"SUB/CUST.F", SPLIT_OK, "", "SUB/CUST"},   // '/' is part of the name on DOS
-        {"\\.F", SPLIT_IMPROPER, nullptr, nullptr},
-        {"A:.F", SPLIT_IMPROPER, nullptr, nullptr},
-        {".F", SPLIT_IMPROPER, nullptr, nullptr},
-        {"CUST", SPLIT_NO_EXTENSION, nullptr, nullptr},
-        {"..\\cust", SPLIT_NO_EXTENSION, nullptr, nullptr},
-        {"C:\\V1.2\\CUST", SPLIT_NO_EXTENSION, nullptr, nullptr},
-        {"", SPLIT_NO_EXTENSION, nullptr, nullptr},
-        {"ABCDEFGH.F", SPLIT_OK, "", "ABCDEFGH"},
-        {"ABCDEFGHI.F", SPLIT_IMPROPER, nullptr, nullptr},
+        {"customer.f2", OP_OK, "", "customer"},
+        {"CUSTOMER.*", OP_OK, "", "CUSTOMER"},
+        {"C:\\DATA\\CUST.F", OP_OK, "C:\\DATA\\", "CUST"},
+        {"A:CUST.SET", OP_OK, "A:", "CUST"},
+        {"C:\\V1.2\\CUST.F", OP_OK, "C:\\V1.2\\", "CUST"},
+        {"..\\cust.f", OP_OK, "..\\", "cust"},
+        {"C:DIR\\X.F", OP_OK, "C:DIR\\", "X"},
+        {"SUB/CUST.F", OP_OK, "", "SUB/CUST"},   // '/' is part of the name on DOS
+        {"\\.F", OP_IMPROPER_NAME, nullptr, nullptr},
+        {"A:.F", OP_IMPROPER_NAME, nullptr, nullptr},
+        {".F", OP_IMPROPER_NAME, nullptr, nullptr},
+        {"CUST", OP_NO_EXTENSION, nullptr, nullptr},
+        {"..\\cust", OP_NO_EXTENSION, nullptr, nullptr},
+        {"C:\\V1.2\\CUST", OP_NO_EXTENSION, nullptr, nullptr},
+        {"", OP_NO_EXTENSION, nullptr, nullptr},
+        {"ABCDEFGH.F", OP_OK, "", "ABCDEFGH"},
+        {"ABCDEFGHI.F", OP_IMPROPER_NAME, nullptr, nullptr},
     };
     for (const SPLIT_CASE& c : cases) {
         expect_split(c, DOS_SEPARATORS, DOS_PATH_MAX, DOS_TABLE_NAME_MAX);
@@ -60,16 +60,16 @@ TEST(SplitArgument, DosRuleEndsThePrefixAtBackslashThenColon) {
 
 TEST(SplitArgument, PosixRuleEndsThePrefixAtTheLastSlash) {
     const SPLIT_CASE cases[] = {
-        {"data/cust.f2", SPLIT_OK, "data/", "cust"},
-        {"/srv/px/CUST.*", SPLIT_OK, "/srv/px/", "CUST"},
-        {"../cust.f", SPLIT_OK, "../", "cust"},
-        {"./CUST.*", SPLIT_OK, "./", "CUST"},
-        {"v1.2/cust.f", SPLIT_OK, "v1.2/", "cust"},
-        {"C:\\DATA\\CUST.F", SPLIT_IMPROPER, nullptr, nullptr},   // one long name here
-        {"A:CUST.F", SPLIT_OK, "", "A:CUST"},
-        {"../cust", SPLIT_NO_EXTENSION, nullptr, nullptr},
-        {"dir/.F", SPLIT_IMPROPER, nullptr, nullptr},
-        {"v1.2/", SPLIT_NO_EXTENSION, nullptr, nullptr},
+        {"data/cust.f2", OP_OK, "data/", "cust"},
+        {"/srv/px/CUST.*", OP_OK, "/srv/px/", "CUST"},
+        {"../cust.f", OP_OK, "../", "cust"},
+        {"./CUST.*", OP_OK, "./", "CUST"},
+        {"v1.2/cust.f", OP_OK, "v1.2/", "cust"},
+        {"C:\\DATA\\CUST.F", OP_IMPROPER_NAME, nullptr, nullptr},   // one long name here
+        {"A:CUST.F", OP_OK, "", "A:CUST"},
+        {"../cust", OP_NO_EXTENSION, nullptr, nullptr},
+        {"dir/.F", OP_IMPROPER_NAME, nullptr, nullptr},
+        {"v1.2/", OP_NO_EXTENSION, nullptr, nullptr},
     };
     for (const SPLIT_CASE& c : cases) {
         expect_split(c, TARGET_PREFIX_SEPARATORS, TARGET_PATH_MAX, TARGET_TABLE_NAME_MAX);
@@ -87,11 +87,11 @@ TEST(SplitArgument, DosLimitsOnPrefixAndTableName) {
     std::string fits = longest + name + ".F";
     std::string too_long = longest + name + "N.F";
     std::string prefix_too_long = too_long_prefix + "A.F";
-    expect_split({fits.c_str(), SPLIT_OK, longest.c_str(), name.c_str()}, DOS_SEPARATORS,
+    expect_split({fits.c_str(), OP_OK, longest.c_str(), name.c_str()}, DOS_SEPARATORS,
                  DOS_PATH_MAX, DOS_TABLE_NAME_MAX);
-    expect_split({too_long.c_str(), SPLIT_IMPROPER, nullptr, nullptr}, DOS_SEPARATORS,
+    expect_split({too_long.c_str(), OP_IMPROPER_NAME, nullptr, nullptr}, DOS_SEPARATORS,
                  DOS_PATH_MAX, DOS_TABLE_NAME_MAX);
-    expect_split({prefix_too_long.c_str(), SPLIT_IMPROPER, nullptr, nullptr}, DOS_SEPARATORS,
+    expect_split({prefix_too_long.c_str(), OP_IMPROPER_NAME, nullptr, nullptr}, DOS_SEPARATORS,
                  DOS_PATH_MAX, DOS_TABLE_NAME_MAX);
 }
 
@@ -116,10 +116,10 @@ TEST(SplitArgument, HostedLimitsOnThePrefix) {
         std::vector<char> path(h.path_max + 2);
         char family_name[FAMILY_NAME_SIZE];
         EXPECT_EQ(SPLIT_ARGUMENT(fits.c_str(), h.separators, h.path_max, h.table_name_max,
-                                 path.data(), family_name), SPLIT_OK);
+                                 path.data(), family_name), OP_OK);
         EXPECT_EQ(std::string(path.data()), longest);
         EXPECT_EQ(SPLIT_ARGUMENT(refused.c_str(), h.separators, h.path_max, h.table_name_max,
-                                 path.data(), family_name), SPLIT_IMPROPER);
+                                 path.data(), family_name), OP_IMPROPER_NAME);
     }
 }
 
@@ -128,7 +128,7 @@ TEST(SplitArgument, TableNameIsNeverTakenFromBeforeItsStart) {
     // the name start inside the prefix.
     char path[100];
     char family_name[FAMILY_NAME_SIZE];
-    ASSERT_EQ(SPLIT_ARGUMENT("a.b/c.d", "/", 99, 99, path, family_name), SPLIT_OK);
+    ASSERT_EQ(SPLIT_ARGUMENT("a.b/c.d", "/", 99, 99, path, family_name), OP_OK);
     EXPECT_STREQ(path, "a.b/");
     EXPECT_STREQ(family_name, "c");
 }
