@@ -3,7 +3,7 @@
 
 void GET_PATH(const char* FULL_PATH) {
     RESULT result = SPLIT_ARGUMENT(FULL_PATH, TARGET_PREFIX_SEPARATORS, TARGET_PATH_MAX,
-                                         TARGET_TABLE_NAME_MAX, PATH, FAMILY_NAME);
+                                   TARGET_TABLE_NAME_MAX, PATH, FAMILY_NAME);
     if (result == OP_NO_EXTENSION) {
         // "extesion" is misspelt in the original program's text, and kept
         // so, byte for byte, for the users and scripts that know it.

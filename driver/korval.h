@@ -57,7 +57,7 @@ COMMAND READ_COMMAND_LINE(int argc, char** argv, const SWITCH_SPELLINGS& switche
 // limits, so it can be checked for any target: OP_OK with PATH and
 // FAMILY_NAME filled, OP_NO_EXTENSION or OP_IMPROPER_NAME.
 RESULT SPLIT_ARGUMENT(const char* full_path, const char* separators, size_t path_max,
-                            size_t table_name_max, char* path, char* family_name);
+                      size_t table_name_max, char* path, char* family_name);
 void GET_PATH(const char* FULL_PATH);
 // driver/: the command that repairs one table, as a rule that takes the
 // target's shell: PROGRAM, a blank and PATTERN quoted by QUOTING, in

@@ -5,7 +5,7 @@
 #include "korval.h"
 
 RESULT SPLIT_ARGUMENT(const char* full_path, const char* separators, size_t path_max,
-                            size_t table_name_max, char* path, char* family_name) {
+                      size_t table_name_max, char* path, char* family_name) {
     // The table name starts after the last separator of the most significant
     // kind present (DOS: backslash before colon).
     const char* family = LAST_COMPONENT_OF(full_path, separators);

@@ -27,7 +27,7 @@ const RULE RULES[] = {
 
 // The split as its rule says, written plainly with std::string.
 RESULT model(const std::string& argument, const RULE& rule, std::string* path,
-                   std::string* family) {
+             std::string* family) {
     size_t start = 0;
     for (const char* s = rule.separators; *s != '\0'; ++s) {
         size_t last = argument.rfind(*s);
@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::unique_ptr<char[]> path(new char[rule.path_max + 1]);
         std::unique_ptr<char[]> family_name(new char[FAMILY_NAME_SIZE]);
         RESULT result = SPLIT_ARGUMENT(argument.c_str(), rule.separators, rule.path_max,
-                                             rule.table_name_max, path.get(), family_name.get());
+                                       rule.table_name_max, path.get(), family_name.get());
         std::string want_path;
         std::string want_family;
         RESULT want = model(argument, rule, &want_path, &want_family);

@@ -3,17 +3,19 @@
 // Everything above platform/ reaches the console, the keyboard, the speaker,
 // the directory search and the files through these operations only.  Each
 // target (posix, dos, windows) implements them in a folder of its own,
-// platform/<target>/, one file for each section below (startup.cpp,
-// screen.cpp, output.cpp, keys.cpp, tone.cpp, search.cpp, files.cpp,
-// breaks.cpp).  What is the same on every target is written once, over
-// each layer's own steps (platform/common/layer.h): the text output
-// (PRINT, PRINT_NAME, SHOWN_AS_IT_IS, REPORT_IN_BLOCKS) in textout.cpp,
-// the program's end (EXIT_PROGRAM, STOP_AT_BREAK, TAKE_HELD_BREAK) in
-// ending.cpp.  doc/DEVELOPING.md maps each operation to its file.  A
-// target's limits, spellings and help words (TARGET_...) come from its
-// os_limits.h.  Names: OP_ for a result, TARGET_ for a target's constant,
-// LAYER_ for what a layer gives the parts of platform/ it shares
-// (platform/common/layer.h).
+// platform/<target>/, one file for each section below, of the same name in
+// every port (startup.cpp, screen.cpp, output.cpp, keys.cpp, tone.cpp,
+// search.cpp, files.cpp, breaks.cpp; the hosted ports' memory.cpp for
+// layer.h's memory), beside a few files for what only that port has.  The
+// results' convention comes first.  What is the same on every target is
+// written once, over each layer's own steps (platform/common/layer.h): the
+// text output (PRINT, PRINT_NAME, SHOWN_AS_IT_IS, REPORT_IN_BLOCKS) in
+// textout.cpp, the program's end (EXIT_PROGRAM, STOP_AT_BREAK,
+// TAKE_HELD_BREAK) in ending.cpp.  doc/DEVELOPING.md maps each operation
+// to its file.  A target's limits, spellings and help words (TARGET_...)
+// come from its os_limits.h.  Names: OP_ for a result, TARGET_ for a
+// target's constant, LAYER_ for what a layer gives the parts of platform/
+// it shares (platform/common/layer.h).
 #ifndef KORVAL_PLATFORM_OS_H
 #define KORVAL_PLATFORM_OS_H
 
@@ -47,21 +49,34 @@ enum SHELL_QUOTING { QUOTE_IN_SINGLE_QUOTES, QUOTE_SPECIALS_IN_DOUBLE_QUOTES, QU
 // for: a search found a file and the record describes it, a byte was read,
 // a file opened, a block of memory resized.  Every other value says what
 // happened instead, and no two that mean different things share a value.
+// A RESULT is a scoped enum, so it turns into no number and no truth value
+// by mistake: `if (READ_BYTE(...))` does not compile, and OP_OK is never
+// taken for false.  It is one byte, which keeps DOS's compares short.
 // Answers that are no results: a question answers bool, true for yes
 // (SHOWN_AS_IT_IS, FOUND_HAS_TWIN, GO_AHEAD); a routine that gives a thing
 // answers it (GETCH a key code, FOUND_SPELLING a name, FOUND_FILE_TROUBLE a
 // reason, FINISH_OUTPUT an exit status); one that names which of several
 // things it found answers an enum of them (CHECK_OBJECT, READ_LISTING_LINE).
-enum RESULT {
-    OP_OK = 0,
-    OP_NO_MORE_NAMES,   // FINDFIRST, FINDNEXT: no (more) file to give
-    OP_OUT_OF_MEMORY,   // a search's matches, or a list, did not fit in memory
-    OP_END_OF_FILE,     // READ_BYTE: the file has no byte left
-    OP_NO_EXTENSION,    // SPLIT_ARGUMENT: the name has no period
-    OP_IMPROPER_NAME,   // SPLIT_ARGUMENT: a part is empty or too long
-    OP_FAILED,          // the system could not do it (FOUND_FILE_TROUBLE says why
-                        // an open of a found file failed)
+enum class RESULT : unsigned char {
+    OK,
+    NO_MORE_NAMES,
+    OUT_OF_MEMORY,
+    END_OF_FILE,
+    NO_EXTENSION,
+    IMPROPER_NAME,
+    FAILED,
 };
+// The results by the names the code uses.
+constexpr RESULT OP_OK = RESULT::OK;
+constexpr RESULT OP_NO_MORE_NAMES = RESULT::NO_MORE_NAMES;   // FINDFIRST, FINDNEXT: no (more) file
+constexpr RESULT OP_OUT_OF_MEMORY = RESULT::OUT_OF_MEMORY;   // the matches, or a list, did not fit
+constexpr RESULT OP_END_OF_FILE = RESULT::END_OF_FILE;       // READ_BYTE: no byte is left
+// SPLIT_ARGUMENT: the name has no period; a part is empty or too long.
+constexpr RESULT OP_NO_EXTENSION = RESULT::NO_EXTENSION;
+constexpr RESULT OP_IMPROPER_NAME = RESULT::IMPROPER_NAME;
+// The system could not do it (FOUND_FILE_TROUBLE says why an open of a
+// found file failed).
+constexpr RESULT OP_FAILED = RESULT::FAILED;
 
 // GETCH's two answers that are no key: standard input holds no more data
 // or cannot be read; Ctrl-C or Ctrl-Break was typed at the console (the

@@ -90,9 +90,9 @@ public:
                                         : nullptr;
     }
 
-    // Sorts the matches and describes the first; OP_NO_MORE_NAMES when there is
-    // none, the record still naming this search (its names passed over
-    // are told of all the same).
+    // Sorts the matches and describes the first; OP_NO_MORE_NAMES when
+    // there is none, the record still naming this search (its names passed
+    // over are told of all the same).
     RESULT first(FFBLK* ffblk) {
         HEAP_SORT(files_.items(), files_.count(), before);
         const char* names = passed_over_names_.items();
@@ -115,7 +115,8 @@ public:
         }
     }
 
-    // Describes the match after the one in the record; OP_NO_MORE_NAMES at the end.
+    // Describes the match after the one in the record; OP_NO_MORE_NAMES at
+    // the end.
     RESULT next(FFBLK* ffblk) const {
         return made(ffblk) ? describe(ffblk, POSITION_IN_RECORD(ffblk).index + 1) : OP_NO_MORE_NAMES;
     }

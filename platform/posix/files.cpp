@@ -263,7 +263,7 @@ FILE_TROUBLE update_refusal(const char* host_name) {
 }  // namespace
 
 RESULT OPEN_FOUND_FOR_UPDATE(const char* /* name: the search's entry is used */, const FFBLK* found,
-                          FILE_HANDLE* file) {
+                             FILE_HANDLE* file) {
     const auto* entry = searches.described_by(found);
     if (entry == nullptr || (mode_before_update(*entry) & ANY_WRITE_PERMISSION) == 0) {
         return OP_FAILED;   // read-only stays read-only, also for root
@@ -288,7 +288,7 @@ RESULT OPEN_FOUND_FOR_UPDATE(const char* /* name: the search's entry is used */,
 }
 
 RESULT OPEN_FOUND_FOR_READING(const char* /* name: the search's entry is used */, const FFBLK* found,
-                           FILE_HANDLE* file) {
+                              FILE_HANDLE* file) {
     int fd = open_found(found, O_RDONLY);
     if (fd < 0) {
         return OP_FAILED;

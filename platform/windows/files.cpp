@@ -71,7 +71,7 @@ FILE_TROUBLE trouble_of_error(DWORD error) {
 }
 
 RESULT open_file(const char* name, DWORD access, DWORD sharing, FILE_HANDLE* file,
-              BY_HANDLE_FILE_INFORMATION* information) {
+                 BY_HANDLE_FILE_INFORMATION* information) {
     const wchar_t* wide = windows_name_of(name);
     if (wide == nullptr) {
         found_trouble = TROUBLE_READ_ERROR;
@@ -138,7 +138,7 @@ bool is_the_member_found(const BY_HANDLE_FILE_INFORMATION& information, const fi
 // Once it has opened the file for reading, FOUND_FILE_TROUBLE tells what
 // an update would refuse in it; when it fails, why.
 RESULT open_found(const FFBLK* found, DWORD refused, DWORD access, DWORD sharing, bool own_file,
-               FILE_HANDLE* file) {
+                  FILE_HANDLE* file) {
     const auto* entry = searches.described_by(found);
     found_trouble = TROUBLE_NONE;
     if (entry == nullptr) {
@@ -224,7 +224,7 @@ RESULT READ_BYTE(FILE_HANDLE file, unsigned char* byte) {
 }
 
 RESULT OPEN_FOUND_FOR_UPDATE(const char* /* name: the search's entry is used */, const FFBLK* found,
-                          FILE_HANDLE* file) {
+                             FILE_HANDLE* file) {
     // Checked here, as found and as it is now: Windows (and Wine run as
     // root) may let a read-only file be opened for writing.  No sharing:
     // nobody else may have the member open while it is stamped.
@@ -233,7 +233,7 @@ RESULT OPEN_FOUND_FOR_UPDATE(const char* /* name: the search's entry is used */,
 }
 
 RESULT OPEN_FOUND_FOR_READING(const char* /* name: the search's entry is used */, const FFBLK* found,
-                           FILE_HANDLE* file) {
+                              FILE_HANDLE* file) {
     // Full sharing: a check never stands in the way of another program.
     return open_found(found, NEVER_FOUND, GENERIC_READ,
                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, false, file);

@@ -47,9 +47,10 @@ WINDOWS_SIZE_CAP_BUT_RESOURCES = 24 * 1024 + 5632
 # restore, 5584 bytes, 4817 of them outside the texts: its reading of a
 # listing, its two passes, its texts and its line of help; and 48 bytes of
 # code more for not reading a listing past the size the screen showed;
-# then 24 bytes of code fewer with the results' one convention.)
-DOS_SIZE_CAP = 16053
-DOS_SIZE_CAP_BUT_TEXTS = 12058
+# then 124 bytes of code fewer with the results' one convention, whose
+# results are one byte.)
+DOS_SIZE_CAP = 15953
+DOS_SIZE_CAP_BUT_TEXTS = 11958
 XP = (5, 1)
 I386 = 0x14C
 CONSOLE = 3
