@@ -140,6 +140,8 @@ RESULT COMMIT_FILE(FILE_HANDLE file) {
     return OP_OK;
 }
 
-RESULT CLOSE_FILE(FILE_HANDLE file) { return dos_close(static_cast<uint16_t>(file)) ? OP_OK : OP_FAILED; }
+RESULT CLOSE_FILE(FILE_HANDLE file) {
+    return dos_close(static_cast<uint16_t>(file)) ? OP_OK : OP_FAILED;
+}
 
 FILE_TROUBLE FOUND_FILE_TROUBLE() { return static_cast<FILE_TROUBLE>(found_trouble); }
