@@ -32,7 +32,7 @@ BOOL WINAPI on_console_break(DWORD event) {
         }
         KERNEL32(Sleep)(CLOSING_WAIT_MS);
     }
-    restore_console();
+    give_console_back_for_good();
     KERNEL32(ExitProcess)(static_cast<UINT>(STATUS_CONTROL_C_EXIT));
 }
 

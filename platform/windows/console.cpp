@@ -20,7 +20,14 @@ HANDLE standard_output;
 bool input_is_console = false;
 bool output_is_console = false;
 DWORD input_mode_found = 0;
-volatile LONG input_in_key_mode = 0;
+bool input_in_key_mode = false;
+
+// Held while the console's input mode or colours change: by the program's
+// thread, and by the break handler, which gives the console back from a
+// thread of its own and keeps the lock until the process has ended, so that
+// no change of the program's thread can come between the handler's giving
+// back and the end.
+CRITICAL_SECTION console_lock;
 
 // Bytes of a UTF-8 sequence that the last console write could not finish,
 // then the new ones: at most one block of the text output at a time.
@@ -29,33 +36,39 @@ char console_pending[UTF8_CARRY_MAX + CONSOLE_CHUNK];
 size_t console_carried = 0;
 wchar_t console_wide[UTF8_CARRY_MAX + CONSOLE_CHUNK];
 
-// The flag says "the mode may be changed" for as long as it may be, so that
-// the break handler, which gives the console back from its own thread, never
-// finds it clear while the mode is still the key mode: it is set before the
-// key mode is entered and cleared only after the found mode is back.  Setting
-// the found mode twice does no harm.
+void hold_console() { KERNEL32(EnterCriticalSection)(&console_lock); }
+
+void release_console() { LeaveCriticalSection(&console_lock); }
+
 void leave_key_mode() {
-    if (input_in_key_mode != 0) {
+    hold_console();
+    if (input_in_key_mode) {
         KERNEL32(SetConsoleMode)(standard_input, input_mode_found);
-        InterlockedExchange(&input_in_key_mode, 0);
+        input_in_key_mode = false;
     }
+    release_console();
 }
 
 void enter_key_mode() {
     // No line input, no echo, and Ctrl-C as an ordinary key.
-    if (input_is_console && input_in_key_mode == 0) {
-        InterlockedExchange(&input_in_key_mode, 1);
-        if (!KERNEL32(SetConsoleMode)(standard_input, 0)) {
-            InterlockedExchange(&input_in_key_mode, 0);
-        }
+    hold_console();
+    if (input_is_console && !input_in_key_mode) {
+        input_in_key_mode = KERNEL32(SetConsoleMode)(standard_input, 0) != 0;
     }
+    release_console();
 }
 
-void restore_console() {
+void give_console_back_for_good() {
+    hold_console();
     leave_key_mode();
     if (console_attributes_changed) {
         SetConsoleTextAttribute(console_output, console_attributes_found);
     }
+}
+
+void restore_console() {
+    give_console_back_for_good();
+    release_console();
 }
 
 void start_console() {
@@ -64,6 +77,7 @@ void start_console() {
     DWORD mode = 0;
     output_is_console = GetConsoleMode(standard_output, &mode) != 0;
     input_is_console = GetConsoleMode(standard_input, &input_mode_found) != 0;
+    InitializeCriticalSection(&console_lock);
     console_output = KERNEL32(CreateFileW)(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
                                  nullptr);

@@ -8,9 +8,11 @@
 // calls as Windows fails it.  The layer's other calls either cannot fail
 // or fail harmlessly (a beep not heard, a colour not set, the console's
 // look-up that tells a console from a file); the countdown build also
-// takes three of those, SetConsoleCtrlHandler and ExitProcess, to follow
-// the run, and the console handler's wait for the walk (Sleep), so that
-// the test machine's load cannot outlast it.
+// takes some of those: SetConsoleCtrlHandler and ExitProcess, to follow
+// the run; the console handler's wait for the walk (Sleep), so that the
+// test machine's load cannot outlast it; and the wait for the console that
+// another thread holds (EnterCriticalSection), so that the handler's thread
+// and the program's meet in the order that tells the console's races.
 #ifndef KORVAL_PLATFORM_WINDOWS_KERNEL32_CALLS_H
 #define KORVAL_PLATFORM_WINDOWS_KERNEL32_CALLS_H
 

@@ -15,8 +15,10 @@ void CLRSCR() {
     COORD origin = {0, 0};
     DWORD done = 0;
     FillConsoleOutputCharacterW(console_output, L' ', cells, origin, &done);
+    hold_console();   // a break's giving back of the colours comes before or after
     FillConsoleOutputAttribute(console_output, text_attribute, cells, origin, &done);
     SetConsoleTextAttribute(console_output, text_attribute);
     console_attributes_changed = true;
+    release_console();
     SetConsoleCursorPosition(console_output, origin);
 }

@@ -41,11 +41,18 @@ extern HANDLE standard_output;
 extern bool input_is_console;
 extern bool output_is_console;
 extern DWORD input_mode_found;
-extern volatile LONG input_in_key_mode;
+extern bool input_in_key_mode;
 
+// The console's modes and colours change only between hold_console and
+// release_console (a thread may hold it more than once).
+void hold_console();
+void release_console();
 void leave_key_mode();
 void enter_key_mode();
+// The console as it was found (its input mode and colours); for good: the
+// console stays held, for a thread that ends the process next.
 void restore_console();
+void give_console_back_for_good();
 void start_console();
 bool write_to_console(const char* bytes, size_t count);
 bool write_to_file(HANDLE handle, const char* bytes, size_t count);

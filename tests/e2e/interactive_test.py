@@ -469,8 +469,11 @@ class WindowsConsole(TerminalCase):
         # banner shows (after the screen was cleared to grey on black), in
         # key mode, as the key mode is left and after, breaks not held.
         # The handler ends the program itself, from its own thread, and
-        # gives the console back first.  (At the first call the handler is
-        # not set yet: a Ctrl-C then reaches none, and N answers.)
+        # gives the console back first; meanwhile the program's thread goes
+        # on to its next call, as it may on Windows, and no change of the
+        # console's mode or colours that it makes may land after the giving
+        # back.  (At the first call the handler is not set yet: a Ctrl-C
+        # then reaches none, and N answers.)
         log = self.folder / "COUNT.LOG"
         counting = {"KORVAL_COUNTDOWN": "0", "KORVAL_COUNT_LOG": "Z:" + str(log).replace("/", "\\")}
         os.environ.update(counting)

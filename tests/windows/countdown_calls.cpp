@@ -69,9 +69,46 @@ void name_of(HANDLE handle, char* name, size_t size) {
 PHANDLER_ROUTINE console_handler = nullptr;
 long console_event = -1;
 
+// The handler's thread, once the event is sent.  HANDLER_WAITS is set once
+// the handler waits for anything (the walk, the console that the program's
+// thread holds) or ends the process, which lets the call that sent the
+// event go on; HANDLER_SETTLED once it waits for the walk or ends the
+// process, or its thread has ended.  Once the handler ends the process,
+// PROCESS_ENDING is set, and the program's thread stops at its next call
+// (or at its own end, or at a wait for the console that the handler holds),
+// which PROGRAM_STOPPED tells; the process ends after that.
+HANDLE handler_thread = nullptr;
+DWORD handler_thread_id = 0;
+HANDLE handler_waits = nullptr;
+HANDLE handler_settled = nullptr;
+volatile LONG process_ending = 0;
+HANDLE program_stopped = nullptr;
+
+// Bounds that no load of the test machine reaches: the handler's wait for
+// the walk, and the program's wait for the handler.
+enum { WALK_WAIT_MS = 60000, HANDLER_WAIT_MS = 60000 };
+
+bool on_handler_thread() { return handler_thread_id != 0 && GetCurrentThreadId() == handler_thread_id; }
+
+// The program's thread, while the handler is under way: waits until it has
+// returned, waits for the walk or ends the process; stops for good in the
+// last case.
+void wait_for_the_handler() {
+    if (handler_thread == nullptr || on_handler_thread()) {
+        return;
+    }
+    HANDLE ends[] = {handler_thread, handler_settled};
+    WaitForMultipleObjects(2, ends, FALSE, HANDLER_WAIT_MS);
+    if (process_ending != 0) {
+        SetEvent(program_stopped);
+        Sleep(INFINITE);
+    }
+}
+
 // Windows ends the process as soon as the handler returns from a console
 // closed, a logoff or a shutdown, whatever it answered.
 DWORD WINAPI call_console_handler(LPVOID) {
+    handler_thread_id = GetCurrentThreadId();
     DWORD event = static_cast<DWORD>(console_event);
     BOOL handled = console_handler != nullptr ? console_handler(event) : FALSE;
     if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT) {
@@ -80,31 +117,27 @@ DWORD WINAPI call_console_handler(LPVOID) {
     return static_cast<DWORD>(handled);
 }
 
-// Set by the handler's wait for the walk (COUNTDOWN_Sleep) once it waits.
-HANDLE handler_waits = nullptr;
-
-// Bounds that no load of the test machine reaches: the handler's wait for
-// the walk, and the call's wait for the handler.
-enum { WALK_WAIT_MS = 60000, HANDLER_WAIT_MS = 60000 };
-
 // As Windows does, the handler runs on a thread of its own.  The call goes on
-// only once the handler has returned or waits for the walk, so that the
-// event comes at this call however slowly the handler's thread is run: a
-// handler that ends the program ends it here, and one that holds the break
+// only once the handler has returned or waits, so that the event comes at
+// this call however slowly the handler's thread is run: a handler that ends
+// the program ends it at this call or the next, and one that holds the break
 // has marked it held before the walk goes on.
 void send_console_event() {
     handler_waits = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    HANDLE thread = CreateThread(nullptr, 0, call_console_handler, nullptr, 0, nullptr);
-    if (thread == nullptr || handler_waits == nullptr) {
+    handler_settled = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    program_stopped = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    handler_thread = CreateThread(nullptr, 0, call_console_handler, nullptr, 0, &handler_thread_id);
+    if (handler_thread == nullptr || handler_waits == nullptr || handler_settled == nullptr ||
+        program_stopped == nullptr) {
         ExitProcess(3);   // no event could be sent: the test sees no count
     }
-    HANDLE ends[] = {thread, handler_waits};
+    HANDLE ends[] = {handler_thread, handler_waits};
     WaitForMultipleObjects(2, ends, FALSE, HANDLER_WAIT_MS);
-    CloseHandle(thread);
 }
 
 // True when this call is the one to fail; the error is then set.
 bool fails(const char* call, HANDLE handle, DWORD error, DWORD second) {
+    wait_for_the_handler();
     if (fail_at < 0) {
         fail_at = number_in(L"KORVAL_COUNTDOWN");
         second_error = number_in(L"KORVAL_COUNTDOWN_MODE") == 2;
@@ -458,6 +491,11 @@ BOOL WINAPI COUNTDOWN_ReadConsoleInputW(HANDLE input, PINPUT_RECORD records, DWO
     if (fails("ReadConsoleInputW", input, ERROR_INVALID_HANDLE, ERROR_OPERATION_ABORTED)) {
         return FALSE;
     }
+    if (process_ending != 0) {
+        // A wait for a key that may never come, while the handler ends the
+        // process: the program's thread has stopped here.
+        SetEvent(program_stopped);
+    }
     return ReadConsoleInputW(input, records, count, read);
 }
 
@@ -479,15 +517,31 @@ BOOL WINAPI COUNTDOWN_SetConsoleMode(HANDLE console, DWORD mode) {
 }
 
 // The console handler's wait for the walk to stop after a console closed:
-// here a minute, whatever the layer asks, after telling the call that sent
-// the event that the handler waits.  The walk then ends the run from its
-// own thread, with every line; a walk that does not ends it after that
-// minute, without them.
+// here a minute, whatever the layer asks, after telling the program's thread
+// that the handler waits.  The walk then ends the run from its own thread,
+// with every line; a walk that does not ends it after that minute, without
+// them.
 VOID WINAPI COUNTDOWN_Sleep(DWORD) {
     if (handler_waits != nullptr) {
         SetEvent(handler_waits);
+        SetEvent(handler_settled);
     }
     Sleep(WALK_WAIT_MS);
+}
+
+// A wait for the console that the other thread holds: the handler's tells
+// the call that sent the event to go on, which will let the console go; the
+// program's, once the handler is ending the process, is where it stops.
+VOID WINAPI COUNTDOWN_EnterCriticalSection(LPCRITICAL_SECTION lock) {
+    if (TryEnterCriticalSection(lock)) {
+        return;
+    }
+    if (on_handler_thread()) {
+        SetEvent(handler_waits);
+    } else {
+        wait_for_the_handler();
+    }
+    EnterCriticalSection(lock);
 }
 
 BOOL WINAPI COUNTDOWN_SetConsoleCtrlHandler(PHANDLER_ROUTINE handler, BOOL add) {
@@ -514,6 +568,16 @@ void append_number(char* line, size_t size, long value) {
 }
 
 void COUNTDOWN_ExitProcess(UINT status) {
+    if (on_handler_thread()) {
+        // The program's thread goes on to its next call while this one ends
+        // the process.
+        InterlockedExchange(&process_ending, 1);
+        SetEvent(handler_waits);
+        SetEvent(handler_settled);
+        WaitForSingleObject(program_stopped, HANDLER_WAIT_MS);
+    } else {
+        wait_for_the_handler();
+    }
     wchar_t log[1024];
     DWORD length = GetEnvironmentVariableW(L"KORVAL_COUNT_LOG", log, 1024);
     if (length > 0 && length < 1024) {

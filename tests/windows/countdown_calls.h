@@ -7,7 +7,11 @@
 // With KORVAL_COUNTDOWN_EVENT set to a console event's number, the Nth call
 // does not fail: the program's console handler gets that event on a
 // thread of its own, as Windows calls it, and the call goes on once the
-// handler has returned or waits for the walk.  That wait lasts a minute
+// handler has returned, waits for the walk, waits for the console that the
+// program's thread holds, or ends the process.  The handler's end lets the
+// program's thread go on to its next call first, as a thread of a process
+// that another thread ends may, so that a change of the console made there
+// is seen.  The wait for the walk lasts a minute
 // here, longer than any load of the test machine can keep the walk from
 // ending the run itself: which of the two ends it does not depend on the
 // machine's speed.
@@ -24,12 +28,13 @@
 
 #include "kernel32_calls.h"
 
-// A stand-in of the same type as each failable call, and of the three that
-// the countdown follows or stretches.
+// A stand-in of the same type as each failable call, and of those that the
+// countdown follows or stretches.
 #define KORVAL_DECLARE_STAND_IN(call) decltype(call) COUNTDOWN_##call;
 KORVAL_FAILABLE_KERNEL32_CALLS(KORVAL_DECLARE_STAND_IN)
 KORVAL_DECLARE_STAND_IN(SetConsoleCtrlHandler)
 KORVAL_DECLARE_STAND_IN(Sleep)
+KORVAL_DECLARE_STAND_IN(EnterCriticalSection)
 #undef KORVAL_DECLARE_STAND_IN
 [[noreturn]] void COUNTDOWN_ExitProcess(UINT status);
 
