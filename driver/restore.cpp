@@ -10,7 +10,7 @@
 
 namespace {
 
-enum { NOT_ALL_RESTORED = 2, HEX = 16 };
+enum { NOT_ALL_RESTORED = 2 };
 
 const LISTING_RULES RULES = {TARGET_PREFIX_SEPARATORS, TARGET_PATH_MAX, TARGET_LISTING_LINE_MAX};
 
@@ -54,8 +54,7 @@ void close_listing() {
     }
 }
 
-// Ends the restore with STATUS, the listing closed if it is open (read
-// only: nothing to lose).
+// Ends the restore with STATUS, the listing closed first.
 [[noreturn]] void end_restore(int status) {
     close_listing();
     EXIT_PROGRAM(status);
