@@ -16,8 +16,6 @@ using namespace posix_layer;
 
 namespace posix_layer {
 
-
-
 // The searches in progress, one for each record, made in the run's
 // folder, so the member stamp opens the very entry that the search
 // reported.  A search for one name reads the folder too: every spelling

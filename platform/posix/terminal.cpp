@@ -59,7 +59,6 @@ void leave_key_mode() {
     }
 }
 
-
 // Gives the terminal back as it was found: its modes, silence, its colours.
 void restore_terminal() {
     leave_key_mode();
