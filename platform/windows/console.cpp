@@ -6,10 +6,9 @@
 
 namespace windows_layer {
 
-// No variable of the layer starts with a value other than zero, so that the
-// program has no data section: each is set before its first use, the
-// handles and the attributes found by start_console, the text attribute by
-// MAIN's TEXTATTR before any clear.
+// Each of these is set before its first use: the handles and the
+// attributes found by start_console, the text attribute by MAIN's TEXTATTR
+// before any clear.
 HANDLE console_output;   // CONOUT$, also when output is redirected
 WORD console_attributes_found;   // read only once the attributes have changed
 bool console_attributes_changed = false;
@@ -23,7 +22,8 @@ DWORD input_mode_found = 0;
 volatile LONG input_in_key_mode = 0;
 
 // Bytes of a UTF-8 sequence that the last console write could not finish,
-// then the new ones: at most one block of the text output at a time.
+// then the new ones: at most CONSOLE_CHUNK at a time, as write_to_console
+// cuts them.
 enum { CONSOLE_CHUNK = 512, UTF8_CARRY_MAX = 3 };
 char console_pending[UTF8_CARRY_MAX + CONSOLE_CHUNK];
 size_t console_carried = 0;
