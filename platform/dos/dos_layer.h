@@ -1,7 +1,7 @@
 // What the files of the DOS layer share, declared once: machine access
 // (machine.cpp), DOS's services (services.cpp), and the screen's and the
-// handlers' set-up that start-up calls.  Each of the layer's files holds
-// one section of os.h, in the names every layer uses; link-time
+// handlers' set-up that start-up calls.  Each of the layer's other files
+// holds one section of os.h, named as in every layer; link-time
 // optimisation sees across them, so the program is as small as in one file.
 //
 // The layer: INT 21h for the command line, files, directory search, keys,
