@@ -68,6 +68,9 @@ void restore_terminal() {
     }
 }
 
+// What start-up finds: the controlling terminal, whether it takes escapes,
+// whether standard input and output are terminals, and standard input's
+// modes to give back; then the signals are taken.
 void start_console() {
     terminal_fd = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
 #if HAVE_CONSOLE_TONE

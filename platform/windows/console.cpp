@@ -51,6 +51,8 @@ void enter_key_mode() {
     }
 }
 
+// Gives the console back as it was found: its input mode, and its colours
+// once a clear has changed them.
 void restore_console() {
     leave_key_mode();
     if (console_attributes_changed) {
@@ -58,6 +60,9 @@ void restore_console() {
     }
 }
 
+// What start-up finds: standard input and output and whether each is the
+// console, the console's screen (CONOUT$, for the clear) with its colours
+// to give back; then the console's breaks are taken.
 void start_console() {
     standard_input = GetStdHandle(STD_INPUT_HANDLE);
     standard_output = GetStdHandle(STD_OUTPUT_HANDLE);
