@@ -1,7 +1,7 @@
 // What the files of the POSIX layer share, declared once: the terminal's
 // state (terminal.cpp), the signals' hold (breaks.cpp), the tone's silence
 // (tone.cpp), and the searches in progress, the kept families and the
-// run's folder (search.cpp), which the files' opens use.  Each of the
+// folder in hand (search.cpp), which the files' opens use.  Each of the
 // layer's other files holds one section of os.h, named as in every layer,
 // and memory.cpp the memory of layer.h.  Nothing outside platform/posix/
 // includes this header.
