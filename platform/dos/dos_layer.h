@@ -31,7 +31,8 @@ namespace dos_layer {
 // (Each routine's comment stands at its definition.)
 
 // The registers an interrupt takes and gives: 16 bits wide, as DOS and the
-// BIOS use them.  None of the services called here takes or gives SI or DI.
+// BIOS use them.  None of the services called through them takes or gives
+// SI or DI (the folder's full name, which does, makes its own call).
 struct REGISTERS {
     uint16_t ax, bx, cx, dx;
 };
