@@ -1,9 +1,10 @@
 // What the files of the Windows layer share, declared once: names in
 // UTF-16 (names.cpp), the console's state and writes (console.cpp), the
 // console's breaks taken (breaks.cpp) and the searches in progress
-// (search.cpp), which the files' opens use.  Each of the layer's other files holds one section of os.h,
-// named as in every layer; memory.cpp holds the memory of layer.h, and
-// console_rules.cpp the console's rules that need no Windows.
+// (search.cpp), which the files' opens use.  Each of the layer's other
+// files holds one section of os.h, named as in every layer; memory.cpp
+// holds the memory of layer.h, and console_rules.cpp the console's rules
+// that need no Windows.
 //
 // The program has no C or C++ runtime: its entry point is korval_start,
 // it calls kernel32 alone, and only functions that Windows XP has; its
