@@ -282,7 +282,8 @@ void print_survey_news() {
 // reading every file and writing none; a survey of the folder's tables
 // when the table name holds wildcards.  Status 0 when all found members
 // are in step, 2 when one is not (or is empty or unreadable), 1 when it
-// found none (files that are no members, as the table, do not count).
+// found none (files that are no members, as the table, do not count) or
+// the table could not be found or read.
 [[noreturn]] void CHECK(const char* pattern) {
     CHECK_MODE = true;
     // The report goes out in large blocks; a Ctrl-C or a signal ends the

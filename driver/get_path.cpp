@@ -1,4 +1,6 @@
-// Splits the one argument into the directory prefix and the table name.
+// Splits the one argument into the directory prefix and the table name
+// (PATH, FAMILY_NAME).  An argument with no extension, a table name empty
+// or too long, or a prefix too long is an error that ends the program.
 #include "korval.h"
 
 void GET_PATH(const char* FULL_PATH) {

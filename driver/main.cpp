@@ -2,8 +2,6 @@
 // program with status 0, 1 or 2; and MAIN, which starts it or what the
 // command line asks for instead: the check (check.cpp), the restore, help
 // or the version.
-#include <string.h>
-
 #include "korval.h"
 
 char PATH[PATH_SIZE];

@@ -54,9 +54,8 @@ COMMAND READ_COMMAND_LINE(int argc, char** argv, const SWITCH_SPELLINGS& switche
         return spelled;
     }
     // Looks like a switch: a check without its pattern, a restore without
-    // its listing; a word that begins
-    // with '-' or '/' and holds no period (a pattern needs one); a switch
-    // spelling with '=' and a value.
+    // its listing; a word that begins with '-' or '/' and holds no period
+    // (a pattern needs one); a switch spelling with '=' and a value.
     bool looks_like_a_switch = spelled == COMMAND_CHECK || spelled == COMMAND_RESTORE ||
                                ((word[0] == '-' || word[0] == '/') && strchr(word, '.') == nullptr) ||
                                switch_spelled(word, switches, '=') != COMMAND_RUN;

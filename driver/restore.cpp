@@ -1,21 +1,22 @@
 // The restore: takes a repair back from the check saved before it.  The
-// listing is read twice.  The first pass checks every line, and for each
-// block the folder and the table as they are now, and shows what the
-// restore would do before its Y/N prompt; on Y the second pass puts back
-// the old byte 0 of each member the repair changed, where the member is
-// still as the repair left it.
+// listing is read in two passes.  The first checks every line, and for
+// each block the folder and the table as they are now, and shows what the
+// restore would do before its Y/N prompt; on Y, once the listing is read
+// through and found still the size the first pass read, the second pass
+// puts back the old byte 0 of each member the repair changed, where the
+// member is still as the repair left it.
 #include <string.h>
 
 #include "korval.h"
 
 namespace {
 
-enum { NOT_ALL_RESTORED = 2, HEX = 16 };
+enum { NOT_ALL_RESTORED = 2 };
 
 const LISTING_RULES RULES = {TARGET_PREFIX_SEPARATORS, TARGET_PATH_MAX, TARGET_LISTING_LINE_MAX};
 
-// The listing, open beside the one file of the table's read or a member's
-// update, and the line in hand.
+// The listing, open beside the one other file in hand (the table or a
+// member), and the line in hand.
 FILE_HANDLE LISTING_FILE;
 bool LISTING_OPEN;
 char LINE[TARGET_LISTING_LINE_MAX + 1];   // and the CR of a CR LF end
@@ -54,8 +55,7 @@ void close_listing() {
     }
 }
 
-// Ends the restore with STATUS, the listing closed if it is open (read
-// only: nothing to lose).
+// Ends the restore with STATUS, the listing closed first.
 [[noreturn]] void end_restore(int status) {
     close_listing();
     EXIT_PROGRAM(status);
@@ -276,9 +276,9 @@ bool restore_member(const LISTING_ITEM& item) {
     return put_back && closed;
 }
 
-// One pass over the listing NAME.  The first (WRITING false) shows the
-// table and folder of each block with members to restore, or why a block
-// is refused, and answers the bytes read; the second restores the members
+// One pass over the listing NAME, answering the bytes read.  The first
+// (WRITING false) shows the table and folder of each block with members
+// to restore, or why a block is refused; the second restores the members
 // of the blocks taken.  STATUS becomes 1 for a block refused, 2 for a
 // member not restored.
 unsigned long pass_over(const char* name, bool writing, int* status) {

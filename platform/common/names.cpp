@@ -1,5 +1,6 @@
 // Rules of names that every layer and the argument split share, for the
-// target's own separators.
+// target's own separators, and how the text output shows a name's
+// characters.
 #include <string.h>
 
 #include "names.h"

@@ -1,9 +1,9 @@
 // Text output, the same on every target: "\n" becomes CR LF, "%s" takes a
 // name, a byte of KORVAL_BLANK_RUN or more the run of blanks that the build
 // packed into it (cmake/pack-texts.cmake), and output is held in blocks of
-// 512 bytes (the check's report: of TARGET_REPORT_BLOCK_SIZE) unless it goes to the console, where every call is written
-// through before it returns.  Each layer's GETCH and CLRSCR write the block
-// out first.
+// 512 bytes (the check's report: of TARGET_REPORT_BLOCK_SIZE) unless it
+// goes to the console, where every call is written through before it
+// returns.  Each layer's GETCH and CLRSCR write the block out first.
 #include <string.h>
 
 #include "layer.h"

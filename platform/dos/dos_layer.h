@@ -1,7 +1,7 @@
 // What the files of the DOS layer share, declared once: machine access
 // (machine.cpp), DOS's services (services.cpp), and the screen's and the
-// handlers' set-up that start-up calls.  Each of the layer's files holds
-// one section of os.h, in the names every layer uses; link-time
+// handlers' set-up that start-up calls.  Each of the layer's other files
+// holds one section of os.h, named as in every layer; link-time
 // optimisation sees across them, so the program is as small as in one file.
 //
 // The layer: INT 21h for the command line, files, directory search, keys,
@@ -31,7 +31,8 @@ namespace dos_layer {
 // (Each routine's comment stands at its definition.)
 
 // The registers an interrupt takes and gives: 16 bits wide, as DOS and the
-// BIOS use them.  None of the services called here takes or gives SI or DI.
+// BIOS use them.  None of the services called through them takes or gives
+// SI or DI (the folder's full name, which does, makes its own call).
 struct REGISTERS {
     uint16_t ax, bx, cx, dx;
 };

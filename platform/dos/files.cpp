@@ -1,5 +1,6 @@
-// The files: the table's read and the member's stamp, with the member's
-// read-only and free-space checks.
+// The files: the table's and the listing's read, a member's opens for the
+// stamp, the check and the restore, with the update's read-only and
+// free-space checks, and the folder named in full.
 #include <string.h>
 
 #include "dos_layer.h"

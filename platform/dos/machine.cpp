@@ -13,7 +13,6 @@ uint16_t code_segment() {
 // A near pointer as the 16-bit offset that DOS takes in DX.
 uint16_t near(const void* pointer) { return static_cast<uint16_t>(reinterpret_cast<uint32_t>(pointer)); }
 
-
 // INT 15h AH=86h: waits CX:DX microseconds.
 void bios_wait(uint32_t microseconds) {
     REGISTERS r = {0x8600, 0, static_cast<uint16_t>(microseconds >> 16),

@@ -34,6 +34,8 @@ RESULT dos_search(FFBLK* ffblk, REGISTERS r) {
 
 }  // namespace
 
+// A pattern holding '/' finds nothing: DOS would take the '/' for a
+// separator, which this program does not.
 RESULT FINDFIRST(const char* pattern, FFBLK* ffblk, int attrib) {
     if (IS_REFUSED_NAME(pattern)) {
         return OP_NO_MORE_NAMES;

@@ -4,7 +4,6 @@
 
 namespace dos_layer {
 
-
 unsigned dos_version;
 
 bool is_console(uint16_t handle, uint32_t console_bit) {

@@ -54,17 +54,6 @@ char* FREESTANDING_NAME(strcat)(char* destination, const char* source) {
     return destination;
 }
 
-char* FREESTANDING_NAME(strncpy)(char* destination, const char* source, size_t count) {
-    size_t i = 0;
-    for (; i < count && source[i] != '\0'; ++i) {
-        destination[i] = source[i];
-    }
-    for (; i < count; ++i) {
-        destination[i] = '\0';
-    }
-    return destination;
-}
-
 int FREESTANDING_NAME(strcmp)(const char* a, const char* b) {
     while (*a != '\0' && *a == *b) {
         ++a;

@@ -20,7 +20,6 @@ int FREESTANDING_NAME(memcmp)(const void* a, const void* b, size_t count);
 size_t FREESTANDING_NAME(strlen)(const char* text);
 char* FREESTANDING_NAME(strcpy)(char* destination, const char* source);
 char* FREESTANDING_NAME(strcat)(char* destination, const char* source);
-char* FREESTANDING_NAME(strncpy)(char* destination, const char* source, size_t count);
 int FREESTANDING_NAME(strcmp)(const char* a, const char* b);
 // In C's form, as the system's own headers declare them where there are
 // some (MinGW-w64's, in the Windows build).

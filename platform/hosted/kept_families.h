@@ -12,8 +12,11 @@
 #ifndef KORVAL_PLATFORM_KEPT_FAMILIES_H
 #define KORVAL_PLATFORM_KEPT_FAMILIES_H
 
+#include <stdint.h>
+#include <string.h>
+
 #include "dosname.h"
-#include "searches.h"
+#include "growing_list.h"
 
 // True when SEARCH_TEMPLATE's table name holds no wildcard: its matches
 // are of one family.
@@ -89,7 +92,8 @@ public:
     }
 
     // Ends a keeping of tables, whose search TABLES has found its tables:
-    // their families are wanted, and the names of the others are dropped.
+    // their families are wanted, the names of the others are dropped, and
+    // the rest are kept or forgotten as finish does (READ_TO_END).
     // False when there is no memory for the wanted families.
     template <typename SEARCH>
     bool finish_tables(bool read_to_end, const SEARCH& tables) {

@@ -1,7 +1,8 @@
 // The directory search of the hosted layers, as DOS gives it: for each
-// record that holds a search, the matches of one pass over a folder,
-// sorted by their DOS names (so a run's report does not depend on the file
-// system), handed out one at a time through the search record.
+// record that holds a search, the matches of one pass over a folder (or
+// of the families kept from one, kept_families.h), sorted by their DOS
+// names (so a run's report does not depend on the file system), handed
+// out one at a time through the search record.
 // HOST_DETAILS is what a layer keeps of each match to open the very same
 // file later.  The matches live in growing lists (growing_list.h).
 #ifndef KORVAL_PLATFORM_SEARCHES_H

@@ -14,6 +14,9 @@ namespace posix_layer {
 volatile sig_atomic_t holding_breaks = 0;
 volatile sig_atomic_t break_held = 0;
 
+// The handler: while breaks are held it notes the first signal for
+// TAKE_HELD_BREAK; else it gives the terminal back and lets the signal end
+// the program as it would have.
 void on_fatal_signal(int signal_number) {
     if (holding_breaks) {
         if (break_held == 0) {
@@ -26,8 +29,10 @@ void on_fatal_signal(int signal_number) {
     raise(signal_number);
 }
 
-// Takes the signals that end the program from the start: a reader that
-// goes away must not kill the run half way through a walk.
+// Takes the signals that end the program from the start, so that the
+// terminal is given back before they end it, and ignores SIGPIPE: a reader
+// that goes away must not kill the run half way through a walk, whose
+// writes fail instead.
 void catch_signals() {
     signal(SIGPIPE, SIG_IGN);
     static const int fatal_signals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};

@@ -1,7 +1,8 @@
-// The files: the table's read and the member's stamp.  Opens never follow
-// a symbolic link, never block, and touch only regular files; the member
-// stamp opens the very entry that the search reported, when it is still a
-// file of its own.
+// The files: the table's and the listing's read, a member's opens for the
+// stamp, the check and the restore, and the folder named in full.  Opens
+// never follow a symbolic link, never block, and touch only regular files;
+// a member's open takes the very entry that the search reported, and the
+// stamp's only when it is still a file of its own.
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/file.h>

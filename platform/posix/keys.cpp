@@ -9,6 +9,9 @@ namespace {
 
 enum { ESCAPE = 0x1B, KEY_SEQUENCE_WAIT_MS = 50 };
 
+// Key mode: each byte as it is typed, without echo, and none of the
+// terminal's own keys (Ctrl-C, Ctrl-S, Ctrl-V) nor CR turned into LF;
+// standard input as found when its modes cannot be set.
 void enter_key_mode() {
     if (!input_is_terminal || input_in_key_mode) {
         return;

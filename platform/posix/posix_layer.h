@@ -1,9 +1,10 @@
 // What the files of the POSIX layer share, declared once: the terminal's
-// state (terminal.cpp), the signals' hold (breaks.cpp), the tone's silence
+// state (terminal.cpp), the signals' taking (breaks.cpp), the tone's silence
 // (tone.cpp), and the searches in progress, the kept families and the
-// run's folder (search.cpp), which the files' opens use.
-// Each of the layer's files holds one section of os.h, in the names every
-// layer uses.  Nothing outside platform/posix/ includes this header.
+// folder in hand (search.cpp), which the files' opens use.  Each of the
+// layer's other files holds one section of os.h, named as in every layer,
+// and memory.cpp the memory of layer.h.  Nothing outside platform/posix/
+// includes this header.
 #ifndef KORVAL_PLATFORM_POSIX_LAYER_H
 #define KORVAL_PLATFORM_POSIX_LAYER_H
 
@@ -50,9 +51,6 @@ void start_console();
 void put_attribute_on_terminal(int attribute);
 
 // ---- the breaks (breaks.cpp) ---------------------------------------------
-
-extern volatile sig_atomic_t holding_breaks;
-extern volatile sig_atomic_t break_held;
 
 void catch_signals();
 

@@ -1,6 +1,6 @@
 // The directory search, DOS's way: only regular files with valid 8.3 names,
 // in DOS's upper-case spelling, sorted, so a run's report does not depend
-// on the file system; made in the run's folder, opened once.
+// on the file system; made in the folder in hand, opened once.
 #include <fcntl.h>
 #if __has_include(<sys/vfs.h>)
 #include <sys/statvfs.h>
@@ -16,10 +16,8 @@ using namespace posix_layer;
 
 namespace posix_layer {
 
-
-
-// The searches in progress, one for each record, made in the run's
-// folder, so the member stamp opens the very entry that the search
+// The searches in progress, one for each record, made in the folder in
+// hand, so the member stamp opens the very entry that the search
 // reported.  A search for one name reads the folder too: every spelling
 // of the name is found, so that two of them are seen as two.
 search_records searches;
@@ -32,14 +30,15 @@ void end_searches() { searches.end_all(); }
 // take their entries from them.
 KEPT_FAMILIES<listed_entry> families;
 
-// The run's folder, opened once by the name it was first given: the table's
-// search, its read, the members' search and every member are opened
-// relative to it, so a folder renamed or swapped for a link during the run
-// redirects nothing.
+// The folder in hand, opened once by the name it was given, until a name
+// in another folder takes its place (the restore's listing, a block of
+// another folder): the table's search, its read, the members' search and
+// every member are opened relative to it, so a folder renamed or swapped
+// for a link meanwhile redirects nothing.
 int folder_fd = -1;
 char folder_name[PATH_MAX];
 
-// The run's folder's device, and what its file system tells of it.
+// The folder's device, and what its file system tells of it.
 // Whether its listing's numbers (d_ino) are its files' own, so that a file
 // opened can be told from the listing's entry alone: they are not on a
 // file system that merges others (overlay, aufs) or that FUSE serves,

@@ -59,7 +59,6 @@ void leave_key_mode() {
     }
 }
 
-
 // Gives the terminal back as it was found: its modes, silence, its colours.
 void restore_terminal() {
     leave_key_mode();
@@ -69,6 +68,9 @@ void restore_terminal() {
     }
 }
 
+// What start-up finds: the controlling terminal, whether it takes escapes,
+// whether standard input and output are terminals, and standard input's
+// modes to give back; then the signals are taken.
 void start_console() {
     terminal_fd = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
 #if HAVE_CONSOLE_TONE

@@ -6,7 +6,8 @@
 
 namespace posix_layer {
 
-// Silence, also from the signal handler (an ioctl is async-signal-safe).
+// Silence, also from the signal handler: the ioctl is one system call,
+// safe there, though POSIX does not list it as async-signal-safe.
 void NOSOUND_on_terminal() {
 #if HAVE_CONSOLE_TONE
     if (terminal_is_virtual_console) {

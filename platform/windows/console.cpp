@@ -6,10 +6,9 @@
 
 namespace windows_layer {
 
-// No variable of the layer starts with a value other than zero, so that the
-// program has no data section: each is set before its first use, the
-// handles and the attributes found by start_console, the text attribute by
-// MAIN's TEXTATTR before any clear.
+// Each of these is set before its first use: the handles and the
+// attributes found by start_console, the text attribute by MAIN's TEXTATTR
+// before any clear.
 HANDLE console_output;   // CONOUT$, also when output is redirected
 WORD console_attributes_found;   // read only once the attributes have changed
 bool console_attributes_changed = false;
@@ -30,7 +29,8 @@ bool input_in_key_mode = false;
 CRITICAL_SECTION console_lock;
 
 // Bytes of a UTF-8 sequence that the last console write could not finish,
-// then the new ones: at most one block of the text output at a time.
+// then the new ones: at most CONSOLE_CHUNK at a time, as write_to_console
+// cuts them.
 enum { CONSOLE_CHUNK = 512, UTF8_CARRY_MAX = 3 };
 char console_pending[UTF8_CARRY_MAX + CONSOLE_CHUNK];
 size_t console_carried = 0;
@@ -58,6 +58,9 @@ void enter_key_mode() {
     release_console();
 }
 
+// Gives the console back as it was found: its input mode, and its colours
+// once a clear has changed them.  For good: the console stays held, so that
+// nothing changes it again before the process ends.
 void give_console_back_for_good() {
     hold_console();
     leave_key_mode();
@@ -71,6 +74,9 @@ void restore_console() {
     release_console();
 }
 
+// What start-up finds: standard input and output and whether each is the
+// console, the console's screen (CONOUT$, for the clear) with its colours
+// to give back; then the console's breaks are taken.
 void start_console() {
     standard_input = GetStdHandle(STD_INPUT_HANDLE);
     standard_output = GetStdHandle(STD_OUTPUT_HANDLE);

@@ -1,5 +1,7 @@
-// The files: the table's read and the member's stamp, which opens the very
-// entry the search reported, with no sharing, and never a read-only file.
+// The files: the table's and the listing's read; a member's opens, of the
+// very entry the search reported: for the stamp and the restore with no
+// sharing and never a read-only file, for the check sharing everything;
+// and the folder named in full.
 #include "windows_layer.h"
 
 using namespace windows_layer;
@@ -70,6 +72,9 @@ FILE_TROUBLE trouble_of_error(DWORD error) {
     }
 }
 
+// Opens NAME with ACCESS and SHARING, a reparse point itself and not what
+// it points to, and keeps it only when it is an ordinary file, which
+// INFORMATION then describes; found_trouble says why not.
 RESULT open_file(const char* name, DWORD access, DWORD sharing, FILE_HANDLE* file,
                  BY_HANDLE_FILE_INFORMATION* information) {
     const wchar_t* wide = windows_name_of(name);
@@ -130,11 +135,11 @@ bool is_the_member_found(const BY_HANDLE_FILE_INFORMATION& information, const fi
 
 // Opens the entry that the search reported in FOUND, unless it is one of
 // two files of one DOS name or has, as listed or as it is now, one of the
-// attributes REFUSED.  For an update (OWN_FILE) the attributes are looked
-// at before the open, which is made only when the file is still that very
-// file and a file of its own; for a read, the open file's own attributes
-// are looked at, in the open's one look at the file, which must find it as
-// listed.
+// attributes REFUSED.  For an update (OWN_FILE) the attributes are also
+// looked at before the open, and the file opened is kept only when it is
+// still that very file and a file of its own; for a read, the open file's
+// own attributes are looked at, in the open's one look at the file, which
+// must find it as listed.
 // Once it has opened the file for reading, FOUND_FILE_TROUBLE tells what
 // an update would refuse in it; when it fails, why.
 RESULT open_found(const FFBLK* found, DWORD refused, DWORD access, DWORD sharing, bool own_file,
@@ -259,7 +264,7 @@ RESULT TRUNCATE_FILE(FILE_HANDLE file) {
 }
 
 // Windows's full name of a folder ends with a backslash only at a drive's
-// root ("C:\\").
+// root ("C:\").
 RESULT FOLDER_IN_FULL(const char* prefix, char* full, size_t size) {
     static wchar_t folder[32768];
     const wchar_t* wide = windows_name_of(prefix[0] != '\0' ? prefix : ".");

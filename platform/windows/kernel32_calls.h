@@ -19,7 +19,8 @@
 #include <windows.h>
 
 #define KORVAL_FAILABLE_KERNEL32_CALLS(X)                                                          \
-    X(CreateFileW) X(ReadFile) X(WriteFile) X(SetFilePointer) X(SetEndOfFile) X(FlushFileBuffers) X(CloseHandle)                     \
+    X(CreateFileW) X(ReadFile) X(WriteFile) X(SetFilePointer) X(SetEndOfFile)                      \
+    X(FlushFileBuffers) X(CloseHandle)                                                             \
     X(FindFirstFileW) X(FindNextFileW) X(FindClose) X(GetFileAttributesW)                          \
     X(GetFileInformationByHandle) X(GetFullPathNameW) X(MultiByteToWideChar) X(HeapAlloc)         \
     X(HeapReAlloc) X(ReadConsoleInputW) X(WriteConsoleW) X(SetConsoleMode)

@@ -1,12 +1,10 @@
-// The directory search, DOS's way: the named folder listed once (or one
-// name looked up), the same 8.3 filter and DOS template matching as the
-// POSIX layer, no directories, hidden or system files or reparse points
-// (links), and the matches sorted.
+// The directory search, DOS's way: the named folder listed once, also for
+// a name without wildcards, the same 8.3 filter and DOS template matching
+// as the POSIX layer, no directories, hidden or system files or reparse
+// points (links), and the matches sorted.
 #include "windows_layer.h"
 
 namespace windows_layer {
-
-
 
 // The searches in progress, one for each record, and the one folder they
 // are made in (with its backslash or colon).
@@ -28,8 +26,8 @@ const char* in_search_folder(const char* name) {
     return joined;
 }
 
-// The errors of a look-up that mean only that the name or its folder is
-// not there, as DOS's search answers "no more files" for them.
+// The errors of a folder's listing that mean only that the folder is not
+// there or holds no name, as DOS's search answers "no more files" for them.
 bool is_no_such_name(DWORD error) {
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
            error == ERROR_NO_MORE_FILES || error == ERROR_INVALID_NAME ||

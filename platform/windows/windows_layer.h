@@ -1,8 +1,10 @@
 // What the files of the Windows layer share, declared once: names in
-// UTF-16 (names.cpp), the console's state (console.cpp), the breaks' hold
-// (breaks.cpp) and the searches in progress (search.cpp), which the files'
-// opens use.  Each of the layer's files holds one section of os.h, in the
-// names every layer uses.
+// UTF-16 (names.cpp), the console's state and writes (console.cpp), the
+// console's breaks taken (breaks.cpp) and the searches in progress
+// (search.cpp), which the files' opens use.  Each of the layer's other
+// files holds one section of os.h, named as in every layer; memory.cpp
+// holds the memory of layer.h, and console_rules.cpp the console's rules
+// that need no Windows.
 //
 // The program has no C or C++ runtime: its entry point is korval_start,
 // it calls kernel32 alone, and only functions that Windows XP has; its
@@ -33,15 +35,12 @@ bool utf8_of(const wchar_t* wide, char* text, int size);
 // ---- the console (console.cpp) --------------------------------------------
 
 extern HANDLE console_output;
-extern WORD console_attributes_found;
 extern bool console_attributes_changed;
 extern WORD text_attribute;
 extern HANDLE standard_input;
 extern HANDLE standard_output;
 extern bool input_is_console;
 extern bool output_is_console;
-extern DWORD input_mode_found;
-extern bool input_in_key_mode;
 
 // The console's modes and colours change only between hold_console and
 // release_console (a thread may hold it more than once).
@@ -58,9 +57,6 @@ bool write_to_console(const char* bytes, size_t count);
 bool write_to_file(HANDLE handle, const char* bytes, size_t count);
 
 // ---- the breaks (breaks.cpp) ---------------------------------------------
-
-extern volatile LONG holding_breaks;
-extern volatile LONG break_held;
 
 void catch_console_breaks();
 

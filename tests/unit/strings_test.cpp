@@ -48,12 +48,6 @@ TEST(FreestandingStrings, CopyFillAndCompareExactlyTheirCount) {
     EXPECT_EQ(tested_memcmp(source, "\x01\x02\x04", 3) < 0, true);
     EXPECT_EQ(tested_memcmp(source, "\x01\x02\x03", 3), 0);
     EXPECT_EQ(tested_memcmp(source, "\x01\x02\x02", 3) > 0, true);
-    char padded[8];
-    tested_memset(padded, 'x', sizeof padded);
-    tested_strncpy(padded, "ABC", 6);
-    EXPECT_EQ(std::string(padded, 8), std::string("ABC\0\0\0xx", 8));
-    tested_strncpy(padded, "ABCDEFGH", 3);
-    EXPECT_EQ(std::string(padded, 4), std::string("ABC\0", 4));
 }
 
 }  // namespace
