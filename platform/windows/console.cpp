@@ -99,7 +99,7 @@ void start_console() {
 
 // Writes whole UTF-8 characters to the console as UTF-16, keeping the start
 // of a character cut at the end of BYTES for the next write; false when the
-// console took not all of them.
+// text could not be converted or the console took not all of it.
 bool write_chunk_to_console(const char* bytes, size_t count) {
     memcpy(console_pending + console_carried, bytes, count);
     size_t pending = console_carried + count;
@@ -108,6 +108,9 @@ bool write_chunk_to_console(const char* bytes, size_t count) {
                           : KERNEL32(MultiByteToWideChar)(CP_UTF8, 0, console_pending,
                                                           static_cast<int>(whole), console_wide,
                                                           UTF8_CARRY_MAX + CONSOLE_CHUNK);
+    if (whole > 0 && wide == 0) {
+        return false;
+    }
     console_carried = pending - whole;
     memcpy(console_pending, console_pending + whole, console_carried);
     const wchar_t* p = console_wide;

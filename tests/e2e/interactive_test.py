@@ -499,6 +499,44 @@ class WindowsConsole(TerminalCase):
             for name in list(counting) + ["KORVAL_COUNTDOWN_EVENT"]:
                 os.environ.pop(name, None)
 
+    def test_a_console_write_that_fails_at_any_of_its_calls_ends_with_status_1_and_says_so(self):
+        # The countdown build fails each call of a run answered N; those of
+        # the console's writes (the text's conversion to UTF-16 and the
+        # write itself) lose the report from there on, which the run's end
+        # says on standard error, with status 1.
+        log = self.folder / "COUNT.LOG"
+        counting = {"KORVAL_COUNTDOWN": "0", "KORVAL_COUNT_LOG": "Z:" + str(log).replace("/", "\\")}
+        os.environ.update(counting)
+        try:
+            self.assertEqual(self.run_with_keys(["6E"], "korval-countdown.exe"), 0)
+            calls = int(log.read_text().split()[0])
+            # Which call each is, told by a Ctrl-C sent at it (a failed key
+            # mode would leave CONKEYS waiting for it).
+            writes = []
+            os.environ["KORVAL_COUNTDOWN_EVENT"] = "0"
+            for n in range(1, calls + 1):
+                os.environ["KORVAL_COUNTDOWN"] = str(n)
+                self.run_with_keys(["6E"], "korval-countdown.exe")
+                call = log.read_text().split()[1]
+                if call in ("MultiByteToWideChar", "WriteConsoleW"):
+                    writes.append((n, call))
+            del os.environ["KORVAL_COUNTDOWN_EVENT"]
+            calls_met = set()
+            for n, call in writes:
+                os.environ["KORVAL_COUNTDOWN"] = str(n)
+                status = self.run_with_keys(["6E"], "korval-countdown.exe")
+                self.assertEqual(log.read_text().split()[1], call)
+                where = "%s failed at call %d" % (call, n)
+                self.assertEqual(status, 1, where)
+                self.assertIn(b"KORVAL: the report could not be written in full",
+                              self.terminals[-1].shown(), where)
+                self.assert_untouched()
+                calls_met.add(call)
+            self.assertEqual(calls_met, {"MultiByteToWideChar", "WriteConsoleW"})
+        finally:
+            for name in list(counting) + ["KORVAL_COUNTDOWN_EVENT"]:
+                os.environ.pop(name, None)
+
     def test_esc_and_ctrl_z_are_no_and_a_y_after_them_starts_nothing(self):
         for key in ("1B", "1A"):
             with self.subTest(key=key):
