@@ -80,7 +80,8 @@ bool any_member_found(const char* pattern) {
 // and FAMILY_NAME hold them split: the heading, a line for each file the
 // search finds and the counts, into FOUND (zero at first).  In a survey
 // (SURVEYED), a family of which no member is found is one line.  False,
-// with the table's error shown, when the table could not be found or read;
+// with the table's error shown, when the table could not be found or read
+// or is more than one file;
 // a failed search ends the program (status 1).
 bool check_family(const char* pattern, bool surveyed, FAMILY_FINDINGS* found) {
     if (GET_MATCH_BYTE(FAMILY_NAME, PATH) != OP_OK) {

@@ -3,9 +3,11 @@
 // the table's match byte into byte 0 of each member.
 //
 // This chief header declares the run's shared data and every routine of the
-// program's own modules: driver/ (the run sequence and the argument split),
-// repair/ (the match byte and the member stamp) and screens/ (the banner
-// with its Y/N prompt, the usage screen and the beeps).
+// program's own modules: driver/ (the run sequence, the command line and
+// the argument split, the check and the survey, the restore and its reading
+// of a listing), repair/ (the match byte, the member stamp and the check of
+// one file) and screens/ (the banner with its Y/N prompt, the usage and
+// help screens and the beeps).
 #ifndef KORVAL_DRIVER_KORVAL_H
 #define KORVAL_DRIVER_KORVAL_H
 
@@ -41,8 +43,8 @@ RESULT UNLESS_SEARCH_FAILED(RESULT result, const char* pattern);
 extern char PATH[PATH_SIZE];                    // directory prefix of the argument
 extern char FAMILY_NAME[FAMILY_NAME_SIZE];      // the table name, as typed
 extern uint16_t MATCH_BYTE;                     // byte 46 of the table file
-extern FFBLK F_INFO;                            // the one directory-search record
-extern FILE_HANDLE CURRENT_FILE;                // the one open file
+extern FFBLK F_INFO;                            // the members' directory-search record
+extern FILE_HANDLE CURRENT_FILE;                // the table's or the member's open file
 extern bool CHECK_MODE;                         // errors come without a clear or a beep
 
 // driver/: what the command line asks for, by a rule that takes the
@@ -131,8 +133,8 @@ bool SEARCH_ERROR_SHOWN(RESULT result, const char* pattern);
 // TABLE_NAME_SIZE bytes.
 void MAKE_TABLE_NAME(const char* family_name, const char* path, char* table_name);
 // Reads the table's match byte into MATCH_BYTE: OP_OK, or OP_FAILED with
-// the error shown when the table is not there or cannot be read; a failed
-// search ends the program (status 1).
+// the error shown when the table is not there, is more than one file or
+// cannot be read; a failed search ends the program (status 1).
 RESULT GET_MATCH_BYTE(const char* family_name, const char* path);
 // Stamps the found file when it is a member, with its report line: OP_OK,
 // or OP_FAILED for a member that could not be stamped.

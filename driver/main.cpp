@@ -22,7 +22,8 @@ void print_processing_header() {
 }
 
 // The run's table: splits PATTERN and reads the match byte; false, with
-// its error shown, when the table cannot be found or read.  An argument
+// its error shown, when the table cannot be found or read or is more than
+// one file.  An argument
 // error ends the program with status 1.  The split writes PATH and
 // FAMILY_NAME whole, with their zeros.
 bool read_table_of(const char* pattern) {

@@ -152,10 +152,10 @@ LISTING_LINE read_heading(const char* line, size_t length, const LISTING_RULES& 
 
 // Whether C may stand in a member's extension as the check prints one: no
 // wildcard or "?" for a character it could not show, no period or blank,
-// no control character and no separator of the target's or '/' (which
-// would reach into another folder).
+// no control character (the check shows DEL, 7Fh, as "?" too) and no
+// separator of the target's or '/' (which would reach into another folder).
 bool is_extension_character(char c, const LISTING_RULES& rules) {
-    return static_cast<unsigned char>(c) >= ' ' && c != '?' && c != '*' && c != '.' && c != ' ' &&
+    return static_cast<unsigned char>(c) > ' ' && c != '\x7f' && c != '?' && c != '*' && c != '.' &&
            c != '/' && strchr(rules.separators, c) == nullptr;
 }
 

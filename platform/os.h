@@ -114,15 +114,17 @@ void REPORT_IN_BLOCKS();
 
 // ---- keys ------------------------------------------------------------------
 
-// One key from standard input, without echo; 0 first for an extended key;
-// KEY_END_OF_INPUT when there is nothing more to read.  Every text printed
+// One key from standard input, without echo; 0 for an extended key (DOS
+// keeps its second code for a next call, which the program never makes;
+// the hosted layers take the whole key); KEY_END_OF_INPUT when there is
+// nothing more to read.  Every text printed
 // so far is written out first, wherever the output goes, so that a prompt
 // is seen before its answer is read.
 int GETCH();
 
 // Ends a wait for keys: the console gets back the modes it had before
-// GETCH.  GO_AHEAD calls it once it has its answer; a refusal beep between
-// two keys leaves the keyboard as GETCH set it.
+// GETCH.  ANSWER_PROMPT calls it once it has its answer; a refusal beep
+// between two keys leaves the keyboard as GETCH set it.
 void END_KEY_WAIT();
 
 // ---- tone ------------------------------------------------------------------

@@ -45,14 +45,16 @@ void LAYER_LEAVE_CONSOLE();
 enum { PIT_CLOCK_HZ = 1193181 };
 
 // Writes out whatever text output is still held back (textout.cpp).  The
-// layers call it before they clear the screen, wait for a key or exit.
+// layers call it before they clear the screen or wait for a key;
+// FINISH_OUTPUT calls it at the end.
 // Once a write has failed, nothing more is written: the report is lost
 // from there on, and no later line may seem to follow the earlier ones.
 void FLUSH_OUTPUT();
 
 // Writes out what is held back and answers the program's exit status: STATUS,
 // or 1 when the report could not be written in full, which a line on
-// standard error then says.  Every layer's EXIT_PROGRAM ends through it.
+// standard error then says.  EXIT_PROGRAM and STOP_AT_BREAK (ending.cpp)
+// end through it.
 int FINISH_OUTPUT(int status);
 
 #endif

@@ -40,10 +40,10 @@ void give_back_read_ahead() {
     forget_read_ahead();
 }
 
-// The entry of the directory that is NAME without regard to letter case:
-// the exact spelling when there is one, else the only case-insensitive
-// match; false when there is none, or several and none exact, or the
-// directory could not be read to its end.
+// The one entry of the directory that has NAME's DOS name, in any letter
+// case, in CHOSEN (its caller looks only once NAME itself was not there);
+// false when there is none or more than one, or the directory could not
+// be read to its end.
 bool entry_named(int directory_fd, const char* name, char chosen[NAME_MAX + 1]) {
     int matches = 0;
     auto visit = [&](const char* host_name) {

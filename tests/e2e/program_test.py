@@ -48,9 +48,10 @@ WINDOWS_SIZE_CAP_BUT_RESOURCES = 24 * 1024 + 5632
 # listing, its two passes, its texts and its line of help; and 48 bytes of
 # code more for not reading a listing past the size the screen showed;
 # then 124 bytes of code fewer with the results' one convention, whose
-# results are one byte.)
-DOS_SIZE_CAP = 15953
-DOS_SIZE_CAP_BUT_TEXTS = 11958
+# results are one byte, and 4 more for refusing DEL in a listing's member
+# name, which the check never prints.)
+DOS_SIZE_CAP = 15957
+DOS_SIZE_CAP_BUT_TEXTS = 11962
 XP = (5, 1)
 I386 = 0x14C
 CONSOLE = 3

@@ -205,7 +205,7 @@ TEST(Listing, AMemberNameThatReachesIntoAFolderIsNoMember) {
                                          windows_layer::TARGET_PATH_MAX,
                                          windows_layer::TARGET_LISTING_LINE_MAX};
     for (const LISTING_RULES& rules : {POSIX_RULES, DOS_RULES, WINDOWS_RULES}) {
-        std::string characters = std::string(rules.separators) + "/\x01\r\t";
+        std::string characters = std::string(rules.separators) + "/\x01\r\t\x7f";
         characters += '\0';
         for (char c : characters) {
             std::string listing = "KORVAL check of A.* against A.DB, match byte 01\n   in /x\n\n"
