@@ -8,6 +8,7 @@ and output, types keys at it, and reads what the terminal shows.
 
 import argparse
 import fcntl
+import itertools
 import os
 import re
 import select
@@ -503,7 +504,8 @@ class WindowsConsole(TerminalCase):
         # The countdown build fails each call of a run answered N; those of
         # the console's writes (the text's conversion to UTF-16 and the
         # write itself) lose the report from there on, which the run's end
-        # says on standard error, with status 1.
+        # says on standard error, with status 1.  Each fails in both its
+        # ways: the write's second is a count of none with no error.
         log = self.folder / "COUNT.LOG"
         counting = {"KORVAL_COUNTDOWN": "0", "KORVAL_COUNT_LOG": "Z:" + str(log).replace("/", "\\")}
         os.environ.update(counting)
@@ -522,19 +524,20 @@ class WindowsConsole(TerminalCase):
                     writes.append((n, call))
             del os.environ["KORVAL_COUNTDOWN_EVENT"]
             calls_met = set()
-            for n, call in writes:
-                os.environ["KORVAL_COUNTDOWN"] = str(n)
+            for (n, call), mode in itertools.product(writes, ("1", "2")):
+                os.environ.update(KORVAL_COUNTDOWN=str(n), KORVAL_COUNTDOWN_MODE=mode)
                 status = self.run_with_keys(["6E"], "korval-countdown.exe")
                 self.assertEqual(log.read_text().split()[1], call)
-                where = "%s failed at call %d" % (call, n)
+                where = "%s failed at call %d, its way %s" % (call, n, mode)
                 self.assertEqual(status, 1, where)
                 self.assertIn(b"KORVAL: the report could not be written in full",
                               self.terminals[-1].shown(), where)
                 self.assert_untouched()
-                calls_met.add(call)
-            self.assertEqual(calls_met, {"MultiByteToWideChar", "WriteConsoleW"})
+                calls_met.add((call, mode))
+            self.assertEqual(calls_met, set(itertools.product(
+                ("MultiByteToWideChar", "WriteConsoleW"), ("1", "2"))))
         finally:
-            for name in list(counting) + ["KORVAL_COUNTDOWN_EVENT"]:
+            for name in list(counting) + ["KORVAL_COUNTDOWN_EVENT", "KORVAL_COUNTDOWN_MODE"]:
                 os.environ.pop(name, None)
 
     def test_esc_and_ctrl_z_are_no_and_a_y_after_them_starts_nothing(self):
