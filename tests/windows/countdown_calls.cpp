@@ -73,7 +73,8 @@ long console_event = -1;
 // the handler waits for anything (the walk, the console that the program's
 // thread holds) or ends the process, which lets the call that sent the
 // event go on; HANDLER_SETTLED once it waits for the walk or ends the
-// process, or its thread has ended.  Once the handler ends the process,
+// process (wait_for_the_handler also goes on once its thread has ended,
+// which sets no event).  Once the handler ends the process,
 // PROCESS_ENDING is set, and the program's thread stops at its next call
 // (or at its own end, or at a wait for the console that the handler holds),
 // which PROGRAM_STOPPED tells; the process ends after that.
