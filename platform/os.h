@@ -57,6 +57,10 @@ enum SHELL_QUOTING { QUOTE_IN_SINGLE_QUOTES, QUOTE_SPECIALS_IN_DOUBLE_QUOTES, QU
 // answers it (GETCH a key code, FOUND_SPELLING a name, FOUND_FILE_TROUBLE a
 // reason, FINISH_OUTPUT an exit status); one that names which of several
 // things it found answers an enum of them (CHECK_OBJECT, READ_LISTING_LINE).
+// One whose failure the program can do nothing about answers nothing: a
+// colour, a beep, a clear, the key mode's end or standard error's line not
+// given is no error, and text that PRINT could not write out is told once,
+// at the end, by FINISH_OUTPUT's status.
 enum class RESULT : unsigned char {
     OK,
     NO_MORE_NAMES,
