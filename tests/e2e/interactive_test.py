@@ -7,6 +7,7 @@ and output, types keys at it, and reads what the terminal shows.
 """
 
 import argparse
+import contextlib
 import fcntl
 import itertools
 import os
@@ -434,6 +435,21 @@ class WindowsConsole(TerminalCase):
         self.input_mode = int(input_mode.group(1), 16) if input_mode else None
         return int(found.group(1))
 
+    @contextlib.contextmanager
+    def counted_runs(self):
+        """For runs of the countdown build: its log of the calls counted
+        (COUNT.LOG in the folder), with no call failed until the test sets
+        KORVAL_COUNTDOWN; the countdown's variables leave the environment
+        after."""
+        log = self.folder / "COUNT.LOG"
+        os.environ.update(KORVAL_COUNTDOWN="0", KORVAL_COUNT_LOG="Z:" + str(log).replace("/", "\\"))
+        try:
+            yield log
+        finally:
+            for name in ("KORVAL_COUNTDOWN", "KORVAL_COUNT_LOG", "KORVAL_COUNTDOWN_EVENT",
+                         "KORVAL_COUNTDOWN_MODE"):
+                os.environ.pop(name, None)
+
     def test_ctrl_c_and_ctrl_break_end_as_the_console_ends_a_program(self):
         # (That the console's other programs hear the Ctrl-C too cannot be
         # seen here: Wine sends a generated Ctrl-C to the sender alone.)
@@ -446,10 +462,7 @@ class WindowsConsole(TerminalCase):
         # The countdown build calls the console handler with a Ctrl-C at a
         # call of the walk (one of the last ones counted: the last member's),
         # after the screen was cleared to grey on black.
-        log = self.folder / "COUNT.LOG"
-        counting = {"KORVAL_COUNTDOWN": "0", "KORVAL_COUNT_LOG": "Z:" + str(log).replace("/", "\\")}
-        os.environ.update(counting)
-        try:
+        with self.counted_runs() as log:
             self.assertEqual(self.run_with_keys(["79"], "korval-countdown.exe"), 0)
             self.assertEqual(self.attribute, CONSOLE_FOUND_ATTRIBUTE)
             calls = int(log.read_text().split()[0])
@@ -460,9 +473,6 @@ class WindowsConsole(TerminalCase):
                              STATUS_CONTROL_C_EXIT)
             self.assertEqual((self.attribute, self.input_mode),
                              (CONSOLE_FOUND_ATTRIBUTE, CONSOLE_FOUND_INPUT_MODE))
-        finally:
-            for name in list(counting) + ["KORVAL_COUNTDOWN_EVENT"]:
-                os.environ.pop(name, None)
 
     def test_a_console_event_at_any_call_of_a_run_answered_n_gives_the_console_back_as_found(self):
         # The countdown build calls the console handler with a Ctrl-C, or
@@ -475,10 +485,7 @@ class WindowsConsole(TerminalCase):
         # console's mode or colours that it makes may land after the giving
         # back.  (At the first call the handler is not set yet: a Ctrl-C
         # then reaches none, and N answers.)
-        log = self.folder / "COUNT.LOG"
-        counting = {"KORVAL_COUNTDOWN": "0", "KORVAL_COUNT_LOG": "Z:" + str(log).replace("/", "\\")}
-        os.environ.update(counting)
-        try:
+        with self.counted_runs() as log:
             self.assertEqual(self.run_with_keys(["6E"], "korval-countdown.exe"), 0)
             calls = int(log.read_text().split()[0])
             for event in (0, 2):   # CTRL_C_EVENT, CTRL_CLOSE_EVENT
@@ -496,9 +503,6 @@ class WindowsConsole(TerminalCase):
                     self.assert_untouched()
                     calls_met.add(call)
                 self.assertIn("ReadConsoleInputW", calls_met, "console event %d" % event)
-        finally:
-            for name in list(counting) + ["KORVAL_COUNTDOWN_EVENT"]:
-                os.environ.pop(name, None)
 
     def test_a_console_write_that_fails_at_any_of_its_calls_ends_with_status_1_and_says_so(self):
         # The countdown build fails each call of a run answered N; those of
@@ -506,10 +510,7 @@ class WindowsConsole(TerminalCase):
         # write itself) lose the report from there on, which the run's end
         # says on standard error, with status 1.  Each fails in both its
         # ways: the write's second is a count of none with no error.
-        log = self.folder / "COUNT.LOG"
-        counting = {"KORVAL_COUNTDOWN": "0", "KORVAL_COUNT_LOG": "Z:" + str(log).replace("/", "\\")}
-        os.environ.update(counting)
-        try:
+        with self.counted_runs() as log:
             self.assertEqual(self.run_with_keys(["6E"], "korval-countdown.exe"), 0)
             calls = int(log.read_text().split()[0])
             # Which call each is, told by a Ctrl-C sent at it (a failed key
@@ -536,9 +537,6 @@ class WindowsConsole(TerminalCase):
                 calls_met.add((call, mode))
             self.assertEqual(calls_met, set(itertools.product(
                 ("MultiByteToWideChar", "WriteConsoleW"), ("1", "2"))))
-        finally:
-            for name in list(counting) + ["KORVAL_COUNTDOWN_EVENT", "KORVAL_COUNTDOWN_MODE"]:
-                os.environ.pop(name, None)
 
     def test_esc_and_ctrl_z_are_no_and_a_y_after_them_starts_nothing(self):
         for key in ("1B", "1A"):
