@@ -55,8 +55,6 @@ int hex_byte(const char* text) {
     return (high | low) < 0 ? -1 : high * 16 + low;
 }
 
-char dos_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 // The counts line of a block: "   N in step, N out of step, N empty, N unreadable".
 bool is_counts_line(const char* line, size_t length) {
     if (!starts_with(line, length, "   ") || !ends_with(line, length, COUNTS_END)) {
@@ -108,7 +106,7 @@ bool split_heading(const char* middle, size_t length, const LISTING_RULES& rules
         }
         bool same_name = true;
         for (size_t i = 0; i < family_length; ++i) {
-            same_name = same_name && table[prefix_length + i] == dos_upper(middle[prefix_length + i]);
+            same_name = same_name && table[prefix_length + i] == DOS_UPPER(middle[prefix_length + i]);
         }
         if (!same_name) {
             continue;

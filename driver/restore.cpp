@@ -144,8 +144,6 @@ void take_heading(const LISTING_ITEM& item) {
     BLOCK_MEMBERS = 0;
 }
 
-char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 // Whether NOW, the folder's full name as the system gives it now, is the
 // folder that the listing names in LISTED: the same name, in either case
 // of its letters where the system takes both for one.
@@ -154,7 +152,7 @@ bool is_listed_folder(const char* now, const char* listed, size_t listed_length)
         return false;
     }
     for (size_t i = 0; i < listed_length; ++i) {
-        bool same = TARGET_FOLDER_NAMES_IN_EITHER_CASE ? ascii_upper(now[i]) == ascii_upper(listed[i])
+        bool same = TARGET_FOLDER_NAMES_IN_EITHER_CASE ? DOS_UPPER(now[i]) == DOS_UPPER(listed[i])
                                                        : now[i] == listed[i];
         if (!same) {
             return false;

@@ -11,6 +11,8 @@
 // not).  NAMES_ONE_FILE: true when NAME can name one file: its last
 // component is not empty and holds no wildcard, and it is not refused.
 const char* LAST_COMPONENT_OF(const char* name, const char* separators);
+// DOS_UPPER: C in upper case as DOS folds a name, the letters a to z alone.
+inline char DOS_UPPER(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 bool IS_REFUSED_NAME(const char* name);
 bool NAMES_ONE_FILE(const char* name);
 

@@ -2,6 +2,8 @@
 
 #include <string.h>
 
+#include "names.h"
+
 namespace {
 
 // Lays a name or a pattern out in template form; false when a character is
@@ -69,8 +71,6 @@ bool part_matches_field(const char* text, size_t length, const char* field, size
 }
 
 }  // namespace
-
-char DOS_UPPER(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool IS_DOS_NAME_CHAR(char c) {
     unsigned char u = static_cast<unsigned char>(c);

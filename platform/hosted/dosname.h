@@ -10,9 +10,6 @@ enum {
     DOS_NAME_SIZE = 13,   // "NAME.EXT" with its terminating zero
 };
 
-// DOS upper-cases only the letters a to z.
-char DOS_UPPER(char c);
-
 // True for the characters a DOS file name may hold.
 bool IS_DOS_NAME_CHAR(char c);
 
