@@ -1049,29 +1049,14 @@ SCENARIOS += (
             fault="open:CUST.F:symlink=../F/OUTSIDE/SECRET",
             after={"CUST.F": SYMLINK},
         ),
-        Scenario(
-            name="a member replaced by another file",
-            args=["CUST.*"],
-            expect=walk(
-                not_changing("CUST.DB"),
-                changing("CUST.F"),
-                cannot_open("CUST.R"),
-                changing("CUST.SET"),
-            ),
-            status=PARTIAL_WALK,
-            files=THREE_MEMBERS,
-            stamped=["CUST.F", "CUST.SET"],
-            targets=HOSTED,
-            fault="open:CUST.R:replace",
-            after={"CUST.R": b"another file"},
-        ),
     ]
     + [
-        # Windows's listing gives no file index: the member found is told by
-        # its size and last write time, each of which alone refuses another
-        # file (the countdown build's replacements).
+        # A member replaced after its listing is refused. Windows's listing
+        # gives no file index: there the member found is told by its size
+        # and last write time, each of which alone refuses another file (the
+        # countdown build's replacements).
         Scenario(
-            name="a member replaced by another file " + what,
+            name="a member replaced by another file" + what,
             args=["CUST.*"],
             expect=walk(
                 not_changing("CUST.DB"),
@@ -1082,17 +1067,21 @@ SCENARIOS += (
             status=PARTIAL_WALK,
             files=THREE_MEMBERS,
             stamped=["CUST.F", "CUST.SET"],
-            targets=WINDOWS,
+            targets=targets,
             fault="open:CUST.R:" + action,
             after={"CUST.R": replacement},
         )
-        for what, action, replacement in [
-            ("of another size at the listed time", "replace-keeping-time", b"another file"),
-            ("of the listed size written later", "replace-keeping-size", ANOTHER_FILE_OF_300),
+        for what, action, replacement, targets in [
+            ("", "replace", b"another file", HOSTED),
+            (" of another size at the listed time", "replace-keeping-time", b"another file",
+             WINDOWS),
+            (" of the listed size written later", "replace-keeping-size", ANOTHER_FILE_OF_300,
+             WINDOWS),
             (
-                "of the listed size a second apart, in the time's low half alone",
+                " of the listed size a second apart, in the time's low half alone",
                 "replace-a-second-apart",
                 ANOTHER_FILE_OF_300,
+                WINDOWS,
             ),
         ]
     ]
