@@ -291,13 +291,23 @@ RESULT OPEN_FOUND_FOR_READING(const char* name, const FFBLK*, FILE_HANDLE* file)
     return open_handle(name, false, file);
 }
 
+namespace {
+
+// The file that OPEN is on, for an update; null when OPEN is no update
+// or the file is gone since.
+MEMORY_FILE* file_updated(const OPEN_FILE& open) {
+    return open.update ? file_named(open.name) : nullptr;
+}
+
+}  // namespace
+
 RESULT WRITE_BYTE(FILE_HANDLE file, unsigned char byte) {
     if (fails("WRITE_BYTE")) {
         return OP_FAILED;
     }
     OPEN_FILE& open = handles.at(file);
-    MEMORY_FILE* memory_file = file_named(open.name);
-    if (!open.update || memory_file == nullptr) {
+    MEMORY_FILE* memory_file = file_updated(open);
+    if (memory_file == nullptr) {
         return OP_FAILED;
     }
     if (open.position < memory_file->bytes.size()) {
@@ -323,8 +333,8 @@ RESULT TRUNCATE_FILE(FILE_HANDLE file) {
         return OP_FAILED;
     }
     OPEN_FILE& open = handles.at(file);
-    MEMORY_FILE* memory_file = file_named(open.name);
-    if (!open.update || memory_file == nullptr) {
+    MEMORY_FILE* memory_file = file_updated(open);
+    if (memory_file == nullptr) {
         return OP_FAILED;
     }
     if (open.position < memory_file->bytes.size()) {
